@@ -1,0 +1,62 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace q7::app {
+
+inline constexpr std::string_view main_window_label = "main";
+
+/// What the front end's own title bar can ask of the main window.
+enum class WindowAction { minimize, toggle_maximize, close, start_drag };
+
+/// The files that a dialog offers. Extensions have no dot and match in any letter case.
+struct FileFilter {
+    std::string name;
+    std::vector<std::string> extensions;
+};
+
+/// What the launcher needs of the desktop that it runs on; shell/ implements it.
+///
+/// Every member may be called from any thread. Requests that return nothing are queued and carried out in the order
+/// of the calls; they are dropped when the window they concern is gone.
+class Desktop {
+public:
+    Desktop() = default;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    virtual ~Desktop() = default;
+
+    /// Raises `event`, with the JSON text `json` as its payload, in every open page of the launcher's own.
+    virtual void emit(std::string_view event, std::string json) = 0;
+
+    /// Shows the main window if it has never been shown, and closes the splash. A window that the player has
+    /// minimised since is left alone.
+    virtual void reveal_main_window() = 0;
+
+    virtual void control_main_window(WindowAction action) = 0;
+    [[nodiscard]] virtual bool main_window_is_maximized() const = 0;
+
+    /// Trades the main window for a tray icon, which frees the web view's memory for the game. Nothing changes on a
+    /// desktop without a tray.
+    virtual void hide_to_tray() = 0;
+
+    /// Undoes `hide_to_tray`, even one that is still queued. Does nothing while the window is open.
+    virtual void return_from_tray() = 0;
+
+    /// True while the launcher lives in the tray, where no page hears its events.
+    [[nodiscard]] virtual bool in_background() const = 0;
+
+    /// These wait until the player has chosen. Nothing: the dialog was cancelled, or the launcher is quitting.
+    /// Features call `pick_file` and `pick_folder` of "app/window/pickers.hpp", which tests can answer.
+    [[nodiscard]] virtual std::optional<std::filesystem::path> show_file_dialog(const FileFilter& filter) = 0;
+    [[nodiscard]] virtual std::optional<std::filesystem::path> show_folder_dialog() = 0;
+
+    /// Ends the launcher the normal way, with exit code 0. Running games go on.
+    virtual void quit() = 0;
+};
+
+} // namespace q7::app
