@@ -1,0 +1,66 @@
+import { useQuery } from '@tanstack/react-query';
+import { type ReactNode, useEffect, useLayoutEffect } from 'react';
+import { api } from '../api/bridge';
+import { ignoreFailure } from '../api/errors';
+import { settingsQuery, showTheme, useAppInfo } from '../stores/settings';
+import { ErrorPanel, Page } from '../ui';
+import './frame.css';
+import { MainLayout } from './MainLayout';
+import { TitleBar } from './TitleBar';
+import { Toasts } from './Toasts';
+import { useLanguage } from './useLanguage';
+
+/** Tells the back end that the page can be used, after the first frame that shows it. */
+function useReadySignal(): void {
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => {
+      document.body.dataset.ready = '1';
+      ignoreFailure(api.uiReady());
+    });
+    return () => cancelAnimationFrame(frame);
+  }, []);
+}
+
+function Window({ children }: { children: ReactNode }) {
+  useReadySignal();
+  return (
+    <div className="window">
+      <TitleBar />
+      {children}
+      <Toasts />
+    </div>
+  );
+}
+
+export function App() {
+  const { data: settings, error, refetch } = useQuery(settingsQuery);
+  const language = useLanguage(settings?.language);
+  const productName = useAppInfo()?.productName;
+  const theme = settings?.theme;
+
+  useEffect(() => {
+    if (productName) document.title = productName;
+  }, [productName]);
+
+  useLayoutEffect(() => {
+    if (theme) showTheme(theme);
+  }, [theme]);
+
+  if (error) {
+    return (
+      <Window>
+        <Page narrow>
+          <ErrorPanel error={error} onRetry={refetch} />
+        </Page>
+      </Window>
+    );
+  }
+  if (!settings || !language) return null;
+
+  // Texts are looked up while rendering, so a new language rebuilds everything.
+  return (
+    <Window key={language.code}>
+      <MainLayout />
+    </Window>
+  );
+}

@@ -1,0 +1,15 @@
+import { Screen } from '../screens';
+import { useRoute } from '../stores/route';
+import { Rail } from './Rail';
+
+export function MainLayout() {
+  const route = useRoute();
+  return (
+    <div className="main-layout">
+      <Rail />
+      <main>
+        <Screen route={route} />
+      </main>
+    </div>
+  );
+}

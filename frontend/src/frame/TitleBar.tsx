@@ -1,0 +1,62 @@
+import { Copy, Minus, Moon, Square, Sun, X } from 'lucide-react';
+import { type MouseEvent, useEffect, useState } from 'react';
+import { ignoreFailure } from '../api/errors';
+import { appWindow } from '../api/window';
+import { textOf } from '../i18n';
+import { changeTheme, useAppInfo } from '../stores/settings';
+import { IconButton } from '../ui';
+import { BrandIcon } from './BrandIcon';
+
+const MAIN_BUTTON = 0;
+const DOUBLE_CLICK = 2;
+
+function moveWindow(event: MouseEvent) {
+  if (event.button !== MAIN_BUTTON) return;
+  if (event.detail === DOUBLE_CLICK) appWindow.toggleMaximize();
+  else appWindow.startDrag();
+}
+
+function toggleTheme() {
+  ignoreFailure(changeTheme(document.documentElement.dataset.theme === 'light' ? 'dark' : 'light'));
+}
+
+function useIsMaximized(): boolean {
+  const [maximized, setMaximized] = useState(false);
+  useEffect(() => {
+    const update = () => ignoreFailure(appWindow.isMaximized().then(setMaximized));
+    update();
+    addEventListener('resize', update);
+    return () => removeEventListener('resize', update);
+  }, []);
+  return maximized;
+}
+
+export function TitleBar() {
+  const info = useAppInfo();
+  const maximized = useIsMaximized();
+  return (
+    <header className="title-bar">
+      <div className="title-drag" onMouseDown={moveWindow}>
+        <BrandIcon size={20} />
+        <strong>{info?.productName}</strong>
+        {info && <span className="title-version">{textOf('app.beta', { version: info.version })}</span>}
+        <span className="title-disclaimer truncate" lang="en" dir="ltr" title={textOf('app.disclaimer')}>
+          {textOf('app.disclaimer')}
+        </span>
+      </div>
+      <IconButton className="theme-button" icon={Sun} size="small" label={textOf('win.theme')} onClick={toggleTheme}>
+        <Moon aria-hidden />
+      </IconButton>
+      <div className="window-buttons">
+        <IconButton icon={Minus} label={textOf('win.minimize')} onClick={appWindow.minimize} />
+        <IconButton
+          className="window-maximize"
+          icon={maximized ? Copy : Square}
+          label={textOf(maximized ? 'win.restore' : 'win.maximize')}
+          onClick={appWindow.toggleMaximize}
+        />
+        <IconButton className="window-close" icon={X} label={textOf('win.close')} onClick={appWindow.close} />
+      </div>
+    </header>
+  );
+}

@@ -1,0 +1,23 @@
+// One line for each key prefix. The keys of these files are the type `TextKey`.
+export { default as act } from './act.json';
+export { default as app } from './app.json';
+export { default as bar } from './bar.json';
+export { default as bisect } from './bisect.json';
+export { default as cf } from './cf.json';
+export { default as cfm } from './cfm.json';
+export { default as crash } from './crash.json';
+export { default as err } from './err.json';
+export { default as hub } from './hub.json';
+export { default as model } from './model.json';
+export { default as nav } from './nav.json';
+export { default as perf } from './perf.json';
+export { default as repair } from './repair.json';
+export { default as set } from './set.json';
+export { default as share } from './share.json';
+export { default as skins } from './skins.json';
+export { default as src } from './src.json';
+export { default as stage } from './stage.json';
+export { default as task } from './task.json';
+export { default as time } from './time.json';
+export { default as win } from './win.json';
+export { default as worlds } from './worlds.json';

@@ -1,0 +1,46 @@
+import { describe, expect, it } from 'vitest';
+import { countText, textOf } from '.';
+import { toErrorInfo } from '../api/errors';
+import type { ErrorInfo } from '../api/generated';
+import { errorDetails, errorText } from './errorText';
+import { formatBytes, formatCount, formatDate, formatDuration } from './format';
+import { resolveLanguage } from './languages';
+
+it.each([
+  ['de', ['fr'], 'de'],
+  ['auto', ['zh-TW', 'fr'], 'zh'],
+  ['auto', ['nl', 'PT_pt'], 'pt'],
+  ['klingon', ['ar-EG'], 'ar'],
+  ['auto', ['nl'], 'en'],
+])('the setting %s on a system that prefers %j gives %s', (setting, preferred, code) => {
+  expect(resolveLanguage(setting, preferred).code).toBe(code);
+});
+
+it('fills the placeholders that have a value, once', () => {
+  expect(textOf('repair.body', { checked: '{fixed}$&' })).toBe('Checked {fixed}$& files and repaired {fixed}.');
+  expect(countText('task.done.contentDeps', 1, { title: 'A' })).toBe('A installed, with 1 dependency');
+  expect(countText('task.done.contentDeps', 0, { title: 'A' })).toBe('A installed, with 0 dependencies');
+});
+
+it('formats sizes, durations, counts and dates', () => {
+  expect([1023, 1536, 1_572_864, 2 ** 30].map(formatBytes)).toEqual(['1,023 B', '2 KB', '1.5 MB', '1 GB']);
+  expect([0, 59, 90, 5400].map(formatDuration)).toEqual(['1 s', '59 s', '2 min', '1.5 h']);
+  expect([999, 1250, 34_000_000].map(formatCount)).toEqual(['999', '1.3K', '34M']);
+  expect(['2025-03-10T12:00:00', 'never'].map(formatDate)).toEqual(['Mar 10, 2025', '']);
+});
+
+describe('errors in words', () => {
+  const error = (code: string, context: ErrorInfo['context']) => ({ code, message: 'm', context }) as ErrorInfo;
+
+  it.each([
+    [error('process', { reason: 'gameCrashed', exit_code: 'Some(1)' }), '(exit code 1)'],
+    [error('unsupported', { reason: 'notkvn' }), 'Only pages of the Korvane website'],
+    [error('unsupported', { reason: 'unheardOf' }), "This isn't supported."],
+    [error('unheardOf', {}), 'Something went wrong.'],
+  ])('%j', (given, text) => expect(errorText(given)).toContain(text));
+
+  it('lists the context apart from the reason, and takes plain rejections', () => {
+    expect(errorDetails(error('io', { path: '/a', reason: 'busy' }))).toBe('[io] m\npath: /a');
+    expect(errorDetails(toErrorInfo('Command x not found'))).toBe('[other] Command x not found');
+  });
+});

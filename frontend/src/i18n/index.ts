@@ -1,0 +1,61 @@
+// The text catalogue. English lies in `en/`, one file for each key prefix, and is always there;
+// every other language is one file `<code>.json` beside this one, fetched when it is chosen.
+import * as englishFiles from './en';
+import { ENGLISH, type Language } from './languages';
+
+type EnglishFiles = typeof englishFiles;
+export type TextKey = { [Prefix in keyof EnglishFiles]: keyof EnglishFiles[Prefix] }[keyof EnglishFiles];
+export type TextParams = Record<string, string | number | null | undefined>;
+
+/** The keys that have a form for one item beside them: "lib.count" for "lib.count1". */
+type CountedKey<Key = TextKey> = Key extends `${infer General extends TextKey}1` ? General : never;
+
+type Catalogue = ReadonlyMap<string, string>;
+
+const ALWAYS_ENGLISH: TextKey = 'app.disclaimer';
+
+const english: Catalogue = new Map(Object.values(englishFiles).flatMap((file) => Object.entries(file)));
+const bundles = import.meta.glob<Record<string, string>>(['./??.json'], { import: 'default' });
+const catalogues = new Map<Language, Catalogue>([[ENGLISH, english]]);
+let current = ENGLISH;
+
+/** Fetches the language's texts, once. Answers English when they cannot be had. */
+export async function loadLanguage(language: Language): Promise<Language> {
+  if (catalogues.has(language)) return language;
+  const texts = await bundles[`./${language.code}.json`]?.().catch(() => undefined);
+  if (!texts) return ENGLISH;
+  catalogues.set(language, new Map(Object.entries(texts)));
+  return language;
+}
+
+/** Makes a loaded language the page's. Components already shown keep their texts until they are rebuilt. */
+export function applyLanguage(language: Language): void {
+  current = language;
+  document.documentElement.lang = language.locale;
+  document.documentElement.dir = language.dir;
+}
+
+export function currentLanguage(): Language {
+  return current;
+}
+
+/** The text in the chosen language, or nothing while that is English. */
+export function localText(key: string): string | undefined {
+  return current === ENGLISH ? undefined : catalogues.get(current)?.get(key);
+}
+
+/** For keys made from the back end's data, which may have no text. */
+export function optionalText(key: string, params: TextParams = {}): string | undefined {
+  const text = (key === ALWAYS_ENGLISH ? undefined : localText(key)) ?? english.get(key);
+  return text?.replace(/\{(\w+)\}/g, (placeholder, name: string) => String(params[name] ?? placeholder));
+}
+
+/** The text of a key, with each {placeholder} that has a value filled in. */
+export function textOf(key: TextKey, params?: TextParams): string {
+  return optionalText(key, params) ?? key;
+}
+
+/** The text for `n` items, which is also the parameter {n}. */
+export function countText(key: CountedKey, n: number, params?: TextParams): string {
+  return textOf(n === 1 ? `${key}1` : key, { n, ...params });
+}

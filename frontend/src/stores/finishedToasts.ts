@@ -1,0 +1,137 @@
+// What the player is told when a job ends.
+import type { TaskInfo } from '../api/generated';
+import { countText, optionalText, textOf } from '../i18n';
+import { crashChangeText } from '../i18n/crashChange';
+import { joinLines } from '../i18n/format';
+import { Notes } from './notes';
+import type { Toast } from './toasts';
+
+type Wording = (notes: Notes, job: TaskInfo) => Toast[];
+
+function toast(warn: boolean, title: string, body?: string): Toast[] {
+  return [{ kind: warn ? 'warn' : 'ok', title, body }];
+}
+
+const ok = (title: string, body?: string) => toast(false, title, body);
+
+/** Good news, unless the job left warnings: those follow the given lines. */
+function withWarnings(notes: Notes, title: string, ...lines: (string | false | undefined)[]): Toast[] {
+  return toast(notes.has('warn'), title, joinLines(...lines, ...notes.values('warn')));
+}
+
+function sourceLines(notes: Notes): (string | undefined)[] {
+  const packs = notes.values('cfpack').map((counts) => counts.split('/'));
+  return [
+    ...notes.values('src').map((source) => optionalText(`src.from.${source.toLowerCase()}`)),
+    ...packs.map(([cf, mr, hub]) => textOf('cf.packBody', { cf, mr, hub })),
+  ];
+}
+
+const done: Wording = (notes, { kind, title }) => {
+  const deps = kind === 'content' ? notes.count('deps') : 0;
+  const heading =
+    deps > 0
+      ? countText('task.done.contentDeps', deps, { title })
+      : optionalText(`task.done.${kind}`, { title, n: notes.count('updated') });
+  return withWarnings(notes, heading ?? title, ...sourceLines(notes));
+};
+
+const launch: Wording = (notes) => [
+  ...(notes.has('noQuickPlay') ? toast(true, textOf('worlds.noQuickPlayToast')) : []),
+  ...(notes.has('skinFailed') ? toast(true, textOf('skins.skinFailedToast')) : []),
+];
+
+const cfmanual: Wording = (notes) =>
+  notes.count('cfadopted') > 0 && !notes.has('cfleft') && !notes.has('cfstopped') ? ok(textOf('cfm.allDone')) : [];
+
+const model: Wording = (notes, { title }) =>
+  ok(
+    textOf('model.done', { title }),
+    joinLines(textOf('model.where', { path: notes.value('model') }), notes.value('modelhint')),
+  );
+
+const world: Wording = (notes, { title }) =>
+  notes.has('seed')
+    ? ok(textOf('task.done.world', { title }), textOf('hub.seedStarting', { seed: notes.value('seed') }))
+    : [];
+
+const perf: Wording = (notes) => {
+  const level = optionalText(`perf.${notes.value('perf')}`) ?? textOf('perf.off');
+  const body = textOf(notes.has('optionsOnly') ? 'perf.doneOptions' : 'perf.doneBody', {
+    installed: notes.count('installed'),
+    removed: notes.count('removed'),
+    options: notes.count('options'),
+  });
+  return withWarnings(notes, `${textOf('task.done.perf')}: ${level}`, body);
+};
+
+const bisect: Wording = (notes, { title }) => {
+  const outcome = notes.value('bisect') ?? 'cancelled';
+  const heading = optionalText(`bisect.toast.${outcome}`, { title }) ?? textOf('bisect.toast.ended', { title });
+  return toast(outcome === 'found', heading, notes.values('culprit').join(' + '));
+};
+
+const share: Wording = (notes, { title }) => {
+  const counts = { ok: notes.count('shareOk'), other: notes.count('shareOther'), missing: notes.count('shareMissing') };
+  const body = joinLines(textOf('share.doneBody', counts), ...notes.values('missing').map((name) => `• ${name}`));
+  return toast(counts.missing > 0 || counts.other > 0, textOf('task.done.share', { title }), body);
+};
+
+const fix: Wording = (notes) => {
+  const advice = notes.has('advice');
+  const changes = notes.values('change').map(crashChangeText);
+  return toast(advice, textOf(advice ? 'crash.fixAdvice' : 'crash.fixed'), joinLines(...changes));
+};
+
+const repair: Wording = (notes, { title }) => {
+  const fixed = notes.count('fixed');
+  return withWarnings(
+    notes,
+    textOf('repair.done', { title }),
+    countText('repair.body', fixed, { checked: notes.count('checked'), fixed }),
+    notes.has('affected') && textOf('repair.affected', { names: notes.values('affected').join(', ') }),
+  );
+};
+
+const importdir: Wording = (notes, { title }) => {
+  const mods = notes.count('mods');
+  const worlds = notes.count('worlds');
+  const form = mods === 1 ? (worlds === 1 ? '11' : '1m') : worlds === 1 ? 'm1' : '';
+  const warnings = notes.values('warn').map((warning) => optionalText(`imp.note.${warning}`) ?? warning);
+  return ok(
+    textOf('task.done.importdir', { title }),
+    joinLines(textOf(`task.done.importdirBody${form}`, { mods, worlds }), ...warnings),
+  );
+};
+
+/** The kinds that say more than "done". */
+const WORDINGS: Partial<Record<TaskInfo['kind'], Wording>> = {
+  bisect,
+  cfmanual,
+  fix,
+  importdir,
+  launch,
+  move: () => ok(textOf('set.moved')),
+  perf,
+  repair,
+  share,
+  world,
+};
+
+function failure({ id, kind, title, instanceId, error, logFile }: TaskInfo): Toast {
+  const { log, bisect, diagnosis } = error?.context ?? {};
+  const logs = log ?? logFile ?? undefined;
+  const crash = (body: string): Toast => ({ kind: 'bad', title: textOf('crash.toast', { title }), body, logs });
+  if (kind === 'launch' && bisect === 'auto' && instanceId !== null) return crash(textOf('bisect.askToast'));
+  if (diagnosis) return crash(diagnosis);
+  return { kind: 'bad', title: textOf(`task.${kind}`, { title }), error: error ?? undefined, retryOfJob: id, logs };
+}
+
+export function finishedToasts(job: TaskInfo): Toast[] {
+  if (job.state === 'failed') return [failure(job)];
+  const notes = new Notes(job.notes);
+  // Files are still missing: the manual-download dialog takes over.
+  if (notes.count('cfmanual') > 0) return [];
+  const wording = notes.has('model') ? model : (WORDINGS[job.kind] ?? done);
+  return wording(notes, job);
+}

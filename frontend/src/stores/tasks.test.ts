@@ -1,0 +1,119 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Events, TaskInfo } from '../api/generated';
+import { finishedToasts } from './finishedToasts';
+import { liveLogs, MOST_LIVE_LINES } from './liveLog';
+import { progressLabel } from './progressLabel';
+import { startTaskStore, taskStore, track } from './tasks';
+import { pushToast, toasts } from './toasts';
+
+const answers = new Map<string, TaskInfo[]>();
+
+function emit<Name extends keyof Events>(name: Name, detail: Events[Name]): void {
+  window.dispatchEvent(new CustomEvent(name, { detail }));
+}
+
+function task(fields: Partial<TaskInfo>): TaskInfo {
+  const nothing = { error: null, notes: [], pid: null, logFile: null };
+  return { id: 1, kind: 'launch', instanceId: 'pack', title: 'Pack', state: 'running', ...nothing, ...fields };
+}
+
+const failed = (context: Record<string, string> = {}) =>
+  task({ state: 'failed', error: { code: 'process', message: 'm', context } });
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.stubGlobal('window', new EventTarget());
+  vi.stubGlobal('fetch', (url: string) => Promise.resolve(Response.json(answers.get(new URL(url).pathname) ?? [])));
+  answers.clear();
+  taskStore.set([]);
+  toasts.set([]);
+  startTaskStore();
+});
+
+it('takes in the jobs from before the page, without undoing a newer event', async () => {
+  answers.set('/list_tasks', [task({ id: 1 }), task({ id: 2 })]);
+  answers.set('/take_missed_tasks', [task({ id: 3, kind: 'install', state: 'done' })]);
+  startTaskStore();
+  emit('q7-task', task({ id: 2, state: 'playing' }));
+
+  await vi.waitFor(() => expect(taskStore.get().map(({ state }) => state)).toEqual(['done', 'playing', 'running']));
+  expect(toasts.get()).toMatchObject([{ title: 'Pack is ready to play' }]);
+});
+
+it('labels progress by bytes, and by items again in the next stage', () => {
+  const label = () => progressLabel(taskStore.get()[0]!);
+  emit('q7-task', task({}));
+  expect(label()).toEqual({ text: 'Preparing' });
+
+  emit('q7-progress', { kind: 'stage', id: 1, stage: 'java', done: 0, total: 4 });
+  emit('q7-progress', { kind: 'bytes', id: 1, done: 2048, total: 8192, bps: 1024 });
+  expect(label()).toEqual({ text: 'Downloading Java 25% · 1 KB/s · 6 s left', percent: 25 });
+
+  emit('q7-progress', { kind: 'stage', id: 1, stage: 'assets', done: 1, total: 2 });
+  expect(label()).toEqual({ text: 'Downloading game assets 50%', percent: 50 });
+});
+
+it("keeps the newest lines of the instance's current game", () => {
+  const texts = () =>
+    liveLogs
+      .get()
+      .get('pack')
+      ?.map(({ text }) => text);
+  emit('q7-task', task({}));
+  emit('q7-log', { id: 1, lines: [{ level: 'info', text: 'earlier game' }] });
+  emit('q7-task', task({ state: 'playing' }));
+  emit('q7-log', { id: 1, lines: [{ level: 'warn', text: 'a\nb' }] });
+  emit('q7-log', { id: 9, lines: [{ level: 'warn', text: 'unknown job' }] });
+  expect(texts()).toEqual(['a', 'b']);
+
+  emit('q7-log', { id: 1, lines: Array.from({ length: MOST_LIVE_LINES - 1 }, () => ({ level: 'info', text: 'x' })) });
+  expect(texts()).toHaveLength(MOST_LIVE_LINES);
+  expect(texts()?.[0]).toBe('b');
+});
+
+it('shows four toasts at most, and good news only briefly', () => {
+  for (const title of ['1', '2', '3', '4']) pushToast({ kind: 'bad', title });
+  pushToast({ kind: 'ok', title: '5' });
+  vi.runAllTimers();
+  expect(toasts.get().map(({ title }) => title)).toEqual(['2', '3', '4']);
+});
+
+describe('a finished job', () => {
+  it('offers its retry once, even when it failed before the command had answered', () => {
+    const retry = vi.fn();
+    emit('q7-task', failed());
+    emit('q7-task', failed());
+    track(1, retry);
+    expect(toasts.get()).toMatchObject([{ kind: 'bad', title: 'Starting Pack', retry }]);
+  });
+
+  it('shows a diagnosis without retry or details', () => {
+    track(1, vi.fn());
+    emit('q7-task', failed({ diagnosis: 'Out of memory', log: '/logs/pack/a.log' }));
+    const [toast] = toasts.get();
+    expect(toast).toMatchObject({ title: 'Pack crashed', body: 'Out of memory', logs: '/logs/pack/a.log' });
+    expect([toast?.retry, toast?.error]).toEqual([undefined, undefined]);
+  });
+
+  it('tells of the notes that follow the exit of a game', () => {
+    emit('q7-task', task({ state: 'exited' }));
+    expect(toasts.get()).toEqual([]);
+    emit('q7-task', task({ state: 'exited', notes: ['skinFailed'] }));
+    expect(toasts.get()).toMatchObject([{ kind: 'warn' }]);
+  });
+
+  it.each<[TaskInfo['kind'], string[], object[]]>([
+    [
+      'content',
+      ['deps:2', 'warn:a: b'],
+      [{ kind: 'warn', title: 'Pack installed, with 2 dependencies', body: 'a: b' }],
+    ],
+    ['content', ['cfmanual:1'], []],
+    ['cfmanual', ['cfadopted:1', 'cfleft:2'], []],
+    ['importdir', ['mods:1', 'worlds:3'], [{ kind: 'ok', body: '1 mod and 3 worlds were copied.' }]],
+    ['fix', ['change:disabled:mods/a.jar', 'change:odd:x'], [{ kind: 'ok', body: 'Switched off a.jar\nodd:x' }]],
+    ['bisect', ['bisect:found', 'culprit:A', 'culprit:B'], [{ kind: 'warn', body: 'A + B' }]],
+  ])('of kind %s words the notes %j', (kind, notes, expected) => {
+    expect(finishedToasts(task({ kind, notes, state: 'done' }))).toMatchObject(expected);
+  });
+});

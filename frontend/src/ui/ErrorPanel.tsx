@@ -1,0 +1,45 @@
+import { ChevronRight, RotateCw } from 'lucide-react';
+import type { ErrorInfo } from '../api/generated';
+import { textOf } from '../i18n';
+import { errorDetails, errorText } from '../i18n/errorText';
+import { Button } from './Button';
+import './ErrorPanel.css';
+import { Note } from './status';
+
+export function ErrorDetails({ error }: { error: ErrorInfo }) {
+  return (
+    <details className="error-details">
+      <summary>
+        <ChevronRight className="mirror" aria-hidden />
+        {textOf('err.details')}
+      </summary>
+      <pre dir="ltr">{errorDetails(error)}</pre>
+    </details>
+  );
+}
+
+export function RetryButton({ onRetry }: { onRetry: () => unknown }) {
+  return (
+    <Button size="small" icon={RotateCw} onClick={() => onRetry()}>
+      {textOf('act.retry')}
+    </Button>
+  );
+}
+
+interface ErrorPanelProps {
+  error: ErrorInfo;
+  onRetry?: () => unknown;
+  /** Leaves out the details. */
+  compact?: boolean;
+}
+
+/** A failure, shown where its result would have been. */
+export function ErrorPanel({ error, onRetry, compact }: ErrorPanelProps) {
+  const actions = onRetry && <RetryButton onRetry={onRetry} />;
+  return (
+    <Note tone="bad" role="alert" title={textOf('err.title')} actions={actions}>
+      <p>{errorText(error)}</p>
+      {!compact && <ErrorDetails error={error} />}
+    </Note>
+  );
+}

@@ -1,0 +1,61 @@
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { type ComponentProps, type ReactNode, useEffect, useEffectEvent, useLayoutEffect, useRef } from 'react';
+import { classes } from './classes';
+import './VirtualList.css';
+
+interface VirtualListProps<Item> extends Omit<ComponentProps<'div'>, 'children'> {
+  label: string;
+  items: readonly Item[];
+  rowHeight: number;
+  /** Rows rendered beyond each edge. */
+  overscan?: number;
+  /** Keeps the last row in view as the items change. */
+  followEnd?: boolean;
+  /** Told which rows are rendered whenever that changes: the place to fetch the next page. */
+  onRange?: (first: number, last: number) => void;
+  /** Keeps a row's state with its item when items move; by default rows go by position. */
+  keyOf?: (item: Item) => string | number;
+  children: (item: Item, index: number) => ReactNode;
+}
+
+/** A scrolling list of rows of one height that renders only what is in view. */
+export function VirtualList<Item>(props: VirtualListProps<Item>) {
+  const { label, items, rowHeight, overscan = 8, followEnd, onRange, keyOf, className, children, ...rest } = props;
+  const scroller = useRef<HTMLDivElement>(null);
+  const rows = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => rowHeight,
+    overscan,
+  }).getVirtualItems();
+
+  const first = rows[0]?.index;
+  const last = rows.at(-1)?.index;
+  const reportRange = useEffectEvent((from: number, to: number) => onRange?.(from, to));
+  useEffect(() => {
+    if (first !== undefined && last !== undefined) reportRange(first, last);
+  }, [first, last, items.length]);
+
+  useLayoutEffect(() => {
+    if (followEnd) scroller.current?.scrollTo({ top: items.length * rowHeight });
+  }, [followEnd, items, rowHeight]);
+
+  return (
+    <div
+      ref={scroller}
+      className={classes('virtual-list', className)}
+      tabIndex={0}
+      role="list"
+      aria-label={label}
+      {...rest}
+    >
+      <div style={{ blockSize: items.length * rowHeight, paddingBlockStart: rows[0]?.start }}>
+        {rows.map(({ index }) => (
+          <div key={keyOf?.(items[index]!) ?? index} role="listitem" style={{ blockSize: rowHeight }}>
+            {children(items[index]!, index)}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,12 @@
+export { Button, IconButton } from './Button';
+export { Chip, Chips } from './Chips';
+export { ConfirmDialog, Dialog } from './Dialog';
+export { ErrorPanel } from './ErrorPanel';
+export { Checkbox, Field, SearchField, Select, Slider, Switch, TextArea, TextField } from './fields';
+export { useAction, useDebounced, useFlash } from './hooks';
+export { Page, PageHeader, Panel, Row, SettingRow, Thumb } from './layout';
+export { Menu, MenuButton, MenuItem, MenuSeparator } from './Menu';
+export { Popover, usePopover } from './Popover';
+export { EmptyState, Loaded, Loading, Note, ProgressBar, Spinner, Tag } from './status';
+export { Tabs } from './Tabs';
+export { VirtualList } from './VirtualList';

@@ -1,0 +1,54 @@
+import { type RefObject, useEffectEvent, useLayoutEffect } from 'react';
+
+const CONTROLS = ':is(input, select, button, textarea):enabled';
+const TAB_STOPS = `${CONTROLS}, a[href], summary, [tabindex="0"]`;
+
+/** The open dialogs and popovers; only the last one answers to keys and clicks. */
+const overlays: HTMLElement[] = [];
+
+/** Moves the focus `step` places through the elements that match, wrapping round at the ends. */
+export function moveFocus(within: Element, selector: string, step: 1 | -1): void {
+  const stops = [...within.querySelectorAll<HTMLElement>(selector)];
+  const from = stops.indexOf(document.activeElement as HTMLElement);
+  stops.at(from < 0 && step < 0 ? -1 : (from + step) % stops.length)?.focus();
+}
+
+/**
+ * What dialogs and popovers share: the focus moves in, stays in and goes back afterwards; Escape closes,
+ * and so does a press on whatever `closesOn` accepts.
+ */
+export function useOverlay(
+  ref: RefObject<HTMLElement | null>,
+  onClose: () => void,
+  closesOn: (pressed: Node) => boolean,
+): void {
+  const onKeyDown = useEffectEvent((event: KeyboardEvent, overlay: HTMLElement) => {
+    if (event.key === 'Escape') onClose();
+    if (event.key === 'Tab') {
+      event.preventDefault();
+      moveFocus(overlay, TAB_STOPS, event.shiftKey ? -1 : 1);
+    }
+  });
+  const onMouseDown = useEffectEvent((event: MouseEvent) => {
+    if (closesOn(event.target as Node)) onClose();
+  });
+
+  useLayoutEffect(() => {
+    const overlay = ref.current!;
+    const opener = document.activeElement;
+    const listening = new AbortController();
+    const { signal } = listening;
+    const isTop = () => overlays.at(-1) === overlay;
+
+    overlays.push(overlay);
+    (overlay.querySelector<HTMLElement>(CONTROLS) ?? overlay).focus({ preventScroll: true });
+    document.addEventListener('keydown', (event) => isTop() && onKeyDown(event, overlay), { signal });
+    document.addEventListener('mousedown', (event) => isTop() && onMouseDown(event), { signal });
+
+    return () => {
+      listening.abort();
+      overlays.splice(overlays.indexOf(overlay), 1);
+      if (opener instanceof HTMLElement) opener.focus({ preventScroll: true });
+    };
+  }, [ref]);
+}
