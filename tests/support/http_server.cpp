@@ -1,5 +1,7 @@
 #include "tests/support/http_server.hpp"
 
+#include <httplib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -9,8 +11,6 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
-
-#include <httplib.h>
 
 namespace q7::test {
 namespace {
@@ -23,8 +23,9 @@ constexpr std::size_t slow_pieces = 10;
 bool matches(std::string_view route, const HttpRequest& request)
 {
     if (const auto blank = route.find(' '); !route.starts_with('/') && blank != std::string_view::npos) {
-        if (route.substr(0, blank) != request.method)
+        if (route.substr(0, blank) != request.method) {
             return false;
+        }
         route.remove_prefix(blank + 1);
     }
     return route.ends_with('*') ? request.path.starts_with(route.substr(0, route.size() - 1)) : request.path == route;
@@ -50,14 +51,14 @@ HttpRequest to_request(const httplib::Request& received)
 HttpReply static_file_reply(const std::string& body, const HttpRequest& request)
 {
     httplib::Ranges ranges;
-    if (!httplib::detail::parse_range_header(request.header("range"), ranges))
+    if (!httplib::detail::parse_range_header(request.header("range"), ranges)) {
         return {.body = body};
+    }
     const auto first = static_cast<std::size_t>(ranges[0].first);
     const auto last = std::min(static_cast<std::size_t>(ranges[0].second), body.size() - 1);
     const auto range = std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(body.size());
-    return {.status = 206,
-            .body = body.substr(first, last - first + 1),
-            .headers = {{"Content-Range", "bytes " + range}}};
+    return {
+        .status = 206, .body = body.substr(first, last - first + 1), .headers = {{"Content-Range", "bytes " + range}}};
 }
 
 /// A pool would leave connections waiting behind idle ones that a client keeps for reuse.
@@ -85,11 +86,13 @@ public:
         Get(".*", handler).Post(".*", handler).Put(".*", handler).Delete(".*", handler);
 
         port_ = bind_to_any_port("127.0.0.1");
-        if (port_ < 0 || ::listen(svr_sock_, SOMAXCONN) != 0)
+        if (port_ < 0 || ::listen(svr_sock_, SOMAXCONN) != 0) {
             throw std::runtime_error("the test server can't listen");
+        }
         listener_ = std::jthread([this] { listen_after_bind(); });
-        while (!is_running())
+        while (!is_running()) {
             std::this_thread::yield();
+        }
     }
 
     ~Engine() override
@@ -97,8 +100,9 @@ public:
         {
             const std::scoped_lock lock(mutex_);
             ending_ = true;
-            for (const auto socket : sockets_)
+            for (const auto socket : sockets_) {
                 ::shutdown(socket, SHUT_RDWR);
+            }
         }
         changed_.notify_all();
         stop();
@@ -119,7 +123,8 @@ private:
             sockets_.insert(socket);
             lock.unlock();
             httplib::detail::process_client_socket(socket, patience.count(), 0, patience.count(), 0, [&](auto& stream) {
-                for (bool closed = false; !closed && process_request(stream, false, closed, nullptr);) {}
+                for (bool closed = false; !closed && process_request(stream, false, closed, nullptr);) {
+                }
                 return true;
             });
             lock.lock();
@@ -136,8 +141,9 @@ private:
         const auto request = to_request(received);
         const auto handler = record(request);
         auto reply = handler ? handler(request) : HttpReply{.status = 404};
-        if (reply.delivery == HttpReply::Delivery::silent)
+        if (reply.delivery == HttpReply::Delivery::silent) {
             wait_for_end(patience);
+        }
 
         response.status = reply.status;
         response.headers = {reply.headers.begin(), reply.headers.end()};
@@ -159,8 +165,9 @@ private:
             return sink.write(piece.data(), piece.size());
         }
         sink.write(reply.body.data(), reply.body.size() / 2);
-        if (reply.delivery == HttpReply::Delivery::stalled)
+        if (reply.delivery == HttpReply::Delivery::stalled) {
             wait_for_end(patience);
+        }
         return false;
     }
 
@@ -170,8 +177,9 @@ private:
         requests_.push_back(request);
         changed_.notify_all();
         for (const auto& [route, handler] : routes_ | std::views::reverse) {
-            if (matches(route, request))
+            if (matches(route, request)) {
                 return handler;
+            }
         }
         return {};
     }

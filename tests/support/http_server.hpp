@@ -13,8 +13,8 @@ namespace q7::test {
 
 struct HttpRequest {
     std::string method;
-    std::string target; ///< Path and query, exactly as sent.
-    std::string path;   ///< Decoded, without the query.
+    std::string target;                         ///< Path and query, exactly as sent.
+    std::string path;                           ///< Decoded, without the query.
     std::map<std::string, std::string> query;   ///< Decoded.
     std::map<std::string, std::string> headers; ///< Names in lower case.
     std::string body;
