@@ -1,0 +1,111 @@
+#include "q7-archive/zip_reader.hpp"
+#include "q7-archive/zip_writer.hpp"
+#include "q7-base/encoding.hpp"
+#include "q7-os/atomic_write.hpp"
+#include "q7-os/failure.hpp"
+#include "q7-os/files.hpp"
+#include "q7-os/process.hpp"
+#include "tests/support/expect.hpp"
+#include "tests/support/files.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q7::archive {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::uint64_t ample = 1'000'000;
+
+/// One LZMA entry "a" of 200,000 times "z", written by Python's zipfile.
+constexpr std::string_view lzma_zip =
+    "UEsDBD8AAgAOAAAAIQAOgqGDcQAAAEANAwABAAAAYQkEBQBdAACAAAA9b/u//qOxXuX4P7KqJlX4aHBBcBUPjf0eTBuKQrcZ9GkYca5mI4qK"
+    "TS+jDdl/puOMIxFT4FkYxXWK4nf4tpR/DGrA3nRJZOLpXFOyBNj3RAyrXw1tRunlw3aIt38/7ibP///6PwAAUEsBAj8DPwACAA4AAAAhAA6C"
+    "oYNxAAAAQA0DAAEAAAAAAAAAAAAAAIABAAAAAGFQSwUGAAAAAAEAAQAvAAAAkAAAAAAA";
+
+/// Changes the low byte of a field of the first entry in the central directory.
+std::string with_directory_field(std::string zip, std::size_t offset, char value)
+{
+    zip[zip.find("PK\1\2") + offset] = value;
+    return zip;
+}
+constexpr std::size_t crc_field = 16;
+constexpr std::size_t size_field = 24;
+
+Result<std::string> read_first(std::string bytes)
+{
+    auto zip = TRY(ZipReader::from_bytes(std::move(bytes)));
+    return zip.read(zip.entries().front(), ample);
+}
+
+class Zip : public testing::Test {
+protected:
+    test::TempDir temp;
+    fs::path root = temp.path();
+    fs::path archive = root / "out" / "a.zip";
+};
+
+TEST_F(Zip, WritesWhatUnzipAndTheReaderAccept)
+{
+    const std::string region(300'000, 'r');
+    ASSERT_OK(os::write_file_atomic(root / "region", region));
+    ASSERT_OK(os::write_file_atomic(root / "empty", ""));
+    ASSERT_OK(write_zip(archive, {{"Thế giới/r.mca", root / "region"}, {"note", "text"s}, {"empty", root / "empty"}}));
+    EXPECT_EQ(os::run({.program = "unzip", .args = {"-t", archive}}, {})->exit_code, 0);
+
+    auto zip = ZipReader::open(archive).value();
+    ASSERT_EQ(zip.entries().size(), 3U);
+    ASSERT_OK(zip.extract(*zip.find("Thế giới/r.mca"), root / "new" / "r.mca"));
+    EXPECT_EQ(os::read_file(root / "new" / "r.mca"), region);
+    EXPECT_EQ(zip.read_if_exists("note", 4).value(), "text");
+    EXPECT_EQ(zip.read_if_exists("note", 3).error().code, ErrorCode::size_mismatch);
+    EXPECT_EQ(zip.read_if_exists("NOTE", 4).value(), std::nullopt);
+    EXPECT_EQ(zip.read_if_exists("empty", 0).value(), "");
+}
+
+TEST_F(Zip, AFailedOrStoppedWriteLeavesOnlyTheOldArchive)
+{
+    ASSERT_OK(os::write_file_atomic(archive, "old"));
+    EXPECT_EQ(write_zip(archive, {{"a", "a"s}, {"unreadable", root}}).error().context.at("path"), root);
+
+    std::stop_source quit;
+    quit.request_stop();
+    EXPECT_TRUE(os::failed_with(write_zip(archive, {{"a", "a"s}}, quit.get_token()), std::errc::operation_canceled));
+    EXPECT_EQ(os::read_file(archive), "old");
+    EXPECT_EQ(os::list_dir(archive.parent_path())->size(), 1U);
+}
+
+TEST_F(Zip, CopiesTheChosenEntries)
+{
+    ASSERT_OK(write_zip(archive, {{"META-INF/A.SF", "signature"s}, {"a.class", "code"s}}));
+    ASSERT_OK(copy_zip(archive, root / "unsigned.jar", [](std::string_view name) { return !name.ends_with(".SF"); }));
+    EXPECT_EQ(read_first(os::read_file(root / "unsigned.jar").value()), "code");
+
+    ASSERT_OK(copy_zip(archive, root / "none.jar", [](std::string_view) { return false; }));
+    EXPECT_TRUE(ZipReader::open(root / "none.jar")->entries().empty());
+}
+
+TEST_F(Zip, TellsAMissingFileFromOneThatIsNoArchive)
+{
+    EXPECT_EQ(ZipReader::open(archive).error().code, ErrorCode::not_found);
+    for (const auto* bytes : {"", "PK but only text"}) {
+        ASSERT_OK(os::write_file_atomic(archive, bytes));
+        EXPECT_EQ(ZipReader::open(archive).error().code, ErrorCode::parse);
+        EXPECT_EQ(ZipReader::from_bytes(bytes).error().code, ErrorCode::parse);
+    }
+}
+
+TEST_F(Zip, ReadsDeflateAndLzmaEntriesButNoneThatLies)
+{
+    const std::string content(200'000, 'z');
+    ASSERT_OK(write_zip(archive, {{"a", content}}));
+    for (const auto& zip : {os::read_file(archive).value(), from_base64(lzma_zip).value()}) {
+        EXPECT_EQ(read_first(zip), content);
+        EXPECT_EQ(read_first(with_directory_field(zip, crc_field, 1)).error().code, ErrorCode::parse);
+        EXPECT_EQ(read_first(with_directory_field(zip, size_field, 0)).error().code, ErrorCode::parse);
+        EXPECT_EQ(read_first(with_directory_field(zip, size_field, 0x7f)).error().code, ErrorCode::parse);
+    }
+}
+
+} // namespace
+} // namespace q7::archive

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "q7-os/environment.hpp"
+#include "q7-os/process.hpp"
+
+#include <string>
+#include <vector>
+
+namespace q7::os {
+
+struct ProcessInfo {
+    Pid pid = 0;
+    Pid parent = 0;
+    Pid group = 0;
+    Pid session = 0;
+    /// The name of its program file, cut to 15 bytes by the kernel.
+    std::string name;
+};
+
+/// The machine's live processes at this moment; zombies are left out.
+std::vector<ProcessInfo> list_processes();
+
+/// A negative id names that process group. False when there is no such process, or it is not ours to signal.
+bool signal_process(Pid pid, Signal signal);
+
+} // namespace q7::os

@@ -1,0 +1,47 @@
+#include "q7-os/failure.hpp"
+#include "q7-os/tcp.hpp"
+#include "tests/support/expect.hpp"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace q7::os {
+namespace {
+
+TEST(Tcp, CarriesLinesAndBytesAndLosesNothingToATimeOut)
+{
+    auto listener = TcpListener::on_loopback().value();
+    auto client = connect_loopback(listener.port(), {}).value();
+    auto server = listener.accept({}).value();
+
+    ASSERT_OK(client.write("GET /", {}));
+    EXPECT_TRUE(failed_with(server.read_line(Wait::at_most(20ms)), std::errc::timed_out));
+    ASSERT_OK(client.write(" HTTP/1.1\r\nbody0123456789\nend", {}));
+    client.finish_writing();
+
+    EXPECT_EQ(server.read_line({}).value(), "GET / HTTP/1.1");
+    EXPECT_EQ(server.read_exact(4, {}), "body");
+    EXPECT_EQ(server.read_line({}, 6).value(), "012345");
+    EXPECT_EQ(server.read_line({}, 6).value(), "6789");
+    EXPECT_FALSE(server.read_exact(4, {}));
+    EXPECT_EQ(server.read_line({}).value(), "end");
+    EXPECT_EQ(server.read_line({}).value(), std::nullopt);
+}
+
+TEST(Tcp, AStopEndsAnAcceptAndThePortClosesWithTheListener)
+{
+    std::uint16_t port = 0;
+    {
+        auto listener = TcpListener::on_loopback().value();
+        port = listener.port();
+        EXPECT_TRUE(failed_with(TcpListener::on_loopback(port), std::errc::address_in_use));
+        const std::jthread accepting([&](const std::stop_token& stop) {
+            EXPECT_TRUE(failed_with(listener.accept({.stop = stop}), std::errc::operation_canceled));
+        });
+    }
+    EXPECT_TRUE(failed_with(connect_loopback(port, {}), std::errc::connection_refused));
+}
+
+} // namespace
+} // namespace q7::os
