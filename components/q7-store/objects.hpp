@@ -1,0 +1,74 @@
+#pragma once
+
+#include "q7-base/digest.hpp"
+#include "q7-base/guarded.hpp"
+#include "q7-model/paths.hpp"
+#include "q7-model/rel_path.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+
+namespace q7::store {
+
+struct ObjectCheck {
+    enum class State { ok, missing, wrong };
+
+    State state = State::missing;
+    /// The size found.
+    std::uint64_t size = 0;
+    /// The digest found; none when the size already differed or the file cannot be read.
+    std::optional<std::string> actual;
+
+    bool ok() const { return state == State::ok; }
+};
+
+struct StoredObject {
+    Sha1 sha1;
+    std::uint64_t size = 0;
+};
+
+/// How an object came to be right. `rewritten` also heals every instance that links to it; `replaced` does not.
+enum class PlaceMode { created, rewritten, replaced };
+
+/// Whether a good copy is the store's to move and delete.
+enum class GoodCopy { keep, temporary };
+
+enum class Placed { linked, copied };
+
+/// Keeps each content file once, read-only and named by its SHA-1; instances get hard links to it. Any thread may
+/// call: the writes of one object take turns.
+class ObjectStore {
+public:
+    explicit ObjectStore(const DataPaths& paths);
+
+    const fs::path& dir() const { return dir_; }
+    /// For downloads that `place_checked` is to take.
+    const fs::path& tmp_dir() const { return tmp_dir_; }
+    /// "ab/ab12...", below `dir()`.
+    static RelPath relative_path(const Sha1& sha1);
+    fs::path path_of(const Sha1& sha1) const;
+
+    /// Hashes the object, unless its size already differs from `size`.
+    ObjectCheck verify(const Sha1& sha1, std::optional<std::uint64_t> size = {}) const;
+    /// For an object that was downloaded straight to its path.
+    void mark_readonly(const Sha1& sha1) const;
+
+    /// Copies a file in, unless it is there already.
+    Result<StoredObject> add(const fs::path& source, const std::stop_token& stop = {});
+    /// Creates or repairs the object from `copy`, which is refused with `hash_mismatch` when it has another digest.
+    Result<PlaceMode> place_checked(const Sha1& sha1, const fs::path& copy, GoodCopy kind = GoodCopy::keep);
+    /// Puts the object at `destination`, as `link_or_copy_file` does.
+    Result<Placed> place(const Sha1& sha1, const fs::path& destination) const;
+
+private:
+    fs::path dir_;
+    fs::path tmp_dir_;
+    mutable KeyedMutex writing_;
+};
+
+/// Makes `destination` a hard link to `source`, or a copy where that fails or `Q7_TEST_NO_HARDLINK` is "1". Creates
+/// missing parents, and replaces a file that is there without ever writing into it.
+Result<Placed> link_or_copy_file(const fs::path& source, const fs::path& destination);
+
+} // namespace q7::store
