@@ -39,6 +39,7 @@ function(q7_component name)
     endforeach()
     q7_library(${ARGV})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/components)
+    set_property(GLOBAL APPEND PROPERTY Q7_COMPONENTS ${name})
 endfunction()
 
 add_custom_target(threaded-tests)

@@ -83,6 +83,7 @@ struct ErrorInfo {
     std::string to_string() const;
 
     template <class T>
+        requires(!std::same_as<T, ErrorInfo>)
     operator Result<T>() const
     {
         return std::unexpected(*this);

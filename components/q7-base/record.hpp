@@ -255,7 +255,7 @@ Result<T> read(const Value& json, std::string_view source)
 {
     T value{};
     if (auto done = Codec<T>::read(json, value); !done) {
-        return ErrorInfo::from_json(std::move(done.error().message), source);
+        return std::unexpected(ErrorInfo::from_json(std::move(done.error().message), source));
     }
     return value;
 }
@@ -266,7 +266,7 @@ Result<T> parse(std::string_view text, std::string_view source)
 {
     auto tree = parse_tree(text);
     if (!tree) {
-        return ErrorInfo::from_json(std::move(tree.error().message), source);
+        return std::unexpected(ErrorInfo::from_json(std::move(tree.error().message), source));
     }
     if constexpr (std::same_as<T, Value>) {
         return tree;

@@ -1,0 +1,181 @@
+#include "app/core/jobs.hpp"
+
+#include "app/core/app_state.hpp"
+#include "app/core/progress_forwarder.hpp"
+#include "q7-base/panic.hpp"
+
+#include <fmt/core.h>
+
+namespace q7::app {
+namespace {
+
+constexpr std::size_t max_kept_tasks = 40;
+
+bool is_exclusive(TaskKind kind)
+{
+    using enum TaskKind;
+    return kind == bisect || kind == fix || kind == repair || kind == perf || kind == install || kind == launch;
+}
+
+std::string thread_name(TaskKind kind)
+{
+    return fmt::format("{} job", enum_name(kind));
+}
+
+void forget_oldest_finished(std::map<JobId, TaskInfo>& tasks)
+{
+    for (auto task = tasks.begin(); tasks.size() > max_kept_tasks && task != tasks.end();) {
+        task = task->second.active() ? std::next(task) : tasks.erase(task);
+    }
+}
+
+} // namespace
+
+Jobs::Hold::Hold(Jobs& jobs, std::string instance) : jobs_(&jobs), instance_(std::move(instance)) {}
+
+Jobs::Hold::Hold(Hold&& other) noexcept
+    : jobs_(std::exchange(other.jobs_, nullptr)), instance_(std::move(other.instance_))
+{
+}
+
+Jobs::Hold::~Hold()
+{
+    if (jobs_) {
+        jobs_->registry_.lock()->busy.erase(instance_);
+    }
+}
+
+Jobs::Jobs(AppState& app) : app_(app), forwarder_(std::make_unique<ProgressForwarder>(app.desktop())) {}
+
+Jobs::~Jobs() = default;
+
+Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
+{
+    std::optional<Hold> held;
+    if (spec.instance && is_exclusive(spec.kind)) {
+        held.emplace(TRY(hold(*spec.instance)));
+    }
+    const auto id = insert_task(spec);
+    auto name = thread_name(spec.kind);
+    app_.run_in_background(
+        std::move(name), [this, id, spec = std::move(spec), body = std::move(body), held = std::move(held)]() mutable {
+            auto outcome = run_body(id, spec.kind, std::move(body));
+            // Freed first, so that a retry in answer to the job's last event is accepted.
+            held.reset();
+            settle(id, spec, std::move(outcome));
+            if (spec.afterwards) {
+                spec.afterwards();
+            }
+        });
+    return id;
+}
+
+Result<Jobs::Hold> Jobs::hold(std::string_view instance)
+{
+    if (!registry_.lock()->busy.emplace(instance).second) {
+        return ErrorInfo::refusal("busy", "instance is busy").with_detail("instance", instance);
+    }
+    return Hold(*this, std::string(instance));
+}
+
+bool Jobs::instance_is_busy(std::string_view instance) const
+{
+    return registry_.lock()->busy.contains(instance);
+}
+
+void Jobs::set_task_playing(JobId id, const fs::path& log_file, std::uint32_t pid)
+{
+    change_task(id, [&](TaskInfo& task) {
+        task.state = TaskState::playing;
+        task.pid = pid;
+        task.log_file = log_file;
+    });
+}
+
+void Jobs::set_task_exited(JobId id)
+{
+    change_task(id, [](TaskInfo& task) { task.state = TaskState::exited; });
+}
+
+std::vector<TaskInfo> Jobs::collect_tasks() const
+{
+    std::vector<TaskInfo> tasks;
+    for (const auto registry = registry_.lock(); const auto& [id, task] : registry->tasks) {
+        tasks.push_back(task);
+    }
+    return tasks;
+}
+
+std::vector<TaskInfo> Jobs::drain_missed_tasks()
+{
+    return std::exchange(registry_.lock()->missed, {});
+}
+
+std::uint64_t Jobs::take_id()
+{
+    return registry_.lock()->next_id++;
+}
+
+void Jobs::on_failure(FailureHandler handler)
+{
+    registry_.lock()->failure_handler = std::move(handler);
+}
+
+JobId Jobs::insert_task(const JobSpec& spec)
+{
+    const TaskInfo task{.id = take_id(), .kind = spec.kind, .instance_id = spec.instance, .title = spec.title};
+    {
+        const auto registry = registry_.lock();
+        registry->tasks.emplace(task.id, task);
+        forget_oldest_finished(registry->tasks);
+    }
+    app_.emit(task_event, task);
+    return task.id;
+}
+
+Result<Notes> Jobs::run_body(JobId id, TaskKind kind, Body body)
+{
+    Result<Notes> outcome;
+    const auto survived =
+        catch_panic(thread_name(kind), [&] { outcome = body({id, forwarder_->reporter(id), app_.quitting()}); });
+    forwarder_->forget(id);
+    return survived ? outcome : survived.error();
+}
+
+void Jobs::settle(JobId id, const JobSpec& spec, Result<Notes> outcome)
+{
+    if (outcome) {
+        change_task(id, [&](TaskInfo& task) {
+            task.state = task.state == TaskState::running ? TaskState::done : task.state;
+            task.notes = std::move(*outcome);
+        });
+        return;
+    }
+    if (const auto handler = registry_.lock()->failure_handler; handler && !app_.quitting().stop_requested()) {
+        (void)catch_panic(thread_name(spec.kind), [&] { handler(spec.kind, spec.instance, outcome.error()); });
+    }
+    change_task(id, [&](TaskInfo& task) {
+        task.state = TaskState::failed;
+        task.error = std::move(outcome.error());
+    });
+}
+
+void Jobs::change_task(JobId id, const std::function<void(TaskInfo&)>& change)
+{
+    TaskInfo changed;
+    {
+        const auto registry = registry_.lock();
+        const auto found = registry->tasks.find(id);
+        if (found == registry->tasks.end()) {
+            return;
+        }
+        change(found->second);
+        changed = found->second;
+        if (!changed.active() && app_.desktop().in_background()) {
+            registry->missed.push_back(changed);
+        }
+    }
+    app_.emit(task_event, changed);
+}
+
+} // namespace q7::app

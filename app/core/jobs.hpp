@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/core/event.hpp"
+#include "q7-base/guarded.hpp"
+#include "q7-base/record.hpp"
+#include "q7-model/progress.hpp"
+
+#include <functional>
+#include <set>
+#include <stop_token>
+
+namespace q7::app {
+
+class AppState;
+class Jobs;
+class ProgressForwarder;
+
+enum class TaskKind {
+    server,
+    content,
+    world,
+    bisect,
+    importdir,
+    cfmanual,
+    import,
+    modpack,
+    appupdate,
+    fix,
+    repair,
+    perf,
+    move,
+    update,
+    install,
+    launch,
+    share,
+};
+Q7_ENUM(TaskKind, server, content, world, bisect, importdir, cfmanual, import, modpack, appupdate, fix, repair, perf,
+        move, update, install, launch, share);
+
+enum class TaskState { running, done, failed, playing, exited };
+Q7_ENUM(TaskState, running, done, failed, playing, exited);
+
+/// What a job has to tell the player: items of the form "key:value", which the front end puts into words.
+using Notes = std::vector<std::string>;
+
+/// A job as the front end sees it.
+struct TaskInfo {
+    JobId id = 0;
+    TaskKind kind = TaskKind::content;
+    std::optional<std::string> instance_id;
+    std::string title;
+    TaskState state = TaskState::running;
+    std::optional<ErrorInfo> error;
+    Notes notes;
+    std::optional<std::uint32_t> pid;
+    std::optional<std::string> log_file;
+
+    bool active() const { return state == TaskState::running || state == TaskState::playing; }
+};
+Q7_RECORD(TaskInfo, id, kind, instance_id, title, state, error, notes, pid, log_file);
+
+inline constexpr Event<TaskInfo> task_event{"q7-task"};
+
+/// What a job's body knows of its own job.
+struct Job {
+    JobId id;
+    ProgressReporter progress;
+    std::stop_token stop; ///< Set when the launcher quits.
+};
+
+struct JobSpec {
+    /// Bisect, fix, repair, perf, install and launch jobs are exclusive: each holds its instance until it ends.
+    TaskKind kind;
+    std::optional<std::string> instance;
+    std::string title;
+    /// Runs after the job's last event, however it ended.
+    std::function<void()> afterwards;
+};
+
+/// Runs long work on threads of its own, and keeps the records by which the front end follows it.
+///
+///     return app.jobs().spawn_task({TaskKind::repair, id, name}, [&app, id](const Job& job) { return repair(app, job,
+///     id); });
+class Jobs {
+public:
+    using Body = std::move_only_function<Result<Notes>(const Job&)>;
+    using FailureHandler = std::function<void(TaskKind, const std::optional<std::string>& instance, const ErrorInfo&)>;
+
+    /// Keeps an instance busy until it is destroyed.
+    class [[nodiscard]] Hold {
+    public:
+        Hold(Hold&& other) noexcept;
+        ~Hold();
+
+    private:
+        friend class Jobs;
+        Hold(Jobs& jobs, std::string instance);
+
+        Jobs* jobs_;
+        std::string instance_;
+    };
+
+    explicit Jobs(AppState& app);
+    ~Jobs();
+
+    /// Returns at once. An exclusive job for a busy instance is refused with the reason `busy`.
+    Result<JobId> spawn_task(JobSpec spec, Body body);
+
+    /// For a command that must not overlap an exclusive job or the game; refused as such a job would be.
+    Result<Hold> hold(std::string_view instance);
+
+    /// Whether an exclusive job or a command holds the instance. A launch job lasts as long as its game.
+    bool instance_is_busy(std::string_view instance) const;
+
+    void set_task_playing(JobId id, const fs::path& log_file, std::uint32_t pid);
+    void set_task_exited(JobId id);
+
+    /// By ascending id: every active job, and the latest finished ones.
+    std::vector<TaskInfo> collect_tasks() const;
+    /// The jobs that ended while no window was there to hear of it; each is given once.
+    std::vector<TaskInfo> drain_missed_tasks();
+
+    /// A number that no job of this run has or will have.
+    std::uint64_t take_id();
+
+    /// `handler` hears of each failure before the front end does, except those that quitting causes.
+    void on_failure(FailureHandler handler);
+
+private:
+    struct Registry {
+        JobId next_id = 1;
+        std::map<JobId, TaskInfo> tasks;
+        std::vector<TaskInfo> missed;
+        std::set<std::string, std::less<>> busy;
+        FailureHandler failure_handler;
+    };
+
+    JobId insert_task(const JobSpec& spec);
+    Result<Notes> run_body(JobId id, TaskKind kind, Body body);
+    void settle(JobId id, const JobSpec& spec, Result<Notes> outcome);
+    void change_task(JobId id, const std::function<void(TaskInfo&)>& change);
+
+    AppState& app_;
+    Guarded<Registry> registry_;
+    std::unique_ptr<ProgressForwarder> forwarder_;
+};
+
+} // namespace q7::app

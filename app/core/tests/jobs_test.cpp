@@ -1,0 +1,95 @@
+#include "app/core/progress_forwarder.hpp"
+#include "app/tests/test_app.hpp"
+
+namespace q7::app {
+namespace {
+
+using test::must;
+
+Result<Notes> succeed(const Job&)
+{
+    return Notes{"added:1"};
+}
+
+Result<Notes> wait_for_quit(const Job& job)
+{
+    Wakeup().wait(job.stop);
+    return ErrorInfo::stopped();
+}
+
+using JobRegistry = TestApp;
+
+TEST_F(JobRegistry, AnExclusiveJobHoldsItsInstanceAndARefusalTakesNoId)
+{
+    EXPECT_EQ(must(app.jobs().spawn_task({TaskKind::install, "a"}, wait_for_quit)), 1);
+    EXPECT_FAILS(app.jobs().spawn_task({TaskKind::launch, "a"}, succeed), ErrorCode::other, "instance=a | reason=busy");
+    EXPECT_EQ(must(app.jobs().spawn_task({TaskKind::content, "a"}, succeed)), 2);
+    EXPECT_OK(app.jobs().spawn_task({TaskKind::launch, "b"}, succeed));
+    EXPECT_EQ(finished(2).notes, Notes{"added:1"});
+    EXPECT_TRUE(app.shut_down(deadline_in(1min)));
+}
+
+TEST_F(JobRegistry, APanicFailsTheJobAndFreesItsInstanceFirst)
+{
+    std::atomic<bool> free_when_reported = false;
+    app.jobs().on_failure(
+        [&](auto, const auto& instance, const auto&) { free_when_reported = !app.jobs().instance_is_busy(*instance); });
+    const auto task = finished(must(app.jobs().spawn_task(
+        {TaskKind::repair, "a"}, [](const Job&) -> Result<Notes> { throw std::logic_error("oops"); })));
+    EXPECT_EQ(task.state, TaskState::failed);
+    EXPECT_EQ(task.error, ErrorInfo(ErrorCode::other, "internal error: oops"));
+    EXPECT_TRUE(free_when_reported);
+}
+
+TEST_F(JobRegistry, KeepsFortyRecordsAndEveryActiveOne)
+{
+    const auto active = must(app.jobs().spawn_task({TaskKind::server}, wait_for_quit));
+    for (int round = 0; round < 45; ++round) {
+        finished(must(app.jobs().spawn_task({TaskKind::content}, succeed)));
+    }
+    const auto tasks = app.jobs().collect_tasks();
+    ASSERT_EQ(tasks.size(), 40);
+    EXPECT_EQ(tasks[0].id, active);
+    EXPECT_EQ(tasks[1].id, 8);
+    EXPECT_TRUE(app.jobs().drain_missed_tasks().empty());
+}
+
+TEST_F(JobRegistry, AGameThatEndsWhileInTheTrayIsToldOfOnce)
+{
+    desktop.in_tray = true;
+    must(app.jobs().spawn_task({TaskKind::launch, "a"}, [&](const Job& job) {
+        app.jobs().set_task_playing(job.id, "game.log", 7);
+        app.jobs().set_task_exited(job.id);
+        return succeed(job);
+    }));
+    ASSERT_TRUE(app.shut_down(deadline_in(1min)));
+    const auto missed = app.jobs().drain_missed_tasks();
+    ASSERT_EQ(missed.size(), 2);
+    EXPECT_EQ(json::compact(missed[1]), R"({"id":1,"kind":"launch","instanceId":"a","title":"","state":"exited",)"
+                                        R"("error":null,"notes":["added:1"],"pid":7,"logFile":"game.log"})");
+    EXPECT_TRUE(app.jobs().drain_missed_tasks().empty());
+}
+
+TEST(Forwarder, SendsStagesAtOnceAndThinsOutTheRest)
+{
+    FakeDesktop desktop;
+    ProgressForwarder forwarder(desktop);
+    const auto progress = forwarder.reporter(3);
+    progress.stage(LaunchStage::java);
+    EXPECT_EQ(desktop.events("q7-progress").size(), 1);
+
+    constexpr std::uint64_t reports = 1000;
+    for (std::uint64_t done = 1; done <= reports; ++done) {
+        progress.bytes(done, reports);
+    }
+    progress.log(LogStream::out, "last words");
+    ASSERT_TRUE(test::eventually([&] { return desktop.events("q7-progress").back()["done"].u64() == reports; }));
+    EXPECT_LT(desktop.events("q7-progress").size(), reports / 2);
+
+    forwarder.forget(3);
+    ASSERT_TRUE(test::eventually([&] { return !desktop.events("q7-log").empty(); }));
+    EXPECT_EQ(json::compact(desktop.events("q7-log")), R"([{"id":3,"lines":[{"level":"info","text":"last words"}]}])");
+}
+
+} // namespace
+} // namespace q7::app

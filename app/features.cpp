@@ -1,0 +1,53 @@
+#include "app/features.hpp"
+
+#include "app/core/cmd_jobs.hpp"
+#include "app/core/commands.hpp"
+#include "app/settings/cmd_settings.hpp"
+
+namespace q7::app {
+namespace {
+
+struct Feature {
+    void (*register_commands)(Commands&) = nullptr;
+    void (*start)(AppState&) = nullptr;
+    void (*stop)(AppState&) = nullptr;
+};
+
+constexpr Feature features[] = {
+    {register_job_commands},
+    {register_settings_commands},
+};
+
+template <class Target>
+void call_each(void (*Feature::*step)(Target&), Target& target)
+{
+    for (const auto& feature : features) {
+        if (feature.*step) {
+            (feature.*step)(target);
+        }
+    }
+}
+
+} // namespace
+
+const Commands& all_commands()
+{
+    static const Commands all = [] {
+        Commands commands;
+        call_each(&Feature::register_commands, commands);
+        return commands;
+    }();
+    return all;
+}
+
+void start_features(AppState& app)
+{
+    call_each(&Feature::start, app);
+}
+
+void stop_features(AppState& app)
+{
+    call_each(&Feature::stop, app);
+}
+
+} // namespace q7::app

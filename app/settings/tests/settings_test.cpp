@@ -1,0 +1,68 @@
+#include "app/core/settings.hpp"
+#include "app/tests/test_app.hpp"
+#include "q7-base/threads.hpp"
+
+namespace q7::app {
+namespace {
+
+using test::must;
+
+class SettingsTest : public TestApp {
+protected:
+    Result<json::Value> set(std::string_view patch)
+    {
+        return call("set_settings", json::Object{{"patch", must(json::parse(patch, "patch"))}});
+    }
+
+    fs::path file = home / "settings.json";
+};
+
+TEST_F(SettingsTest, ABadFileNeverStopsTheLauncher)
+{
+    const std::pair<const char*, Settings> cases[] = {
+        {"", {}},
+        {R"({"theme":"light","autoUpdate":"yes"})", {}},
+        {R"({"theme":"light","theme":"light"})", {}},
+        {R"({"theme":"light","crashReports":"often","extra":[]})", {.theme = "light"}},
+        {R"({"updateChannel":"stable","defaultMemoryMb":100})", {.default_memory_mb = 100}},
+        {R"({"updateChannel":"stable","updateChannelChosen":true})",
+         {.update_channel = UpdateChannel::stable, .update_channel_chosen = true}},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(json::compact(load_settings(test::write(file, text))), json::compact(expected)) << text;
+    }
+}
+
+TEST_F(SettingsTest, APatchIsSavedWholeOrNotAtAll)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({"theme":"Dark"})", "theme must be dark or light"},
+        {R"({"language":"pt-BR"})", "unsupported language | language=pt-BR"},
+        {R"({"theme":"light","crashReports":"often"})", "crash reports must be ask, always or never"},
+        {R"({"bgId":"skins:a"})", "not a wallpaper | id=skins:a"},
+    };
+    for (const auto& [patch, message] : refused) {
+        EXPECT_FAILS(set(patch), ErrorCode::other, message);
+    }
+    EXPECT_EQ(app.settings().current(), Settings());
+    EXPECT_FALSE(fs::exists(file));
+
+    ASSERT_OK(set(R"({"defaultMemoryMb":100,"updateChannel":"beta","bgId":"wallpapers:hills","theme":null})"));
+    EXPECT_EQ(load_settings(file),
+              (Settings{.default_memory_mb = 512, .update_channel_chosen = true, .bg_id = "wallpapers:hills"}));
+    EXPECT_TRUE(must(set(R"({"defaultMemoryMb":0})"))["defaultMemoryMb"].is_null());
+}
+
+TEST_F(SettingsTest, OverlappingChangesAllCount)
+{
+    parallel_for(32, 8, [&](std::size_t) {
+        EXPECT_OK(app.settings().change([](Settings& settings) -> Result<void> {
+            settings.default_memory_mb = settings.default_memory_mb.value_or(0) + 1;
+            return {};
+        }));
+    });
+    EXPECT_EQ(load_settings(file).default_memory_mb, 32);
+}
+
+} // namespace
+} // namespace q7::app
