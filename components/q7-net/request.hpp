@@ -24,7 +24,7 @@ struct Header {
     std::string value;
 };
 
-/// A redirect that is not followed is handed back as the reply. One that leaves http and https is never followed, and
+/// A redirect that is not allowed is handed back as the reply. One that leaves http and https is a failure, and
 /// `Authorization` never goes to another origin.
 struct Redirects {
     /// One more than this fails with "too many redirects".

@@ -30,7 +30,7 @@ struct Url {
     bool is_web() const { return scheme == "http" || scheme == "https"; }
 };
 
-/// None for a relative URL, or one with blanks or control characters.
+/// None for a relative URL, or one with control characters. Blanks and bytes outside ASCII are encoded.
 std::optional<Url> parse_url(std::string_view text);
 
 /// `reference`, which may be relative, as seen from `base`.
