@@ -2,7 +2,10 @@
 
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
+#include "app/links/cmd_links.hpp"
 #include "app/settings/cmd_settings.hpp"
+#include "app/startup/startup.hpp"
+#include "app/window/cmd_window.hpp"
 
 namespace q7::app {
 namespace {
@@ -14,6 +17,9 @@ struct Feature {
 };
 
 constexpr Feature features[] = {
+    {register_startup_commands, start_startup_tasks},
+    {register_window_commands},
+    {register_link_commands},
     {register_job_commands},
     {register_settings_commands},
 };

@@ -1,5 +1,21 @@
 // Written by scripts/generate-api from the back end's table of commands. Do not edit.
 
+export type ActionLink = {
+  action: LinkAction;
+  sub: string;
+  slug: string;
+  ver: string | null;
+};
+
+export type AppInfo = {
+  productName: string;
+  version: string;
+  dataDir: string;
+  dataDirSource: DataDirSource;
+  totalRamMb: number;
+  portable: boolean;
+};
+
 export type BgMode = "off" | "daily" | "pick";
 
 export type BytesProgress = {
@@ -9,11 +25,21 @@ export type BytesProgress = {
   bps: number;
 };
 
+export type CodeLink = {
+  code: string;
+};
+
 export type CrashReports = "ask" | "always" | "never";
+
+export type DataDirSource = "env" | "pointer" | "default";
+
+export type DeepLink = ({ kind: "action" } & ActionLink) | ({ kind: "code" } & CodeLink);
 
 export type DoneProgress = {
   id: number;
 };
+
+export type DropPhase = "enter" | "leave" | "drop";
 
 export type ErrorCode = "network" | "http" | "hashMismatch" | "sizeMismatch" | "io" | "parse" | "unsafePath" | "notFound" | "unsupported" | "offline" | "process" | "database" | "other";
 
@@ -28,12 +54,28 @@ export type FailedProgress = {
   error: ErrorInfo;
 };
 
+export type FileDrop = {
+  phase: DropPhase;
+  paths: string[];
+};
+
 export type FileProgress = {
   id: number;
   path: string;
 };
 
 export type LaunchStage = "meta" | "java" | "libraries" | "assets" | "loader" | "content" | "launch";
+
+export type LinkAction = "content.install" | "seed.play" | "server.join" | "schematic.drop" | "skin.apply" | "cape.apply" | "bedrock.import" | "tool.open" | "model.install";
+
+export type LinkRefusal = "tooLong" | "badChars" | "badScheme" | "badPath" | "unknownAction" | "missingId" | "badQuery" | "unknownParam" | "duplicateParam" | "badId" | "badVersion" | "unexpectedQuery" | "badCode";
+
+export type LinkResult = {
+  ok: boolean;
+  link: DeepLink | null;
+  reason: LinkRefusal | null;
+  raw: string;
+};
 
 export type LogBatch = {
   id: number;
@@ -113,13 +155,24 @@ export type TaskState = "running" | "done" | "failed" | "playing" | "exited";
 export type UpdateChannel = "stable" | "beta";
 
 export interface Commands {
+  app_info: { args: Record<string, never>; result: AppInfo };
   get_settings: { args: Record<string, never>; result: Settings };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
+  open_external: { args: { url: string }; result: null };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
+  take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
+  ui_ready: { args: Record<string, never>; result: number };
+  window_close: { args: Record<string, never>; result: null };
+  window_is_maximized: { args: Record<string, never>; result: boolean };
+  window_minimize: { args: Record<string, never>; result: null };
+  window_start_drag: { args: Record<string, never>; result: null };
+  window_toggle_maximize: { args: Record<string, never>; result: null };
 }
 
 export interface Events {
+  "q7-deeplink": null;
+  "q7-drop": FileDrop;
   "q7-log": LogBatch;
   "q7-progress": Progress;
   "q7-task": TaskInfo;

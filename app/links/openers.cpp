@@ -1,0 +1,32 @@
+#include "app/links/openers.hpp"
+
+#include "q7-base/text.hpp"
+#include "q7-os/process.hpp"
+
+#include <algorithm>
+
+namespace q7::app {
+namespace {
+
+constexpr std::size_t max_url_bytes = 2047;
+
+bool is_plain_https_url(std::string_view url)
+{
+    const auto is_unsafe = [](char32_t c) {
+        return text::is_unicode_space(c) || text::is_control(c) || std::u32string_view(U"\"'<>").contains(c);
+    };
+    return url.starts_with("https://") && url.size() <= max_url_bytes &&
+           std::ranges::none_of(text::to_chars(url), is_unsafe);
+}
+
+} // namespace
+
+Result<void> open_https_url(const std::string& url)
+{
+    if (!is_plain_https_url(url)) {
+        return ErrorInfo(ErrorCode::unsupported, "only https links can be opened").with_detail("url", url);
+    }
+    return os::open_with_desktop(url);
+}
+
+} // namespace q7::app

@@ -1,0 +1,51 @@
+#include "app/pages/page_policy.hpp"
+
+#include "q7-base/text.hpp"
+#include "q7-model/endpoints.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <array>
+
+namespace q7::app {
+
+bool is_app_url(std::string_view url)
+{
+    const auto path = text::strip_prefix(url, app_origin);
+    return path && path->starts_with('/');
+}
+
+bool may_call_commands(std::string_view method, std::string_view origin)
+{
+    return method == "POST" && origin == app_origin;
+}
+
+std::string content_security_policy(std::vector<std::string_view> script_hashes)
+{
+    std::ranges::sort(script_hashes);
+    std::string scripts = "'self'";
+    for (const auto hash : script_hashes) {
+        scripts += fmt::format(" 'sha256-{}'", hash);
+    }
+    return fmt::format("default-src 'self'; script-src {0}; img-src 'self' data: https: q7bg:; style-src 'self'; "
+                       "font-src 'self'; connect-src ipc:; object-src 'none'; base-uri 'none'; form-action 'none'; "
+                       "frame-src https://{1} https://*.{1}; frame-ancestors 'none'",
+                       scripts, endpoints::maker_domain());
+}
+
+std::string_view content_type_of(std::string_view path)
+{
+    static constexpr auto types = std::to_array<text::Halves>({
+        {".html", "text/html"},
+        {".js", "text/javascript"},
+        {".css", "text/css"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+        {".woff2", "font/woff2"},
+    });
+    const auto* known = std::ranges::find_if(types, [&](const auto& type) { return path.ends_with(type.first); });
+    return known == types.end() ? "application/octet-stream" : known->second;
+}
+
+} // namespace q7::app

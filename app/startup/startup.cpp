@@ -1,0 +1,77 @@
+#include "app/startup/startup.hpp"
+
+#include "app/core/app_state.hpp"
+#include "app/core/commands.hpp"
+#include "q7-base/log.hpp"
+#include "q7-base/text.hpp"
+#include "q7-base/threads.hpp"
+#include "q7-model/product.hpp"
+#include "q7-os/environment.hpp"
+#include "q7-os/memory.hpp"
+
+#include <stdexcept>
+
+namespace q7::app {
+namespace {
+
+struct AppInfo {
+    std::string product_name;
+    std::string version;
+    fs::path data_dir;
+    DataDirSource data_dir_source{};
+    std::uint64_t total_ram_mb = 0;
+    bool portable = false;
+};
+Q7_RECORD(AppInfo, product_name, version, data_dir, data_dir_source, total_ram_mb, portable);
+
+AppInfo app_info(AppState& app)
+{
+    const auto& startup = app.part<Startup>();
+    return {.product_name = std::string(product_name),
+            .version = std::string(product_version()),
+            .data_dir = app.paths().home(),
+            .data_dir_source = startup.data_dir_source,
+            .total_ram_mb = os::total_ram_mb(),
+            .portable = startup.portable};
+}
+
+std::uint64_t ui_ready(AppState& app)
+{
+    app.desktop().reveal_main_window();
+    auto& startup = app.part<Startup>();
+    const auto first = startup.ui_ready_after.lock();
+    const auto after = first->value_or(elapsed_since(startup.started));
+    if (!std::exchange(*first, after)) {
+        log::line("[q7] giao diện bấm được sau {} ms", after.count());
+    }
+    return after.count();
+}
+
+/// Shows from outside that a panic is reported and survived.
+void panic_if_asked(AppState& app)
+{
+    const auto value = os::env("Q7_TEST_PANIC_MS").value_or("");
+    const auto delay = text::to_number<std::uint32_t>(text::strip_prefix(value, "+").value_or(value));
+    if (delay) {
+        app.run_in_background("q7-test-panic", [stop = app.quitting(), wait = Duration(*delay)] {
+            if (sleep_for(stop, wait)) {
+                throw std::logic_error("Q7_TEST_PANIC_MS: deliberate panic for crash-report acceptance");
+            }
+        });
+    }
+}
+
+} // namespace
+
+void register_startup_commands(Commands& commands)
+{
+    commands.sync("app_info", app_info);
+    commands.sync("ui_ready", ui_ready);
+}
+
+void start_startup_tasks(AppState& app)
+{
+    panic_if_asked(app);
+}
+
+} // namespace q7::app

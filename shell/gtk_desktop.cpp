@@ -1,0 +1,203 @@
+#include "shell/gtk_desktop.hpp"
+
+#include "q7-base/log.hpp"
+#include "q7-base/threads.hpp"
+#include "q7-os/environment.hpp"
+#include "shell/glib/main_thread.hpp"
+#include "shell/web/web_processes.hpp"
+
+namespace q7::shell {
+namespace {
+
+/// The safety net for a page that never starts to load.
+constexpr auto reveal_time_limit = 12s;
+constexpr auto web_process_time_limit = 8s;
+
+} // namespace
+
+GtkDesktop::GtkDesktop()
+    : loop_(g_main_loop_new(nullptr, FALSE)),
+      dialogs_([this] { return main_window_ ? main_window_->web().window() : nullptr; })
+{
+}
+
+void GtkDesktop::show_splash(bool light, std::string_view status)
+{
+    splash_.emplace(light ? light_palette : dark_palette, std::string(status));
+}
+
+void GtkDesktop::run(Launcher launcher)
+{
+    launcher_ = std::move(launcher);
+    web_context_ = make_web_context(launcher_.folders);
+    open_bridge(web_context_.get(), launcher_.dispatch);
+    if (os::env_flag("Q7_TEST_AUTOMATION")) {
+        allow_automation();
+    }
+    open_main_window();
+    post_after(reveal_time_limit, [this] { reveal(); });
+
+    g_main_loop_run(loop_.get());
+
+    close_everything();
+    gdk_display_flush(gdk_display_get_default());
+}
+
+void GtkDesktop::show_main_window()
+{
+    post([this] {
+        if (main_window_) {
+            present_main_window();
+        } else {
+            open_main_window();
+        }
+    });
+}
+
+void GtkDesktop::quit_for_uninstaller()
+{
+    log::line("[q7] bộ gỡ cài đặt yêu cầu đóng launcher");
+    post([this] {
+        if (closed_) {
+            return;
+        }
+        close_everything();
+        quit_thread_ = spawn_thread("q7-quit", [this](const std::stop_token& stop) {
+            const auto start = Clock::now();
+            const auto left = wait_for_web_processes(web_process_time_limit, stop);
+            log::line("[q7] WebView2 đã thoát sau {} ms (còn {}) — thoát", elapsed_since(start).count(), left);
+            quit();
+        });
+    });
+}
+
+void GtkDesktop::emit(std::string_view event, std::string json)
+{
+    post([this, event = std::string(event), json = std::move(json)] {
+        if (main_window_) {
+            main_window_->web().emit(event, json);
+        }
+    });
+}
+
+void GtkDesktop::reveal_main_window()
+{
+    post([this] { reveal(); });
+}
+
+void GtkDesktop::control_main_window(app::WindowAction action)
+{
+    post([this, action] {
+        if (main_window_) {
+            main_window_->perform(action);
+        }
+    });
+}
+
+void GtkDesktop::hide_to_tray()
+{
+    post([this] { enter_background(); });
+}
+
+void GtkDesktop::return_from_tray()
+{
+    post([this] { open_main_window(); });
+}
+
+std::optional<fs::path> GtkDesktop::show_file_dialog(const app::FileFilter& filter)
+{
+    return dialogs_.ask(filter);
+}
+
+std::optional<fs::path> GtkDesktop::show_folder_dialog()
+{
+    return dialogs_.ask(std::nullopt);
+}
+
+void GtkDesktop::quit()
+{
+    post([this] { g_main_loop_quit(loop_.get()); });
+}
+
+void GtkDesktop::open_main_window()
+{
+    if (main_window_ || closed_) {
+        return;
+    }
+    const auto on_page_started = [this] {
+        log::line("[q7] trang bắt đầu nạp sau {} ms — hiện cửa sổ chính", elapsed_since(launcher_.started).count());
+        reveal();
+    };
+    maximized_ = false;
+    main_window_.emplace(
+        web_context_.get(), launcher_.theme_is_light() ? light_palette : dark_palette,
+        MainWindow::Listener{
+            .on_page_started = on_page_started,
+            .on_close_requested = [this] { quit(); },
+            .on_maximized = [this](bool maximized) { maximized_ = maximized; },
+            .on_file_drop = [this](const auto& drop) { emit(app::file_drop_event.name, json::compact(drop)); },
+        });
+}
+
+/// The tray icon goes only here, when there is a window to take its place.
+void GtkDesktop::present_main_window()
+{
+    main_window_->present();
+    splash_.reset();
+    tray_.reset();
+    in_background_ = false;
+}
+
+void GtkDesktop::reveal()
+{
+    if (main_window_ && !main_window_->was_shown()) {
+        present_main_window();
+    }
+}
+
+void GtkDesktop::enter_background()
+{
+    if (!main_window_) {
+        return;
+    }
+    if (!tray_) {
+        auto tray = Tray::create({.show = [this] { show_main_window(); }, .quit = [this] { quit(); }});
+        if (!log::if_failed(tray, "the window stays open, for lack of a tray")) {
+            return;
+        }
+        tray_ = std::move(*tray);
+    }
+    in_background_ = true;
+    splash_.reset();
+    main_window_.reset();
+}
+
+void GtkDesktop::close_everything()
+{
+    closed_ = true;
+    dialogs_.close();
+    splash_.reset();
+    main_window_.reset();
+    tray_.reset();
+}
+
+void GtkDesktop::allow_automation()
+{
+    webkit_web_context_set_automation_allowed(web_context_.get(), TRUE);
+    signals_.connect<&GtkDesktop::on_automation_started>(web_context_.get(), "automation-started", this);
+}
+
+void GtkDesktop::on_automation_started(WebKitAutomationSession* session)
+{
+    const Handle<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+    webkit_automation_session_set_application_info(session, info.get());
+    signals_.connect<&GtkDesktop::view_for_automation>(session, "create-web-view", this);
+}
+
+/// WebDriver asks for a new window when its session begins; it gets the one that a player would see.
+WebKitWebView* GtkDesktop::view_for_automation()
+{
+    return main_window_ ? main_window_->web().view() : nullptr;
+}
+
+} // namespace q7::shell

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/core/desktop.hpp"
+#include "q7-base/time.hpp"
+#include "shell/tray.hpp"
+#include "shell/web/bridge.hpp"
+#include "shell/web/web_context.hpp"
+#include "shell/windows/file_dialogs.hpp"
+#include "shell/windows/main_window.hpp"
+#include "shell/windows/splash.hpp"
+
+#include <atomic>
+#include <thread>
+
+namespace q7::shell {
+
+/// The launcher's presence on the desktop: first the splash, then the main window, and the tray icon in its place
+/// while a game runs. All that is not an override or says otherwise belongs to the GTK thread.
+class GtkDesktop final : public app::Desktop {
+public:
+    /// What the windows need of the loaded launcher.
+    struct Launcher {
+        Clock::time_point started;
+        WebFolders folders;
+        Dispatch dispatch;
+        std::function<bool()> theme_is_light;
+    };
+
+    GtkDesktop();
+
+    void show_splash(bool light, std::string_view status);
+
+    /// Opens the main window and runs the event loop until `quit`. No window or dialog is left afterwards.
+    void run(Launcher launcher);
+
+    /// Brings the main window to the front, from the tray too. Any thread.
+    void show_main_window();
+
+    /// Closes all windows unasked, and quits once the web processes have let go of their files. Any thread.
+    void quit_for_uninstaller();
+
+    void emit(std::string_view event, std::string json) override;
+    void reveal_main_window() override;
+    void control_main_window(app::WindowAction action) override;
+    [[nodiscard]] bool main_window_is_maximized() const override { return maximized_; }
+    void hide_to_tray() override;
+    void return_from_tray() override;
+    [[nodiscard]] bool in_background() const override { return in_background_; }
+    [[nodiscard]] std::optional<fs::path> show_file_dialog(const app::FileFilter& filter) override;
+    [[nodiscard]] std::optional<fs::path> show_folder_dialog() override;
+    void quit() override;
+
+private:
+    void open_main_window();
+    void present_main_window();
+    void reveal();
+    void enter_background();
+    void close_everything();
+    void allow_automation();
+    void on_automation_started(WebKitAutomationSession* session);
+    WebKitWebView* view_for_automation();
+
+    Handle<GMainLoop, g_main_loop_unref> loop_;
+    Launcher launcher_;
+    Ref<WebKitWebContext> web_context_;
+    std::optional<Splash> splash_;
+    std::optional<MainWindow> main_window_;
+    std::unique_ptr<Tray> tray_;
+    FileDialogs dialogs_;
+    bool closed_ = false;
+    std::atomic<bool> maximized_ = false;
+    std::atomic<bool> in_background_ = false;
+    std::jthread quit_thread_;
+    Signals signals_;
+};
+
+} // namespace q7::shell

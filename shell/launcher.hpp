@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace q7::shell {
+
+/// The whole life of the process, from its command line (the program's path first) to its exit code.
+int run_launcher(std::vector<std::string> arguments);
+
+} // namespace q7::shell

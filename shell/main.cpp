@@ -1,0 +1,6 @@
+#include "shell/launcher.hpp"
+
+int main(int argc, char** argv)
+{
+    return q7::shell::run_launcher({argv, argv + argc});
+}
