@@ -77,7 +77,7 @@ bool secrets_equal(std::string_view a, std::string_view b)
 Result<Sha1> Sha1::parse(std::string_view hex)
 {
     if (!is_hex(hex, digits)) {
-        return ErrorInfo(ErrorCode::parse, "not a SHA-1 digest").with_detail("sha1", hex);
+        return ErrorInfo(ErrorCode::parse, "invalid sha1").with_detail("sha1", hex);
     }
     return Sha1(text::to_lower(hex));
 }

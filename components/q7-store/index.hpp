@@ -2,9 +2,9 @@
 
 #include "q7-base/guarded.hpp"
 #include "q7-model/paths.hpp"
+#include "q7-store/sqlite.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,8 +27,7 @@ struct FileRow {
 /// `database`.
 class FileIndex {
 public:
-    explicit FileIndex(const DataPaths& paths);
-    ~FileIndex();
+    explicit FileIndex(const DataPaths& paths) : path_(paths.database_path()) {}
 
     /// Opens the file now rather than at its first use.
     Result<void> open();
@@ -40,13 +39,12 @@ public:
     Result<void> erase(std::span<const std::string> paths);
 
 private:
-    class Database;
-
-    template <class Work>
-    Result<void> with_database(Work work);
+    Result<void> connect(std::optional<sqlite::Connection>& connection) const;
+    Result<void> transact(sqlite::Access access, const char* sql,
+                          const std::function<Result<void>(sqlite::Statement&)>& work);
 
     fs::path path_;
-    Guarded<std::unique_ptr<Database>> database_;
+    Guarded<std::optional<sqlite::Connection>> connection_;
 };
 
 } // namespace q7::store

@@ -17,6 +17,9 @@ struct InstanceList {
     std::vector<ErrorInfo> errors;
 };
 
+/// Code `not_found`, "instance not found", with the detail `instance`.
+ErrorInfo instance_not_found(std::string_view id);
+
 /// A free instance id, which nobody else is given for as long as this lives.
 class [[nodiscard]] IdReservation {
 public:
