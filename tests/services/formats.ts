@@ -1,0 +1,78 @@
+import { createHash } from 'node:crypto';
+import { crc32, deflateRawSync, deflateSync } from 'node:zlib';
+
+/** Bytes, text, or a value to be written as JSON. */
+export type Content = Uint8Array | string | object;
+
+export function bytesOf(content: Content): Buffer {
+  if (Buffer.isBuffer(content)) return content;
+  if (content instanceof Uint8Array) return Buffer.from(content);
+  return Buffer.from(typeof content === 'string' ? content : JSON.stringify(content));
+}
+
+export function digest(algorithm: 'md5' | 'sha1' | 'sha256' | 'sha512', content: Content): string {
+  return createHash(algorithm).update(bytesOf(content)).digest('hex');
+}
+
+/** "a.b:c:1.0:natives" is "a/b/c/1.0/c-1.0-natives.jar". */
+export function mavenPath(coordinate: string): string {
+  const [group = '', artifact, version, ...classifier] = coordinate.split(':');
+  return `${group.replaceAll('.', '/')}/${artifact}/${version}/${[artifact, version, ...classifier].join('-')}.jar`;
+}
+
+const u16 = (...values: number[]) => Buffer.from(Uint16Array.from(values).buffer);
+const u32 = (...values: number[]) => Buffer.from(Uint32Array.from(values).buffer);
+const u32BigEndian = (...values: number[]) => u32(...values).swap32();
+
+/** A ZIP archive or jar, the same bytes for the same files. Names are taken as they are, "../x" too. */
+export function zip(files: Record<string, Content>): Buffer {
+  const [version, utf8Names, deflate, midnight, year1980] = [20, 0x800, 8, 0, 0x21];
+  const entries: Buffer[] = [];
+  const directory: Buffer[] = [];
+  let offset = 0;
+  for (const [path, content] of Object.entries(files)) {
+    const name = Buffer.from(path);
+    const bytes = bytesOf(content);
+    const packed = deflateRawSync(bytes);
+    const header = Buffer.concat([
+      u16(version, utf8Names, deflate, midnight, year1980),
+      u32(crc32(bytes), packed.length, bytes.length),
+      u16(name.length, 0),
+    ]);
+    const entry = Buffer.concat([Buffer.from('PK\x03\x04'), header, name, packed]);
+    entries.push(entry);
+    directory.push(
+      Buffer.concat([Buffer.from('PK\x01\x02'), u16(version), header, u16(0, 0, 0), u32(0, offset), name]),
+    );
+    offset += entry.length;
+  }
+  const listing = Buffer.concat(directory);
+  const end = [
+    Buffer.from('PK\x05\x06'),
+    u16(0, 0, entries.length, entries.length),
+    u32(listing.length, offset),
+    u16(0),
+  ];
+  return Buffer.concat([...entries, listing, ...end]);
+}
+
+export type Rgba = [red: number, green: number, blue: number, alpha: number];
+
+/** An 8-bit RGBA image. */
+export function png(width: number, height: number, pixel: (x: number, y: number) => Rgba): Buffer {
+  const rowLength = 1 + 4 * width;
+  const rows = Buffer.alloc(rowLength * height);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) rows.set(pixel(x, y), y * rowLength + 1 + 4 * x);
+  }
+  const chunk = (type: string, ...data: Buffer[]) => {
+    const body = Buffer.concat([Buffer.from(type), ...data]);
+    return Buffer.concat([u32BigEndian(body.length - type.length), body, u32BigEndian(crc32(body))]);
+  };
+  return Buffer.concat([
+    Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'),
+    chunk('IHDR', u32BigEndian(width, height), Buffer.from([8, 6, 0, 0, 0])),
+    chunk('IDAT', deflateSync(rows)),
+    chunk('IEND'),
+  ]);
+}
