@@ -99,7 +99,7 @@ export abstract class Page {
   async texts(target: Target): Promise<string[]> {
     const read = (...elements: unknown[]) =>
       (elements as HTMLInputElement[]).map((node) =>
-        node.matches('input, select, textarea') ? node.value : node.innerText,
+        node.matches('input, select, textarea') ? node.value : node.innerText.trim(),
       );
     return this.evaluate(read, ...(await this.find(target)));
   }
