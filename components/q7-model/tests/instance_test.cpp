@@ -1,6 +1,5 @@
-#include "q7-model/instance.hpp"
-
 #include "q7-base/text.hpp"
+#include "q7-model/instance.hpp"
 #include "tests/support/expect.hpp"
 
 namespace q7 {

@@ -1,9 +1,8 @@
 #include "q7-model/paths.hpp"
-
 #include "q7-model/rel_path.hpp"
 #include "q7-model/slug.hpp"
-#include "tests/support/files.hpp"
 #include "tests/support/expect.hpp"
+#include "tests/support/files.hpp"
 
 namespace q7 {
 namespace {

@@ -1,5 +1,4 @@
 #include "q7-store/ensure.hpp"
-
 #include "q7-store/tests/store_fixture.hpp"
 #include "tests/support/http_server.hpp"
 
@@ -29,7 +28,10 @@ protected:
         fs::last_write_time(test::write(root / name, "BODY OF " + name), modified);
     }
 
-    bool has_row(const std::string& name) { return must(index.load(std::array{(root / name).native()}))[0].has_value(); }
+    bool has_row(const std::string& name)
+    {
+        return must(index.load(std::array{(root / name).native()}))[0].has_value();
+    }
 
     test::HttpServer server;
     net::HttpClient http{{.retries = 0}};

@@ -1,6 +1,5 @@
-#include "q7-store/objects.hpp"
-
 #include "q7-base/threads.hpp"
+#include "q7-store/objects.hpp"
 #include "q7-store/tests/store_fixture.hpp"
 
 namespace q7::store {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "q7-store/instances.hpp"
-#include "tests/support/files.hpp"
 #include "tests/support/expect.hpp"
+#include "tests/support/files.hpp"
 
 #include <gmock/gmock.h>
 
