@@ -148,9 +148,18 @@ struct ZipReader::State {
             if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_GUESS, &stated) != 0) {
                 return damaged_zip(zip_strerror(zip.get()), path);
             }
-            entries.push_back({.name = stated.name, .size = stated.size, .index = index});
+            entries.push_back({.name = stated.name, .size = stated.size, .index = index, .executable = is_executable(index)});
         }
         return {};
+    }
+
+    bool is_executable(std::uint64_t index) const
+    {
+        constexpr zip_uint32_t unix_execute_bits = 0111U << 16U;
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        return zip_file_get_external_attributes(zip.get(), index, 0, &system, &attributes) == 0 &&
+               system == ZIP_OPSYS_UNIX && (attributes & unix_execute_bits) != 0;
     }
 };
 

@@ -19,6 +19,8 @@ struct ZipEntry {
     /// Unpacked. No read ever delivers more, so a sum of sizes is a true limit.
     std::uint64_t size = 0;
     std::uint64_t index = 0;
+    /// It was packed on Unix with an execute bit. Nothing here acts on that.
+    bool executable = false;
 
     bool is_dir() const { return name.ends_with('/'); }
 };

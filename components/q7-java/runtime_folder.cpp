@@ -1,0 +1,95 @@
+#include "q7-java/runtime_folder.hpp"
+
+#include "q7-base/scope_exit.hpp"
+#include "q7-base/text.hpp"
+#include "q7-java/package.hpp"
+#include "q7-os/atomic_write.hpp"
+#include "q7-os/files.hpp"
+#include "q7-os/tree.hpp"
+
+#include <fmt/core.h>
+
+namespace q7::java {
+
+namespace {
+
+std::string runtime_folder_name(const JavaContext& context, Target target, std::string_view name)
+{
+    return target == context.own_target() ? std::string(name) : fmt::format("{}-{}", name, target.label());
+}
+
+std::optional<fs::path> java_home_of(const fs::path& folder, Os os, const fs::path& bundle = "Contents/Home")
+{
+    for (auto home : {folder, folder / bundle}) {
+        if (os::is_file(java_executable(home, os))) {
+            return home;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+RuntimeFolder::RuntimeFolder(const JavaContext& context, Os os, const RelPath& name, os::FileLock lock)
+    : http_(context.http()), os_(os), path_(context.paths().java_dir() / name),
+      work_dir_(context.paths().java_dir() / ".tmp" / name), lock_(std::move(lock))
+{
+}
+
+Result<RuntimeFolder> RuntimeFolder::lock(const JavaContext& context, Target target, std::string_view name)
+{
+    const auto folder = TRY(normalize_rel_path(runtime_folder_name(context, target, name)));
+    const auto& quit = context.http().quit_token();
+    const auto lock_file = context.paths().home() / "locks" / fmt::format("java-{}.lock", folder.str());
+    auto lock = TRY(os::FileLock::acquire(lock_file, {.stop = quit}));
+    if (!lock) {
+        return ErrorInfo::stopped();
+    }
+    RuntimeFolder locked(context, target.os, folder, std::move(*lock));
+    TRY(os::remove_tree(locked.work_dir(), quit));
+    return locked;
+}
+
+std::optional<fs::path> RuntimeFolder::java_home(const fs::path& bundle) const
+{
+    return java_home_of(path_, os_, bundle);
+}
+
+Result<fs::path> RuntimeFolder::install_package(const net::FileSpec& package, std::string_view marker,
+                                                std::string_view vendor, const ProgressReporter& progress) const
+{
+    const auto checksum = package.hashes.sha256.value_or(package.hashes.sha1.value_or(""));
+    const auto installed = os::read_file(path_ / marker);
+    if (const auto home = java_home(); home && installed && text::equals_ignore_case(text::trim(*installed), checksum)) {
+        return *home;
+    }
+
+    const ScopeExit clean_up([&] { (void)os::remove_tree(work_dir_, http_.quit_token()); });
+    const auto unpacked = work_dir_ / "new";
+    TRY(net::download_file(http_, package, work_dir_ / "package", progress));
+    TRY(extract_java_package(work_dir_ / "package" / package.path, unpacked, http_.quit_token()));
+    const auto home = java_home_of(unpacked, os_);
+    if (!home) {
+        return executable_missing(vendor);
+    }
+    TRY(os::write_file_atomic(unpacked / marker, checksum));
+    TRY(replace_with(unpacked));
+    return *home == unpacked ? path_ : path_ / home->lexically_relative(unpacked);
+}
+
+Result<void> RuntimeFolder::replace_with(const fs::path& unpacked) const
+{
+    if (os::name_taken(path_)) {
+        TRY(os::rename_path(path_, work_dir_ / "old"));
+    }
+    return os::rename_path(unpacked, path_);
+}
+
+ErrorInfo RuntimeFolder::executable_missing(std::string_view vendor) const
+{
+    return ErrorInfo(ErrorCode::not_found, "java executable not found in vendor package")
+        .with_detail("vendor", vendor)
+        .with_detail("home", path_);
+}
+
+} // namespace q7::java
