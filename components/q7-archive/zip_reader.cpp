@@ -148,7 +148,8 @@ struct ZipReader::State {
             if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_GUESS, &stated) != 0) {
                 return damaged_zip(zip_strerror(zip.get()), path);
             }
-            entries.push_back({.name = stated.name, .size = stated.size, .index = index, .executable = is_executable(index)});
+            entries.push_back(
+                {.name = stated.name, .size = stated.size, .index = index, .executable = is_executable(index)});
         }
         return {};
     }

@@ -96,8 +96,8 @@ ErrorInfo unavailable(std::string message, Target target, std::uint32_t major)
 bool adoptium_available(std::uint32_t major, Target target)
 {
     static const std::map<std::string, std::set<std::uint32_t>> adoptium_table{
-        {"linux-arm32", {8, 16, 17}},      {"linux-arm64", {8, 16, 17, 21, 25}}, {"linux-x64", {8, 16, 17, 21, 25}},
-        {"macos-arm64", {17, 21, 25}},     {"macos-x64", {8, 16, 17, 21, 25}},   {"windows-arm64", {21}},
+        {"linux-arm32", {8, 16, 17}},         {"linux-arm64", {8, 16, 17, 21, 25}}, {"linux-x64", {8, 16, 17, 21, 25}},
+        {"macos-arm64", {17, 21, 25}},        {"macos-x64", {8, 16, 17, 21, 25}},   {"windows-arm64", {21}},
         {"windows-x64", {8, 16, 17, 21, 25}}, {"windows-x86", {8, 16, 17}},
     };
     const auto majors = adoptium_table.find(target.label());

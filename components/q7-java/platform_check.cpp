@@ -64,7 +64,8 @@ PlatformCheck judge(PlatformCheck check, Candidate candidate, meta::LaunchPlan p
         return check;
     }
     check.substituted = plan.arm_natives.size();
-    check.fit = candidate.fit == PlatformFit::native && check.substituted != 0 ? PlatformFit::substituted : candidate.fit;
+    check.fit =
+        candidate.fit == PlatformFit::native && check.substituted != 0 ? PlatformFit::substituted : candidate.fit;
     check.arch = candidate.arch;
     check.java = std::move(java);
     check.cause.reset();

@@ -31,8 +31,11 @@ std::optional<fs::path> java_home_of(const fs::path& folder, Os os, const fs::pa
 } // namespace
 
 RuntimeFolder::RuntimeFolder(const JavaContext& context, Os os, const RelPath& name, os::FileLock lock)
-    : http_(context.http()), os_(os), path_(context.paths().java_dir() / name),
-      work_dir_(context.paths().java_dir() / ".tmp" / name), lock_(std::move(lock))
+    : http_(context.http()),
+      os_(os),
+      path_(context.paths().java_dir() / name),
+      work_dir_(context.paths().java_dir() / ".tmp" / name),
+      lock_(std::move(lock))
 {
 }
 
@@ -60,7 +63,8 @@ Result<fs::path> RuntimeFolder::install_package(const net::FileSpec& package, st
 {
     const auto checksum = package.hashes.sha256.value_or(package.hashes.sha1.value_or(""));
     const auto installed = os::read_file(path_ / marker);
-    if (const auto home = java_home(); home && installed && text::equals_ignore_case(text::trim(*installed), checksum)) {
+    if (const auto home = java_home();
+        home && installed && text::equals_ignore_case(text::trim(*installed), checksum)) {
         return *home;
     }
 

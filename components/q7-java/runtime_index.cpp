@@ -13,12 +13,9 @@ struct PlatformKey {
 };
 
 constexpr std::array platform_keys{
-    PlatformKey{{Os::windows, Arch::x64}, "windows-x64"},
-    PlatformKey{{Os::windows, Arch::x86}, "windows-x86"},
-    PlatformKey{{Os::windows, Arch::arm64}, "windows-arm64"},
-    PlatformKey{{Os::linux, Arch::x64}, "linux"},
-    PlatformKey{{Os::linux, Arch::x86}, "linux-i386"},
-    PlatformKey{{Os::macos, Arch::x64}, "mac-os"},
+    PlatformKey{{Os::windows, Arch::x64}, "windows-x64"},     PlatformKey{{Os::windows, Arch::x86}, "windows-x86"},
+    PlatformKey{{Os::windows, Arch::arm64}, "windows-arm64"}, PlatformKey{{Os::linux, Arch::x64}, "linux"},
+    PlatformKey{{Os::linux, Arch::x86}, "linux-i386"},        PlatformKey{{Os::macos, Arch::x64}, "mac-os"},
     PlatformKey{{Os::macos, Arch::arm64}, "mac-os-arm64"},
 };
 

@@ -32,8 +32,8 @@ Result<std::vector<VendorItem>> find_vendor_java(const JavaContext& context, Tar
     }
     const auto os = service_os_name(target.os);
     const auto arch = target.arch == Arch::arm64 ? "aarch64" : enum_name(target.arch);
-    const auto url =
-        fmt::format("{}/java/list?major={}&os={}&arch={}&image={}", endpoints::source_api_url(), major, os, arch, image);
+    const auto url = fmt::format("{}/java/list?major={}&os={}&arch={}&image={}", endpoints::source_api_url(), major, os,
+                                 arch, image);
     const auto cache = context.cache_dir() / fmt::format("vendors-{}-{}-{}-{}.json", major, os, arch, image);
     const auto fetched = TRY(net::get_cached_fresh(list_max_age, context.http(), url, cache));
     return TRY(json::parse<ListResp>(fetched.bytes, url)).items;

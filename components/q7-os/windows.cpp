@@ -140,8 +140,8 @@ std::optional<WindowPosition> ForeignWindows::position(WindowId window)
 void ForeignWindows::move(WindowId window, WindowPosition to)
 {
     const std::array values{to.left, to.top};
-    display_->succeeded(xcb_configure_window_checked(display_->get(), window,
-                                                     XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values.data()));
+    display_->succeeded(xcb_configure_window_checked(display_->get(), window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                                                     values.data()));
 }
 
 } // namespace q7::os

@@ -1,6 +1,6 @@
+#include "q7-base/units.hpp"
 #include "q7-diag/crash_files.hpp"
 #include "q7-diag/last_crash.hpp"
-#include "q7-base/units.hpp"
 #include "q7-os/files.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"

@@ -1,0 +1,75 @@
+#include "app/play/game_run.hpp"
+
+#include "app/core/app_state.hpp"
+#include "app/core/settings.hpp"
+#include "app/play/running_games.hpp"
+#include "q7-base/log.hpp"
+#include "q7-base/scope_exit.hpp"
+#include "q7-launch/game_watch.hpp"
+#include "q7-store/instances.hpp"
+#include "q7-store/shared/folders.hpp"
+
+namespace q7::app {
+
+namespace {
+
+void hide_window_while_playing(AppState& app)
+{
+    if (!os::env_flag("Q7_KEEP_WINDOW_WHILE_PLAYING") && app.settings().current().hide_while_playing) {
+        app.desktop().hide_to_tray();
+    }
+}
+
+/// Whether it was `stop` that ended the wait, with the game still there.
+bool watch_until_stopped(launch::GameProcess& game, const std::stop_token& stop, const std::stop_token& quit)
+{
+    std::stop_source either;
+    const auto interrupt = [&] { either.request_stop(); };
+    const std::stop_callback on_stop(stop, interrupt);
+    const std::stop_callback on_quit(quit, interrupt);
+    return !launch::watch_game(game, {.stop = either.get_token()}) && stop.stop_requested();
+}
+
+} // namespace
+
+Result<GameRun> run_game(AppState& app, const Job& job, const std::string& instance, const launch::GameStart& start)
+{
+    GameRun run{.instance = instance, .started = now(), .log_file = start.log_file};
+    auto game = TRY(launch::spawn_game_process(start, {job.progress, os::env_flag("Q7_GAME_OFFSCREEN")}));
+
+    auto& games = app.part<RunningGames>();
+    const auto stop = games.add(instance);
+    const ScopeExit leave_table([&] { games.remove(instance); });
+    hide_window_while_playing(app);
+    app.jobs().set_task_playing(job.id, run.log_file, game.pid());
+
+    run.stopped_by_player = watch_until_stopped(game, stop, job.stop);
+    if (run.stopped_by_player) {
+        TRY(launch::close_game_gracefully(game, {}, job.stop));
+    }
+    run.exit = TRY(launch::wait_game_exit(game, job.stop));
+    return run;
+}
+
+Result<void> record_play(AppState& app, const GameRun& run)
+{
+    const auto instance = TRY(app.instances().update(run.instance, [&](Instance& played) -> Result<void> {
+        played.play_seconds += run.exit.played.count();
+        played.last_played = now();
+        return {};
+    }));
+    if (!instance.shared.empty()) {
+        log::if_failed(store::sync_shared_folders_back(app.paths(), instance, app.quitting()),
+                       "shared folders not synced back");
+    }
+    return {};
+}
+
+void reshow_window_if_idle(AppState& app)
+{
+    if (!app.quitting().stop_requested() && app.part<RunningGames>().empty()) {
+        app.desktop().return_from_tray();
+    }
+}
+
+} // namespace q7::app

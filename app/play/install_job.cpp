@@ -1,0 +1,42 @@
+#include "app/play/install_job.hpp"
+
+#include "app/core/app_state.hpp"
+#include "app/core/jobs.hpp"
+#include "app/play/game_services.hpp"
+#include "q7-loader/install.hpp"
+#include "q7-meta/install.hpp"
+#include "q7-model/slug.hpp"
+#include "q7-store/instances.hpp"
+
+namespace q7::app {
+
+Result<Instance> ensure_instance_installed(AppState& app, std::string_view id, const ProgressReporter& progress)
+{
+    auto instance = TRY(app.instances().load(id));
+    auto& [meta, java] = app.part<GameServices>();
+    if (instance.loader.loader == LoaderKind::vanilla) {
+        TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), instance.mc, {progress}));
+        return instance;
+    }
+    const auto loader =
+        TRY(loader::install_loader({meta, app.file_index(), java, progress}, instance.mc, instance.loader));
+    return app.instances().update(id, [&](Instance& current) -> Result<void> {
+        // The player may have chosen another version meanwhile, which this profile would then hide.
+        if (current.mc == instance.mc && current.loader == instance.loader) {
+            current.loader.version = loader.loader_version;
+            current.loader_profile_id = loader.version_id;
+        }
+        return {};
+    });
+}
+
+Result<JobId> start_install_job(AppState& app, const std::string& id)
+{
+    return app.jobs().spawn_task({TaskKind::install, slugify(id), app.instances().name_or_id(id)},
+                                 [&app, id](const Job& job) -> Result<Notes> {
+                                     TRY(ensure_instance_installed(app, id, job.progress));
+                                     return Notes();
+                                 });
+}
+
+} // namespace q7::app

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "q7-model/instance.hpp"
+#include "q7-model/progress.hpp"
+
+namespace q7::app {
+
+class AppState;
+
+/// Installs what the instance's game version and loader lack, and gives its record, which then names the loader
+/// version that was installed. The first step of every job that is about to run an instance.
+Result<Instance> ensure_instance_installed(AppState& app, std::string_view id, const ProgressReporter& progress);
+
+/// The same as an exclusive job of its own.
+Result<JobId> start_install_job(AppState& app, const std::string& id);
+
+} // namespace q7::app
