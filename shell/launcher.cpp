@@ -109,7 +109,7 @@ void on_second_start(app::AppState& state, GtkDesktop& desktop, const Arguments&
     }
 }
 
-void run_until_quit(Start& start, app::AppState& state, GtkDesktop& desktop)
+void run_until_quit(Start& start, const app::Commands& commands, app::AppState& state, GtkDesktop& desktop)
 {
     const auto second_starts = spawn_thread("q7-instance", [&](const std::stop_token& stop) {
         if (start.instance) {
@@ -119,12 +119,12 @@ void run_until_quit(Start& start, app::AppState& state, GtkDesktop& desktop)
     desktop.run({
         .started = start.time,
         .folders = web_folders(state.paths().home(), start.portable_data),
-        .dispatch = std::bind_front(&app::Commands::invoke, &app::all_commands(), std::ref(state)),
+        .dispatch = std::bind_front(&app::Commands::invoke, &commands, std::ref(state)),
         .theme_is_light = [&state] { return state.settings().current().theme == "light"; },
     });
 }
 
-int run_application(Start start)
+int run_application(Start start, const app::Commands& commands)
 {
     const auto data_dir = app::resolve_data_dir();
     if (!data_dir) {
@@ -151,7 +151,7 @@ int run_application(Start start)
     app::queue_deep_links(state, start.arguments);
     app::start_features(state);
 
-    run_until_quit(start, state, desktop);
+    run_until_quit(start, commands, state, desktop);
 
     app::stop_features(state);
     if (!state.shut_down(deadline_in(shutdown_time_limit))) {
@@ -163,7 +163,7 @@ int run_application(Start start)
 
 } // namespace
 
-int run_launcher(Arguments arguments)
+int run_launcher(Arguments arguments, const app::Commands& commands)
 {
     Start start{.time = Clock::now(), .arguments = std::move(arguments)};
     std::ranges::transform(start.arguments, start.arguments.begin(), text::to_valid_utf8);
@@ -176,7 +176,7 @@ int run_launcher(Arguments arguments)
     if (const auto program = os::own_executable()) {
         start.portable_data = app::setup_portable_mode(program->parent_path());
     }
-    return run_application(std::move(start));
+    return run_application(std::move(start), commands);
 }
 
 } // namespace q7::shell

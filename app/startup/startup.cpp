@@ -8,6 +8,8 @@
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/memory.hpp"
+#include "q7-store/index.hpp"
+#include "q7-store/instances.hpp"
 
 #include <stdexcept>
 
@@ -47,6 +49,15 @@ std::uint64_t ui_ready(AppState& app)
     return after.count();
 }
 
+/// Spares the first screens a cold disk. A failure is met again, and reported, by whoever needs the store.
+void warm_up_stores(AppState& app)
+{
+    const auto start = Clock::now();
+    std::ignore = app.file_index().open();
+    std::ignore = app.instances().load_all();
+    log::line("[q7] làm ấm lõi xong sau {} ms (tính từ setup)", elapsed_since(start).count());
+}
+
 /// Shows from outside that a panic is reported and survived.
 void panic_if_asked(AppState& app)
 {
@@ -71,6 +82,7 @@ void register_startup_commands(Commands& commands)
 
 void start_startup_tasks(AppState& app)
 {
+    app.run_in_background("q7-warm-up", [&app] { warm_up_stores(app); });
     panic_if_asked(app);
 }
 

@@ -20,6 +20,8 @@ MainWindow::MainWindow(WebKitWebContext* context, const Palette& palette, Listen
     gtk_window_set_decorated(web_.window(), FALSE);
     signals_.connect<&MainWindow::on_state>(web_.window(), "window-state-event", this);
     web_.load(std::string(app::app_origin) + "/index.html");
+    // Done while the web process starts, this does not hold up the page's first requests.
+    gtk_widget_realize(GTK_WIDGET(web_.view()));
 }
 
 void MainWindow::present() const

@@ -1,0 +1,61 @@
+import { existsSync } from 'node:fs';
+import { copyFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { buildDir, expect, test } from './rig';
+
+const sharedInstance = 'q7mc://v1/i/Ab12';
+
+test('later starts hand over their links, and one of them ends the first', async ({ stoppedLauncher }) => {
+  const launcher = await stoppedLauncher.start({ args: [sharedInstance] });
+  await launcher.invoke('window_minimize');
+  await expect.poll(() => launcher.windows()).toEqual([]);
+
+  const overlong = `q7mc://${'a'.repeat(600)}`;
+  const second = await launcher.run('Q7MC://v1/seed.play?id=hub:-42', '--Q7-QUIT', overlong);
+  expect(second.exitCode).toBe(0);
+  await launcher.event('q7-deeplink');
+  await expect.poll(() => launcher.windows()).toHaveLength(1);
+  const seed = { kind: 'action', action: 'seed.play', sub: 'hub', slug: '-42', ver: null };
+  expect(await launcher.invoke('take_links')).toEqual([
+    { ok: true, link: { kind: 'code', code: 'Ab12' }, reason: null, raw: sharedInstance },
+    { ok: true, link: seed, reason: null, raw: 'Q7MC://v1/seed.play?id=hub:-42' },
+    { ok: false, link: null, reason: 'tooLong', raw: overlong.slice(0, 200) },
+  ]);
+  expect(await launcher.invoke('take_links')).toEqual([]);
+
+  expect((await launcher.run('--q7-quit', 'q7mc://v1/i/dropped')).exitCode).toBe(0);
+  expect(await launcher.program.ended()).toBe(0);
+  await expect.poll(() => launcher.program.stderr).toMatch(/đã thoát sau \d+ ms \(còn \d+\)/);
+  expect(launcher.program.stderr).not.toContain('dropped');
+});
+
+test('after a kill, the next start is the first', async ({ launcher }) => {
+  await launcher.kill();
+  await launcher.start({ env: { Q7_TEST_PANIC_MS: '0' } });
+
+  await expect.poll(() => launcher.program.stderr).toContain('deliberate panic');
+  expect((await launcher.run(sharedInstance)).exitCode).toBe(0);
+  await launcher.event('q7-deeplink');
+  expect(await launcher.quit('SIGHUP')).toBe(0);
+});
+
+test('the switches need no display, and a start without one says so', async ({ stoppedLauncher: launcher }) => {
+  const exitOf = (...args: string[]) => launcher.spawn({ args, env: { DISPLAY: undefined } }).ended();
+  expect(await exitOf('--q7-quit')).toBe(0);
+  expect(await exitOf('--q7-uninstall-cleanup')).toBe(0);
+  expect(await exitOf()).toBe(1);
+  expect(existsSync(launcher.path())).toBe(false);
+});
+
+test('a portable launcher keeps all beside itself', async ({ stoppedLauncher, desktop }) => {
+  await desktop.write('stick/kvn-portable.txt', '');
+  const executable = desktop.path('stick/korvane-launcher');
+  await copyFile(join(buildDir, 'korvane-launcher'), executable);
+  const launcher = await stoppedLauncher.start({ executable, env: { Q7_HOME: undefined } });
+
+  expect(await launcher.invoke('app_info')).toMatchObject({ portable: true, dataDir: desktop.path('stick/data') });
+  await expect.poll(() => existsSync(desktop.path('stick/data/webview'))).toBe(true);
+  for (const folder of ['.local/share', '.cache']) {
+    expect(existsSync(desktop.path('home', folder, 'app.korvane.Launcher'))).toBe(false);
+  }
+});
