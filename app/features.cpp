@@ -2,7 +2,9 @@
 
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
+#include "app/instances/cmd_instances.hpp"
 #include "app/links/cmd_links.hpp"
+#include "app/perf/cmd_perf.hpp"
 #include "app/settings/cmd_settings.hpp"
 #include "app/startup/startup.hpp"
 #include "app/window/cmd_window.hpp"
@@ -21,6 +23,8 @@ constexpr Feature features[] = {
     {register_window_commands},
     {register_link_commands},
     {register_job_commands},
+    {register_instance_commands},
+    {register_perf_commands},
     {register_settings_commands},
 };
 

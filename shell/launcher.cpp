@@ -12,6 +12,7 @@
 #include "q7-base/threads.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
+#include "q7-perf/gl.hpp"
 #include "shell/brand_icon.hpp"
 #include "shell/gtk_desktop.hpp"
 #include "shell/single_instance.hpp"
@@ -165,6 +166,9 @@ int run_application(Start start, const app::Commands& commands)
 
 int run_launcher(Arguments arguments, const app::Commands& commands)
 {
+    if (perf::gl_probe_mode(arguments)) {
+        return EXIT_SUCCESS;
+    }
     Start start{.time = Clock::now(), .arguments = std::move(arguments)};
     std::ranges::transform(start.arguments, start.arguments.begin(), text::to_valid_utf8);
     if (has_switch(start.arguments, cleanup_switch)) {

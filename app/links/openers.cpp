@@ -1,6 +1,7 @@
 #include "app/links/openers.hpp"
 
 #include "q7-base/text.hpp"
+#include "q7-os/files.hpp"
 #include "q7-os/process.hpp"
 
 #include <algorithm>
@@ -27,6 +28,13 @@ Result<void> open_https_url(const std::string& url)
         return ErrorInfo(ErrorCode::unsupported, "only https links can be opened").with_detail("url", url);
     }
     return os::open_with_desktop(url);
+}
+
+Result<void> open_in_explorer(const fs::path& folder)
+{
+    TRY(os::create_dirs(folder));
+    const auto opened = os::open_with_desktop(folder);
+    return opened ? opened : opened.error().with_detail("path", folder);
 }
 
 } // namespace q7::app

@@ -29,6 +29,10 @@ export type CodeLink = {
   code: string;
 };
 
+export type ContentKind = "mod" | "modpack" | "resourcePack" | "shader" | "dataPack" | "world";
+
+export type ContentSource = "hubkvn" | "modrinth" | "curseForge" | "local" | "hangar" | "spiget" | "polymart" | "technic" | "github";
+
 export type CrashReports = "ask" | "always" | "never";
 
 export type DataDirSource = "env" | "pointer" | "default";
@@ -64,6 +68,87 @@ export type FileProgress = {
   path: string;
 };
 
+export type GlInfo = {
+  major: number;
+  minor: number;
+  version: string;
+  renderer: string;
+  vendor: string;
+  source: string;
+};
+
+export type InstalledContent = {
+  source: ContentSource;
+  projectId: string | null;
+  versionId: string | null;
+  contentType: ContentKind;
+  file: string;
+  sha1: string;
+  locked: boolean;
+  fromPack: boolean;
+  enabled: boolean;
+  slug?: string | null;
+  managed?: string | null;
+};
+
+export type Instance = {
+  id: string;
+  name: string;
+  mc: string;
+  loader: LoaderSpec;
+  loaderProfileId?: string | null;
+  java: JavaChoice;
+  memoryMb: number | null;
+  jvmArgs: string[];
+  window: [number, number] | null;
+  content: InstalledContent[];
+  pack: PackOrigin | null;
+  prereleaseUpdates: boolean;
+  perf?: PerfState | null;
+  shared?: SharedFolders;
+  created: string;
+  lastPlayed: string | null;
+  playSeconds: number;
+};
+
+export type InstancePatch = {
+  name?: string | null;
+  memoryMb?: number | null;
+  java?: JavaChoice | null;
+  jvmArgs?: string | null;
+  window?: [number, number] | null;
+  prereleaseUpdates?: boolean | null;
+};
+
+export type InstanceView = Instance & {
+  running: boolean;
+  busy: boolean;
+};
+
+export type JavaAuto = {
+  value?: null;
+};
+
+export type JavaChoice = ({ kind: "auto" } & JavaAuto) | ({ kind: "major" } & JavaMajor) | ({ kind: "path" } & JavaPath) | ({ kind: "vendor" } & JavaVendor);
+
+export type JavaMajor = {
+  value: number;
+};
+
+export type JavaPath = {
+  value: string;
+};
+
+export type JavaVendor = {
+  value: string;
+};
+
+export type LastLog = {
+  path: string | null;
+  lines: LogLine[];
+  truncated: boolean;
+};
+
 export type LaunchStage = "meta" | "java" | "libraries" | "assets" | "loader" | "content" | "launch";
 
 export type LinkAction = "content.install" | "seed.play" | "server.join" | "schematic.drop" | "skin.apply" | "cape.apply" | "bedrock.import" | "tool.open" | "model.install";
@@ -75,6 +160,13 @@ export type LinkResult = {
   link: DeepLink | null;
   reason: LinkRefusal | null;
   raw: string;
+};
+
+export type LoaderKind = "vanilla" | "fabric" | "quilt" | "neoforge" | "forge" | "legacyfabric" | "babric";
+
+export type LoaderSpec = {
+  loader: LoaderKind;
+  version: string | null;
 };
 
 export type LogBatch = {
@@ -97,7 +189,31 @@ export type LogProgress = {
 
 export type LogStream = "stdout" | "stderr";
 
+export type NewInstance = {
+  name: string;
+  mc: string;
+  loader: LoaderKind;
+  loaderVersion?: string | null;
+};
+
+export type PackOrigin = {
+  project: ProjectRef | null;
+  versionId: string | null;
+  name: string;
+};
+
+export type PerfState = {
+  level: string | null;
+  savedOptions: Record<string, string | null>;
+  suggested: boolean;
+};
+
 export type Progress = ({ kind: "stage" } & StageProgress) | ({ kind: "bytes" } & BytesProgress) | ({ kind: "file" } & FileProgress) | ({ kind: "done" } & DoneProgress) | ({ kind: "failed" } & FailedProgress) | ({ kind: "log" } & LogProgress);
+
+export type ProjectRef = {
+  source: ContentSource;
+  id: string;
+};
 
 export type Settings = {
   nick: string | null;
@@ -129,6 +245,35 @@ export type SettingsPatch = {
   bgId?: string | null;
 };
 
+export type ShareMode = "link" | "copy";
+
+export type SharedChange = {
+  mode: ShareMode | null;
+  moved: number;
+  same: number;
+  renamed: ([string, string])[];
+  copied: number;
+  keys: number;
+  note: string | null;
+};
+
+export type SharedFolder = "resourcepacks" | "shaderpacks" | "screenshots" | "options" | "servers";
+
+export type SharedFolders = {
+  resourcepacks: boolean;
+  shaderpacks: boolean;
+  screenshots: boolean;
+  options: boolean;
+  servers: boolean;
+};
+
+export type SharedStatusEntry = {
+  kind: SharedFolder;
+  on: boolean;
+  mode: ShareMode | null;
+  others: string[];
+};
+
 export type StageProgress = {
   id: number;
   stage: LaunchStage;
@@ -156,13 +301,24 @@ export type UpdateChannel = "stable" | "beta";
 
 export interface Commands {
   app_info: { args: Record<string, never>; result: AppInfo };
+  create_instance: { args: { req: NewInstance }; result: InstanceView };
+  delete_instance: { args: { id: string }; result: null };
+  duplicate_instance: { args: { id: string }; result: InstanceView };
+  get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
+  gl_info: { args: Record<string, never>; result: GlInfo | null };
+  list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
   open_external: { args: { url: string }; result: null };
+  open_folder: { args: { what: string; instance?: string | null }; result: null };
+  read_last_log: { args: { id: string }; result: LastLog };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
+  set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
+  shared_status: { args: { id: string }; result: SharedStatusEntry[] };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
   ui_ready: { args: Record<string, never>; result: number };
+  update_instance: { args: { id: string; patch: InstancePatch }; result: InstanceView };
   window_close: { args: Record<string, never>; result: null };
   window_is_maximized: { args: Record<string, never>; result: boolean };
   window_minimize: { args: Record<string, never>; result: null };
