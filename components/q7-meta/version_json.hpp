@@ -47,6 +47,8 @@ struct Library {
 
     /// Null when `downloads` names no jar of the library's own.
     const Download* artifact() const;
+    /// Null when `downloads` names no jar with this classifier.
+    const Download* classified(const std::string& classifier) const;
 };
 Q7_RECORD_WITH(Library, (omit_absent), name, downloads, natives, extract, (rules, defaulted, omit_empty), url, sha1,
                size, clientreq);
