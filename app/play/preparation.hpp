@@ -8,9 +8,8 @@ namespace q7::app {
 
 class AppState;
 
-/// Installs the instance, and says what is to be started for `identity`.
-Result<launch::LaunchRequest> install_for_launch(AppState& app, std::string_view id, auth::PlayerIdentity identity,
-                                                 const ProgressReporter& progress);
+/// Installs the instance, and says what is to be started. The caller adds who plays.
+Result<launch::LaunchRequest> install_for_launch(AppState& app, std::string_view id, const ProgressReporter& progress);
 
 Result<launch::PreparedLaunch> prepare_launch(AppState& app, const launch::LaunchRequest& request,
                                               const ProgressReporter& progress);

@@ -24,7 +24,7 @@ struct LaunchRequest {
     Instance instance;
     /// The game version, or the profile of the instance's loader.
     std::string version_id;
-    auth::PlayerIdentity identity;
+    auth::PlayerIdentity identity{};
     std::optional<QuickPlay> quick_play{};
 };
 

@@ -1,0 +1,140 @@
+#include "q7-archive/zip_writer.hpp"
+#include "q7-base/digest.hpp"
+#include "q7-java/package.hpp"
+#include "q7-java/tests/java_hosts.hpp"
+#include "q7-java/vendor.hpp"
+#include "q7-os/files.hpp"
+#include "q7-os/links.hpp"
+
+namespace q7::java {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(JavaPackage, DropsTheTopFolderAndCopiesLinks)
+{
+    const test::TempDir dir;
+    ASSERT_OK(os::set_mode(test::write(dir / "in/top/bin/java", "java"), 0700));
+    ASSERT_OK(os::set_mode(test::write(dir / "in/top/legal/a/LICENSE", "free"), 0444));
+    ASSERT_OK(os::create_hard_link(dir / "in/top/legal/a/LICENSE", dir / "in/top/legal/hard"));
+    ASSERT_OK(os::create_symlink("../bin/java", dir / "in/top/legal/soft"));
+    ASSERT_OK(os::create_symlink("bin", dir / "in/top/folder"));
+    test::write(dir / "in/loose", "");
+    run_tool(dir / "in", "tar", {"--sort=name", "-czf", "../p.TGZ", "."});
+
+    ASSERT_OK(extract_java_package(dir / "p.TGZ", dir / "out", {}));
+    EXPECT_EQ(test::files_below(dir / "out"), (Names{"bin/java", "legal/a/LICENSE", "legal/hard", "legal/soft"}));
+    EXPECT_EQ(test::read(dir / "out/legal/hard"), "free");
+    EXPECT_EQ(os::link_info(dir / "out/legal/soft")->mode, os::mode_executable);
+    EXPECT_EQ(os::link_info(dir / "out/legal/a/LICENSE")->mode, os::mode_plain);
+
+    ASSERT_OK(os::create_symlink("../loose", dir / "in/top/out"));
+    run_tool(dir / "in", "tar", {"-czf", "../p.TGZ", "."});
+    EXPECT_FAILS(extract_java_package(dir / "p.TGZ", dir / "out", {}), ErrorCode::unsafe_path, "points outside it");
+}
+
+TEST(JavaPackage, ReadsZipAndNothingElse)
+{
+    const test::TempDir dir;
+    ASSERT_OK(archive::write_zip(dir / "a.zip", {{"top/bin/java.exe", std::string()}, {"top/../x", std::string()}}));
+    EXPECT_FAILS(extract_java_package(dir / "a.zip", dir / "out", {}), ErrorCode::unsafe_path);
+    EXPECT_EQ(test::files_below(dir.path()), (Names{"a.zip", "out/bin/java.exe"}));
+    EXPECT_FAILS(extract_java_package(dir / "a.tar.xz", dir / "out", {}), ErrorCode::unsupported);
+}
+
+using Adoptium = JavaHosts;
+
+TEST_F(Adoptium, IsReplacedOnlyByAWholeNewerBuild)
+{
+    server.serve("/all.json", "{}");
+    publish_adoptium(package_with("bin/java", "one"), "jdk");
+    const auto java = test::must(install());
+    EXPECT_EQ(java.java, runtime("adoptium-17") / "bin/java");
+    EXPECT_EQ(java.source, JavaSource::adoptium);
+    server.forget_requests();
+    ASSERT_OK(install());
+    EXPECT_EQ(server.count("/v3/binary/*"), 0U);
+
+    publish_adoptium(package_with("README", "no Java here"));
+    EXPECT_FAILS(install(), ErrorCode::not_found, "java executable not found");
+    publish_adoptium("not an archive");
+    EXPECT_FALSE(install());
+    EXPECT_EQ(test::read(java.java), "one");
+
+    publish_adoptium(package_with("Contents/Home/bin/java", "two"));
+    EXPECT_EQ(test::must(install()).home, runtime("adoptium-17") / "Contents/Home");
+    EXPECT_EQ(test::files_below(paths.java_dir()),
+              (Names{"adoptium-17/.q7-adoptium", "adoptium-17/Contents/Home/bin/java"}));
+}
+
+TEST_F(Adoptium, SaysWhyThereIsNoJava)
+{
+    EXPECT_FAILS(install(17, {Os::windows, Arch::arm32}), ErrorCode::unsupported, "platform=windows-arm32");
+    EXPECT_EQ(server.count(), 0U);
+
+    server.serve("/v3/assets/*", "[]");
+    const auto failed = install(11);
+    EXPECT_FAILS(failed, ErrorCode::unsupported, "reason=javaUnavailable");
+    EXPECT_FAILS(failed, ErrorCode::unsupported, "mojang_error=HTTP 404");
+}
+
+class Vendors : public JavaHosts {
+protected:
+    /// Zulu has no JRE, and `item` as its JDK.
+    void publish(const VendorItem& item)
+    {
+        fs::remove_all(context.cache_dir());
+        server.on("/java/list", [=](const test::HttpRequest& request) {
+            const auto listed = request.query.at("image") == "jdk" ? item : VendorItem{.vendor = "zulu"};
+            return test::HttpReply{.body = R"({"items":[)" + json::compact(listed) + "]}"};
+        });
+    }
+
+    Result<InstalledJava> select(std::string vendor = "zulu", Target target = linux_x64)
+    {
+        return select_java(context, index, JavaVendor{std::move(vendor)}, {}, target, {});
+    }
+
+    test::ScopedEnv source{"Q7_SRC_URL", server.url()};
+    std::string package = package_with("bin/java", "java");
+    VendorItem zulu{
+        .vendor = "zulu",
+        .available = true,
+        .url = server.url("/zulu-8+9.tar.gz"),
+        .sha1 = Sha1::of(package).str(),
+    };
+};
+
+TEST_F(Vendors, InstallsTheJdkOfAVendorWithoutJre)
+{
+    server.serve("/zulu*", package);
+    publish(zulu);
+    EXPECT_TRUE(test::must(list_vendor_java(context, 8)).at(0).available);
+    EXPECT_EQ(test::must(select()).java, runtime("zulu-8") / "bin/java");
+    EXPECT_EQ(test::must(select("zulu", {Os::linux, Arch::arm64})).home, runtime("zulu-8-linux-arm64"));
+
+    server.forget_requests();
+    ASSERT_OK(select());
+    EXPECT_EQ(server.count(), 0U);
+}
+
+TEST_F(Vendors, RefusesWhatCannotBeTrusted)
+{
+    const auto with = [&](auto VendorItem::* field, const auto& value) {
+        auto item = zulu;
+        item.*field = value;
+        publish(item);
+        return select();
+    };
+    server.serve("/zulu*", package);
+    EXPECT_FAILS(select("Zulu"), ErrorCode::other, "unknown Java vendor");
+    EXPECT_FAILS(with(&VendorItem::url, std::nullopt), ErrorCode::unsupported, "javaVendorUnavailable");
+    EXPECT_FAILS(with(&VendorItem::url, server.url("@other/a.zip")), ErrorCode::other, "not an official vendor host");
+    EXPECT_FAILS(with(&VendorItem::sha1, ""), ErrorCode::other, "has no checksum");
+    EXPECT_FAILS(with(&VendorItem::sha256, std::string(64, '0')), ErrorCode::hash_mismatch);
+    EXPECT_FAILS(with(&VendorItem::filename, "a.7z"), ErrorCode::unsupported, "file=a.7z");
+    EXPECT_FAILS(with(&VendorItem::filename, "../a.zip"), ErrorCode::unsafe_path);
+}
+
+} // namespace
+} // namespace q7::java
