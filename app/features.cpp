@@ -1,5 +1,6 @@
 #include "app/features.hpp"
 
+#include "app/accounts/cmd_accounts.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
 #include "app/instances/cmd_instances.hpp"
@@ -22,6 +23,7 @@ constexpr Feature features[] = {
     {register_startup_commands, start_startup_tasks},
     {register_window_commands},
     {register_link_commands},
+    {register_account_commands, spawn_startup_account_check},
     {register_job_commands},
     {register_instance_commands},
     {register_perf_commands},

@@ -1,5 +1,6 @@
 #include "shell/launcher.hpp"
 
+#include "app/accounts/uninstall_cleanup.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/settings.hpp"
 #include "app/features.hpp"
@@ -172,6 +173,7 @@ int run_launcher(Arguments arguments, const app::Commands& commands)
     Start start{.time = Clock::now(), .arguments = std::move(arguments)};
     std::ranges::transform(start.arguments, start.arguments.begin(), text::to_valid_utf8);
     if (has_switch(start.arguments, cleanup_switch)) {
+        app::uninstall_cleanup();
         return EXIT_SUCCESS;
     }
     if (!claim_instance(start) || has_switch(start.arguments, quit_switch)) {

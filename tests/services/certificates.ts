@@ -5,7 +5,8 @@ import { createSecureContext, type SecureContext } from 'node:tls';
 import { cachedDir, runTool } from './cache';
 import { digest } from './formats';
 
-function newCertificate(dir: string, name: string, ...options: string[]) {
+/** Writes cert.pem and key.pem into `dir`; self-signed unless `options` name a signer. */
+export function newCertificate(dir: string, name: string, ...options: string[]) {
   const key = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:P-256', '-nodes', '-keyout', 'key.pem'];
   const certificate = ['-subj', `/CN=${name}`, '-days', '3650', '-out', 'cert.pem'];
   const serial = ['-set_serial', `0x${randomBytes(8).toString('hex')}`];

@@ -1,5 +1,21 @@
 // Written by scripts/generate-api from the back end's table of commands. Do not edit.
 
+export type AccountKind = "guest" | "q7Id";
+
+export type AccountRemoved = {
+  accounts: AccountsView;
+  revoked: boolean | null;
+};
+
+export type AccountsView = {
+  accounts: Entry[];
+  active: string | null;
+  byInstance: Record<string, string>;
+  wardrobeMoved: string[];
+  secretBackend: SecretBackend;
+  secretFallback: string | null;
+};
+
 export type ActionLink = {
   action: LinkAction;
   sub: string;
@@ -44,6 +60,19 @@ export type DoneProgress = {
 };
 
 export type DropPhase = "enter" | "leave" | "drop";
+
+export type Entry = {
+  id: string;
+  kind: AccountKind;
+  nick: string;
+  uuid: string;
+  uid?: number | null;
+  displayName?: string | null;
+  slug?: string | null;
+  avatar?: string | null;
+  signedOut: boolean;
+  added: string;
+};
 
 export type ErrorCode = "network" | "http" | "hashMismatch" | "sizeMismatch" | "io" | "parse" | "unsafePath" | "notFound" | "unsupported" | "offline" | "process" | "database" | "other";
 
@@ -215,6 +244,8 @@ export type ProjectRef = {
   id: string;
 };
 
+export type SecretBackend = "credentialManager" | "keychain" | "secretService" | "encryptedFile";
+
 export type Settings = {
   nick: string | null;
   theme: string;
@@ -300,6 +331,11 @@ export type TaskState = "running" | "done" | "failed" | "playing" | "exited";
 export type UpdateChannel = "stable" | "beta";
 
 export interface Commands {
+  account_add_guest: { args: { nick: string }; result: AccountsView };
+  account_for_instance: { args: { instance: string; account?: string | null }; result: AccountsView };
+  account_remove: { args: { id: string }; result: AccountRemoved };
+  account_select: { args: { id: string }; result: AccountsView };
+  accounts_list: { args: Record<string, never>; result: AccountsView };
   app_info: { args: Record<string, never>; result: AppInfo };
   create_instance: { args: { req: NewInstance }; result: InstanceView };
   delete_instance: { args: { id: string }; result: null };
@@ -311,7 +347,10 @@ export interface Commands {
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
   open_external: { args: { url: string }; result: null };
   open_folder: { args: { what: string; instance?: string | null }; result: null };
+  q7id_login: { args: Record<string, never>; result: AccountsView };
+  q7id_login_cancel: { args: Record<string, never>; result: boolean };
   read_last_log: { args: { id: string }; result: LastLog };
+  set_nick: { args: { nick: string }; result: Settings };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
@@ -327,9 +366,12 @@ export interface Commands {
 }
 
 export interface Events {
+  "q7-accounts": null;
   "q7-deeplink": null;
   "q7-drop": FileDrop;
   "q7-log": LogBatch;
+  "q7-login-url": string;
+  "q7-note": string;
   "q7-progress": Progress;
   "q7-task": TaskInfo;
 }

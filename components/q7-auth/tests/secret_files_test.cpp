@@ -1,0 +1,57 @@
+#include "q7-auth/secrets/secret_files.hpp"
+#include "tests/support/expect.hpp"
+#include "tests/support/files.hpp"
+
+namespace q7::auth {
+namespace {
+
+using test::must;
+
+struct SecretFilesTest : testing::Test {
+    test::TempDir dir;
+    SecretFiles secrets{dir.path()};
+    const std::string name = "q7id:1@ab";
+    const fs::path file = dir / "q7id_1_ab.q7s";
+};
+
+TEST_F(SecretFilesTest, ASecretIsSealedAndPrivate)
+{
+    EXPECT_EQ(must(secrets.read(name)), std::nullopt);
+    EXPECT_FALSE(must(secrets.remove(name)));
+    EXPECT_TRUE(test::files_below(dir.path()).empty());
+
+    for (const std::string secret : {"", "a refresh token"}) {
+        must(secrets.write(name, secret));
+        EXPECT_EQ(must(secrets.read(name)), secret);
+        EXPECT_EQ(fs::file_size(file), secret.size() + 28);
+    }
+    EXPECT_FALSE(test::read(file).contains("refresh"));
+    for (const auto& path : {file, dir / ".salt"}) {
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_TRUE(must(secrets.remove(name)));
+}
+
+TEST_F(SecretFilesTest, WhatWasTamperedWithDoesNotOpen)
+{
+    must(secrets.write(name, "token"));
+    const auto sealed = test::read(file);
+
+    test::write(dir / "q7id_2_ab.q7s", sealed);
+    EXPECT_FAILS(secrets.read("q7id:2@ab"), ErrorCode::parse, "can't be read on this machine | reason=secretDamaged");
+    test::write(file, sealed.substr(0, 27));
+    EXPECT_FAILS(secrets.read(name), ErrorCode::parse, "secret file is damaged | reason=secretDamaged");
+    test::write(file, sealed);
+    test::write(dir / ".salt", "short");
+    EXPECT_FAILS(secrets.read(name), ErrorCode::parse, "secretDamaged");
+}
+
+TEST_F(SecretFilesTest, ASaltThatCannotBeReadIsNotReplaced)
+{
+    fs::create_symlink(".salt", dir / ".salt");
+    EXPECT_FAILS(secrets.write(name, "token"), ErrorCode::io);
+    EXPECT_TRUE(fs::is_symlink(dir / ".salt"));
+}
+
+} // namespace
+} // namespace q7::auth
