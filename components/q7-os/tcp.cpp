@@ -1,5 +1,6 @@
 #include "q7-os/tcp.hpp"
 
+#include "q7-os/remote.hpp"
 #include "q7-os/syscall.hpp"
 
 #include <netinet/in.h>
@@ -56,19 +57,7 @@ Result<Stream> TcpListener::accept(const Wait& wait)
 
 Result<Stream> connect_loopback(std::uint16_t port, const Wait& wait)
 {
-    auto socket = TRY(tcp_socket());
-    const auto address = loopback(port);
-    if (::connect(socket.get(), &address, sizeof address) == -1 && errno != EINPROGRESS) {
-        return last_failure();
-    }
-    TRY(wait_until_ready({socket.get()}, Ready::to_write, wait));
-    int outcome = 0;
-    socklen_t size = sizeof outcome;
-    TRY(checked(::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &outcome, &size)));
-    if (outcome != 0) {
-        return system_failure(static_cast<std::errc>(outcome));
-    }
-    return Stream(std::move(socket));
+    return connect_tcp({"127.0.0.1", port}, wait);
 }
 
 } // namespace q7::os

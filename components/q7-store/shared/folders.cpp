@@ -218,6 +218,13 @@ SharedStatusEntry status_of(const DataPaths& paths, const Instance& instance, Sh
     return entry;
 }
 
+Result<void> synchronise_servers(const DataPaths& paths, const Instance& instance, SyncStep step)
+{
+    SharedChange change;
+    return instance.shared.servers ? step(Share(paths, instance.id, SharedFolder::servers), change, {})
+                                   : Result<void>();
+}
+
 } // namespace
 
 Result<SharedFolder> parse_shared_folder(std::string_view name)
@@ -271,6 +278,16 @@ Result<void> create_junction(const fs::path& target, const fs::path& link)
         return ErrorInfo(ErrorCode::io, "liên kết bị tắt bởi Q7_TEST_NO_LINK").with_detail("path", link);
     }
     return os::create_relative_symlink(target, link);
+}
+
+Result<void> bring_shared_servers(const DataPaths& paths, const Instance& instance)
+{
+    return synchronise_servers(paths, instance, bring_to_instance);
+}
+
+Result<void> carry_shared_servers_back(const DataPaths& paths, const Instance& instance)
+{
+    return synchronise_servers(paths, instance, carry_to_common);
 }
 
 } // namespace q7::store

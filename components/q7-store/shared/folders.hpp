@@ -58,6 +58,11 @@ Result<SharedChange> link_shared_folders(const DataPaths& paths, const Instance&
 Result<SharedChange> sync_shared_folders_back(const DataPaths& paths, const Instance& instance,
                                               const std::stop_token& stop = {});
 
+/// The same two steps for the server list alone, around a change that the launcher makes to it. They do nothing for
+/// an instance that keeps its own list.
+Result<void> bring_shared_servers(const DataPaths& paths, const Instance& instance);
+Result<void> carry_shared_servers_back(const DataPaths& paths, const Instance& instance);
+
 /// A relative symbolic link to the folder `target`. Always fails while `Q7_TEST_NO_LINK` is "1".
 Result<void> create_junction(const fs::path& target, const fs::path& link);
 

@@ -1,0 +1,151 @@
+#include "q7-archive/zip_writer.hpp"
+#include "q7-world/backups.hpp"
+#include "q7-world/nbt.hpp"
+#include "q7-world/new_world.hpp"
+#include "q7-world/saves.hpp"
+#include "q7-world/world_info.hpp"
+#include "tests/support/expect.hpp"
+#include "tests/support/files.hpp"
+
+namespace q7::world {
+namespace {
+
+using test::must;
+using Names = std::vector<std::string>;
+
+class Worlds : public testing::Test {
+protected:
+    void put_world(const std::string& dir, const NbtCompound& data = {})
+    {
+        test::write(saves / dir / "level.dat", write_nbt(NbtCompound{{"Data", data}}, Compression::gzip));
+    }
+
+    test::TempDir root;
+    fs::path game = root / "game";
+    fs::path saves = game / "saves";
+    fs::path backups = root / "backups";
+};
+
+TEST_F(Worlds, ListsTheLastPlayedFirstAndCountsTheBroken)
+{
+    put_world("never", {{"GameType", 4}});
+    put_world("b",
+              {{"LastPlayed", 5}, {"GameType", NbtByte{3}}, {"difficulty_settings", NbtCompound{{"hardcore", 1}}}});
+    put_world("a", {{"LastPlayed", 5}});
+    test::write(saves / "a/icon.png", "png");
+    test::write(saves / "broken/level.dat", "junk");
+    test::write(saves / "no world/file", "");
+    fs::create_directory_symlink(saves, saves / "b/loop");
+
+    const auto [worlds, broken] = list_worlds_in(game);
+    ASSERT_EQ(worlds.size(), 3);
+    EXPECT_EQ((Names{worlds[0].dir, worlds[1].dir, worlds[2].dir}), (Names{"a", "b", "never"}));
+    EXPECT_EQ(broken, 1);
+    EXPECT_EQ(worlds[0].icon, "data:image/png;base64,cG5n");
+    EXPECT_TRUE(worlds[1].hardcore);
+    EXPECT_EQ(worlds[1].game_mode, GameMode::spectator);
+    EXPECT_EQ(worlds[1].size_bytes, fs::file_size(saves / "b/level.dat"));
+    EXPECT_EQ(worlds[2].game_mode, GameMode::survival);
+}
+
+TEST_F(Worlds, ANewWorldHasItsSeedInTheLayoutOfItsVersion)
+{
+    constexpr std::int64_t seed = -9'007'199'254'740'993;
+    const struct {
+        std::int32_t data_version;
+        bool in_level, in_generator, in_own_file;
+    } layouts[] = {{1343, false, false, false},
+                   {2730, true, true, false},
+                   {3465, true, false, false},
+                   {4750, true, false, true},
+                   {4800, false, false, true}};
+    for (const auto& [data_version, in_level, in_generator, in_own_file] : layouts) {
+        const auto world = saves / must(create_world(game, {"Über!", "1.x", seed, data_version}));
+        const auto settings = must(read_nbt_file(world / "level.dat"))["Data"]["WorldGenSettings"];
+        EXPECT_EQ(settings["generate_features"].flag(), in_level) << data_version;
+        EXPECT_EQ(settings["dimensions"]["minecraft:the_end"]["generator"]["seed"].exists(), in_generator);
+        EXPECT_EQ(fs::exists(world / world_gen_settings_file), in_own_file);
+    }
+    for (const auto& world : list_worlds_in(game).worlds) {
+        EXPECT_EQ(world.seed, std::to_string(seed)) << world.dir;
+        EXPECT_EQ(world.name, "Über!");
+    }
+    EXPECT_TRUE(fs::exists(saves / "_ber_ (5)"));
+    EXPECT_EQ(plain_world_folder(std::string(47, 'a') + " b"), std::string(47, 'a'));
+    EXPECT_FAILS(create_world(game, {.version = "1.8.9"}), ErrorCode::unsupported, "version=1.8.9");
+
+    ASSERT_OK(archive::write_zip(root / "client.jar", {{"version.json", std::string(R"({"world_version":3465})")}}));
+    EXPECT_EQ(world_data_version("1.20.1", root / "client.jar"), 3465);
+    EXPECT_EQ(world_data_version("1.12.2", root / "none.jar"), 1343);
+}
+
+TEST(Seeds, AreReadAsTheGameReadsThem)
+{
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {" ", std::nullopt}, {" +7 ", 7}, {"-7", -7}, {"abc", 96354}, {"polygenelubricants", -2147483648},
+        {"😀", 1772899},
+    };
+    for (const auto& [typed, seed] : cases) {
+        EXPECT_EQ(seed_from_text(typed), seed) << typed;
+    }
+}
+
+TEST_F(Worlds, RestoresAndCopiesBesideTheOriginal)
+{
+    put_world("A__B");
+    const Names odd{"a:b/aux.dat", "back\\slash", "level.dat"};
+    test::write(saves / "A__B" / odd[0], "x");
+    test::write(saves / "A__B" / odd[1], "y");
+    test::write(saves / "A__B/session.lock", "");
+    fs::create_symlink("level.dat", saves / "A__B/link");
+
+    const auto backup = must(backup_world_zip(backups, game, "A__B/"));
+    EXPECT_EQ(backup.world, "A__B");
+    EXPECT_EQ(restore_world_backup(backups, game, backup.file), "A__B (2)");
+    EXPECT_EQ(copy_world_dir(game, "A__B/", game), "A__B (3)");
+    EXPECT_EQ(test::files_below(saves / "A__B (2)"), odd);
+    EXPECT_EQ(test::files_below(saves / "A__B (3)"), odd);
+
+    EXPECT_FAILS(copy_world_dir(game, "missing", game), ErrorCode::not_found);
+    EXPECT_FAILS(delete_world_dir(game, "A__B/a"), ErrorCode::unsafe_path, "single name");
+    EXPECT_FAILS(delete_world_dir(game, ".."), ErrorCode::unsafe_path);
+    EXPECT_OK(delete_world_dir(game, "A__B"));
+    EXPECT_EQ(must(os::list_dir(saves)).size(), 2);
+}
+
+TEST_F(Worlds, PruningKeepsTheNewBackupWhenTheClockWentBack)
+{
+    put_world("A");
+    for (const auto* file : {"A__30000101-1.zip", "A__30000101-2.zip", "A__30000101-3.zip", "A__30000101-4.zip",
+                             "A__30000101-5.zip", "A__B__1.zip", "backup.zip"}) {
+        test::write(backups / file, "");
+    }
+    std::stop_source quit;
+    quit.request_stop();
+    EXPECT_FALSE(backup_world_zip(backups, game, "A", quit.get_token()));
+    EXPECT_EQ(test::files_below(backups).size(), 7);
+
+    const auto made = must(backup_world_zip(backups, game, "A"));
+    EXPECT_EQ(test::files_below(backups),
+              (Names{made.file, "A__30000101-2.zip", "A__30000101-3.zip", "A__30000101-4.zip", "A__30000101-5.zip",
+                     "A__B__1.zip", "backup.zip"}));
+}
+
+TEST_F(Worlds, ABadBackupWritesNothing)
+{
+    const std::pair<const char*, ErrorCode> second_entries[] = {
+        {"../x", ErrorCode::unsafe_path},      {"World/../../x", ErrorCode::unsafe_path},
+        {"/x", ErrorCode::unsafe_path},        {"World\\..\\x", ErrorCode::unsafe_path},
+        {"Other/level.dat", ErrorCode::parse}, {"World", ErrorCode::parse},
+    };
+    for (const auto& [name, code] : second_entries) {
+        ASSERT_OK(
+            archive::write_zip(backups / "bad.zip", {{"World/level.dat", std::string("a")}, {name, std::string("b")}}));
+        EXPECT_FAILS(restore_world_backup(backups, game, "bad.zip"), code) << name;
+    }
+    EXPECT_FAILS(restore_world_backup(backups, game, "../bad.zip"), ErrorCode::unsafe_path);
+    EXPECT_EQ(test::files_below(root.path()), Names{"backups/bad.zip"});
+}
+
+} // namespace
+} // namespace q7::world
