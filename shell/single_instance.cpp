@@ -122,7 +122,7 @@ Result<fs::path> SingleInstance::default_folder()
     if (const auto runtime = os::xdg_runtime_dir(); runtime && os::is_dir(*runtime)) {
         return *runtime;
     }
-    const auto folder = os::temp_dir() / fmt::format("{}-{}", app::application_id, ::geteuid());
+    auto folder = os::temp_dir() / fmt::format("{}-{}", app::application_id, ::geteuid());
     TRY(os::create_new_dir(folder, S_IRWXU));
     // Anyone can take a name in the temporary directory first.
     struct stat status{};

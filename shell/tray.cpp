@@ -86,12 +86,12 @@ Result<void> require_host(GDBusConnection* bus)
     return {};
 }
 
-DbusmenuMenuitem* add_menu_item(DbusmenuMenuitem* menu, const std::string& label)
+Ref<DbusmenuMenuitem> add_menu_item(DbusmenuMenuitem* menu, const std::string& label)
 {
-    const Ref<DbusmenuMenuitem> item(dbusmenu_menuitem_new());
+    Ref<DbusmenuMenuitem> item(dbusmenu_menuitem_new());
     dbusmenu_menuitem_property_set(item.get(), DBUSMENU_MENUITEM_PROP_LABEL, label.c_str());
     dbusmenu_menuitem_child_append(menu, item.get());
-    return item.get();
+    return item;
 }
 
 } // namespace
@@ -149,9 +149,9 @@ void Tray::export_item()
 void Tray::export_menu()
 {
     const Ref<DbusmenuMenuitem> root(dbusmenu_menuitem_new());
-    signals_.connect<&Tray::on_show>(add_menu_item(root.get(), fmt::format("Show {}", product_name)),
+    signals_.connect<&Tray::on_show>(add_menu_item(root.get(), fmt::format("Show {}", product_name)).get(),
                                      DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, this);
-    signals_.connect<&Tray::on_quit>(add_menu_item(root.get(), "Quit launcher (the game keeps running)"),
+    signals_.connect<&Tray::on_quit>(add_menu_item(root.get(), "Quit launcher (the game keeps running)").get(),
                                      DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, this);
     menu_.reset(dbusmenu_server_new(menu_path));
     dbusmenu_server_set_root(menu_.get(), root.get());

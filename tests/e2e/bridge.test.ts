@@ -43,6 +43,8 @@ test('a foreign page reaches no command', async ({ launcher, services }) => {
   });
   await launcher.driver.post('frame', { id: 1 });
   const answer = await launcher.evaluate(async () => {
+    const forged = { method: 'POST', headers: { Origin: 'app://localhost' } };
+    await fetch('ipc://localhost/window_close', forged).then(String, String);
     const { type } = await fetch('ipc://localhost/window_close', { method: 'POST', mode: 'no-cors' });
     return { origin, type };
   });
