@@ -16,7 +16,7 @@ struct LoaderContext {
     const meta::MetaClient& meta;
     store::FileIndex& index;
     /// For the processors of Forge's and NeoForge's installers.
-    java::JavaContext& java;
+    const java::JavaContext& java;
     ProgressReporter progress{};
     LoaderSources sources{};
 };

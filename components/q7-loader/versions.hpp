@@ -25,7 +25,4 @@ Result<std::vector<LoaderVersion>> list_loader_versions(const meta::MetaClient& 
 /// By their numbers; then a version without a suffix is the newer; then by the numbers in the suffixes.
 std::strong_ordering compare_loader_versions(std::string_view a, std::string_view b);
 
-/// Where a source of these lists is cached.
-fs::path loader_lists_path(const DataPaths& paths, std::string_view name);
-
 } // namespace q7::loader
