@@ -55,8 +55,14 @@ benchmark('ensure_files', async ({ scratch, report }) => {
   const { url, certificate } = await startFileHost(scratch);
   const list = join(scratch, 'assets.json');
   await writeFile(list, JSON.stringify(assets));
-  await writeFile(join(scratch, 'urls'), assets.map(({ path }) => `url=${url}/${path}\noutput=${path}\n`));
-  await writeFile(join(scratch, 'sums'), assets.map(({ path, sha1 }) => `${sha1}  ${path}\n`));
+  await writeFile(
+    join(scratch, 'urls'),
+    assets.map(({ path }) => `url=${url}/${path}\noutput=${path}\n`),
+  );
+  await writeFile(
+    join(scratch, 'sums'),
+    assets.map(({ path, sha1 }) => `${sha1}  ${path}\n`),
+  );
 
   const env = { PATH: process.env.PATH, SSL_CERT_FILE: certificate };
   const ensure = (home: string) => runDriver<Pass>('ensure_files', [join(scratch, home), url, list], env);

@@ -32,7 +32,7 @@ Result<auth::LaunchSession> await_game_session(AppState& app, auth::Uid uid, Dur
 Result<Player> identify_player(AppState& app, const auth::Entry& account, const Job& job, Notes& notes,
                                Duration patience)
 {
-    const Player offline{.identity = account.player_identity()};
+    Player offline{.identity = account.player_identity()};
     if (!account.q7id_uid()) {
         return offline;
     }
