@@ -4,6 +4,7 @@
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
 #include "app/instances/cmd_instances.hpp"
+#include "app/instances/cmd_versions.hpp"
 #include "app/links/cmd_links.hpp"
 #include "app/perf/cmd_perf.hpp"
 #include "app/settings/cmd_settings.hpp"
@@ -26,6 +27,7 @@ constexpr Feature features[] = {
     {register_account_commands, spawn_startup_account_check},
     {register_job_commands},
     {register_instance_commands},
+    {register_version_commands},
     {register_perf_commands},
     {register_settings_commands},
 };

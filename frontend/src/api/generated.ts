@@ -32,6 +32,8 @@ export type AppInfo = {
   portable: boolean;
 };
 
+export type Arch = "x64" | "x86" | "arm64" | "arm32";
+
 export type BgMode = "off" | "daily" | "pick";
 
 export type BytesProgress = {
@@ -106,6 +108,13 @@ export type GlInfo = {
   source: string;
 };
 
+export type GlWarning = {
+  have: string;
+  need: string;
+  renderer: string;
+  suggest: string | null;
+};
+
 export type InstalledContent = {
   source: ContentSource;
   projectId: string | null;
@@ -168,8 +177,20 @@ export type JavaPath = {
   value: string;
 };
 
+export type JavaPlan = {
+  source: string;
+  major: number;
+  component: string | null;
+  target: string;
+};
+
 export type JavaVendor = {
   value: string;
+};
+
+export type Jvm32Cap = {
+  requestedMb: number;
+  capMb: number;
 };
 
 export type LastLog = {
@@ -198,6 +219,12 @@ export type LoaderSpec = {
   version: string | null;
 };
 
+export type LoaderVersion = {
+  version: string;
+  stable: boolean;
+  recommended: boolean;
+};
+
 export type LogBatch = {
   id: number;
   lines: LogLine[];
@@ -218,6 +245,30 @@ export type LogProgress = {
 
 export type LogStream = "stdout" | "stderr";
 
+export type LowRam = {
+  totalMb: number;
+};
+
+export type ManyMods = {
+  mods: number;
+  totalMb: number;
+};
+
+export type McVersionRow = {
+  id: string;
+  kind: string;
+  releaseTime: string;
+};
+
+export type McVersions = {
+  latestRelease: string;
+  latestSnapshot: string;
+  versions: McVersionRow[];
+  offline: boolean;
+};
+
+export type MemoryWarning = ({ code: "lowRam" } & LowRam) | ({ code: "requestedTooHigh" } & RequestedTooHigh) | ({ code: "manyMods" } & ManyMods) | ({ code: "jvm32Cap" } & Jvm32Cap);
+
 export type NewInstance = {
   name: string;
   mc: string;
@@ -237,11 +288,46 @@ export type PerfState = {
   suggested: boolean;
 };
 
+export type PlatformCheck = {
+  status: PlatformFit;
+  platform: string;
+  execArch: Arch | null;
+  java: JavaPlan | null;
+  reason: UnsupportedCause | null;
+  javaMajor: number;
+  missingNatives: string[];
+  substitutedNatives: number;
+  skippedNatives: string[];
+};
+
+export type PlatformFit = "native" | "substituted" | "emulated" | "otherArch" | "unsupported";
+
+export type PlayCheck = {
+  compat: PlatformCheck | null;
+  platformLabel: string;
+  mc: string;
+  ram: MemoryWarning[];
+  gl: GlWarning | null;
+  suggest: string[];
+};
+
 export type Progress = ({ kind: "stage" } & StageProgress) | ({ kind: "bytes" } & BytesProgress) | ({ kind: "file" } & FileProgress) | ({ kind: "done" } & DoneProgress) | ({ kind: "failed" } & FailedProgress) | ({ kind: "log" } & LogProgress);
 
 export type ProjectRef = {
   source: ContentSource;
   id: string;
+};
+
+export type RecommendedVersion = {
+  version: string;
+  latest: string;
+  platformLabel: string;
+};
+
+export type RequestedTooHigh = {
+  requestedMb: number;
+  totalMb: number;
+  safeMb: number;
 };
 
 export type SecretBackend = "credentialManager" | "keychain" | "secretService" | "encryptedFile";
@@ -328,6 +414,8 @@ export type TaskKind = "server" | "content" | "world" | "bisect" | "importdir" |
 
 export type TaskState = "running" | "done" | "failed" | "playing" | "exited";
 
+export type UnsupportedCause = "natives" | "java" | "both";
+
 export type UpdateChannel = "stable" | "beta";
 
 export interface Commands {
@@ -345,11 +433,15 @@ export interface Commands {
   gl_info: { args: Record<string, never>; result: GlInfo | null };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
+  loader_versions: { args: { loader: LoaderKind; mc: string }; result: LoaderVersion[] };
+  mc_versions: { args: Record<string, never>; result: McVersions };
   open_external: { args: { url: string }; result: null };
   open_folder: { args: { what: string; instance?: string | null }; result: null };
+  play_check: { args: { id: string }; result: PlayCheck };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
   read_last_log: { args: { id: string }; result: LastLog };
+  recommended_version: { args: Record<string, never>; result: RecommendedVersion };
   set_nick: { args: { nick: string }; result: Settings };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
