@@ -11,16 +11,17 @@ namespace {
 
 using test::must;
 
+constexpr int usual_java = 17;
+constexpr int unobtainable_java = 7;
+
 class Playable : public testing::Test {
 protected:
-    /// Adds a version older than those before it, whose natives are for one system alone.
-    void publish(const std::string& id, std::string_view system, std::string type = "release")
+    /// Adds a version older than those before it.
+    void publish(const std::string& id, int java_major, std::string type = "release")
     {
-        const auto document = fmt::format(
-            R"({{"id":"{0}","downloads":{{"client":{{"url":"https://host/client.jar"}}}},)"
-            R"("javaVersion":{{"component":"gamma","majorVersion":17}},"libraries":[)"
-            R"({{"name":"org.lwjgl:lwjgl:3.9.9:natives-{1}","downloads":{{"artifact":{{"url":"https://host/n.jar"}}}}}}]}})",
-            id, system);
+        const auto document = fmt::format(R"({{"id":"{}","downloads":{{"client":{{"url":"https://host/client.jar"}}}},)"
+                                          R"("javaVersion":{{"component":"gamma","majorVersion":{}}},"libraries":[]}})",
+                                          id, java_major);
         server.serve("/" + id, document);
         manifest.versions.push_back(
             {.id = id, .type = std::move(type), .url = server.url("/" + id), .sha1 = Sha1::of(document).str()});
@@ -29,10 +30,10 @@ protected:
 
     void SetUp() override
     {
-        publish("26w01a", "linux", "snapshot");
-        publish("1.22", "windows");
-        publish("1.21", "windows");
-        publish("1.20.4", "linux");
+        publish("26w01a", usual_java, "snapshot");
+        publish("1.22", unobtainable_java);
+        publish("1.21", unobtainable_java);
+        publish("1.20.4", usual_java);
     }
 
     test::TempDir home;
