@@ -437,6 +437,8 @@ export interface Commands {
   mc_versions: { args: Record<string, never>; result: McVersions };
   open_external: { args: { url: string }; result: null };
   open_folder: { args: { what: string; instance?: string | null }; result: null };
+  open_help: { args: { url: string }; result: null };
+  open_kvn: { args: { url: string }; result: null };
   play_check: { args: { id: string }; result: PlayCheck };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
