@@ -1,6 +1,7 @@
 #include "app/features.hpp"
 
 #include "app/accounts/cmd_accounts.hpp"
+#include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
 #include "app/instances/cmd_instances.hpp"
@@ -30,6 +31,7 @@ constexpr Feature features[] = {
     {register_version_commands},
     {register_perf_commands},
     {register_settings_commands},
+    {register_content_commands},
 };
 
 template <class Target>
