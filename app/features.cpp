@@ -8,6 +8,7 @@
 #include "app/instances/cmd_versions.hpp"
 #include "app/links/cmd_links.hpp"
 #include "app/perf/cmd_perf.hpp"
+#include "app/play/cmd_play.hpp"
 #include "app/settings/cmd_settings.hpp"
 #include "app/startup/startup.hpp"
 #include "app/window/cmd_window.hpp"
@@ -32,6 +33,7 @@ constexpr Feature features[] = {
     {register_perf_commands},
     {register_settings_commands},
     {register_content_commands},
+    {register_play_commands},
 };
 
 template <class Target>
