@@ -12,6 +12,8 @@
 #include "app/settings/cmd_settings.hpp"
 #include "app/startup/startup.hpp"
 #include "app/window/cmd_window.hpp"
+#include "app/worlds/cmd_server_list.hpp"
+#include "app/worlds/cmd_worlds.hpp"
 
 namespace q7::app {
 namespace {
@@ -34,6 +36,8 @@ constexpr Feature features[] = {
     {register_settings_commands},
     {register_content_commands},
     {register_play_commands},
+    {register_world_commands},
+    {register_server_list_commands},
 };
 
 template <class Target>

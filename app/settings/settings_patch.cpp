@@ -1,5 +1,7 @@
 #include "app/settings/settings_patch.hpp"
 
+#include "q7-content/identifiers.hpp"
+
 #include <algorithm>
 
 namespace q7::app {
@@ -43,7 +45,7 @@ Result<void> apply_patch(Settings& settings, const SettingsPatch& patch)
     TRY(choose(settings.update_channel, patch.update_channel, "update channel must be stable or beta"));
     TRY(choose(settings.crash_reports, patch.crash_reports, "crash reports must be ask, always or never"));
     TRY(choose(settings.bg_mode, patch.bg_mode, "background must be off, daily or pick"));
-    if (patch.bg_id && !patch.bg_id->starts_with("wallpapers:")) {
+    if (patch.bg_id && !(patch.bg_id->starts_with("wallpapers:") && content::check_hub_id(*patch.bg_id))) {
         return ErrorInfo(ErrorCode::other, "not a wallpaper").with_detail("id", *patch.bg_id);
     }
 

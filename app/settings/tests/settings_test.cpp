@@ -39,6 +39,7 @@ TEST_F(SettingsTest, APatchIsSavedWholeOrNotAtAll)
         {R"({"theme":"Dark"})", "theme must be dark or light"},
         {R"({"language":"pt-BR"})", "unsupported language | language=pt-BR"},
         {R"({"theme":"light","crashReports":"often"})", "crash reports must be ask, always or never"},
+        {R"({"bgId":"wallpapers:"})", "not a wallpaper"},
         {R"({"bgId":"skins:a"})", "not a wallpaper | id=skins:a"},
     };
     for (const auto& [patch, message] : refused) {
