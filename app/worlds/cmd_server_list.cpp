@@ -38,15 +38,18 @@ Result<void> add_server(AppState& app, std::string_view id, std::string_view nam
     });
 }
 
-Result<void> edit_server(AppState& app, std::string_view id, std::size_t index, std::string_view name, std::string_view ip)
+Result<void> edit_server(AppState& app, std::string_view id, std::size_t index, std::string_view name,
+                         std::string_view ip)
 {
     TRY(world::check_server_address(ip));
-    return change_servers(app, id, [&](const fs::path& game_dir) { return world::edit_server_entry(game_dir, index, name, ip); });
+    return change_servers(
+        app, id, [&](const fs::path& game_dir) { return world::edit_server_entry(game_dir, index, name, ip); });
 }
 
 Result<void> remove_server(AppState& app, std::string_view id, std::size_t index)
 {
-    return change_servers(app, id, [&](const fs::path& game_dir) { return world::remove_server_entry(game_dir, index); });
+    return change_servers(app, id,
+                          [&](const fs::path& game_dir) { return world::remove_server_entry(game_dir, index); });
 }
 
 Result<JobId> join_server(AppState& app, const std::string& id, const std::string& ip)

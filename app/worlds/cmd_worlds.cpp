@@ -42,7 +42,8 @@ Result<bool> version_opens_worlds(const DataPaths& paths, std::string_view id)
 bool opens_worlds(const DataPaths& paths, const Instance& instance)
 {
     const auto profile = loader::launch_version_id(paths, instance);
-    return profile && (version_opens_worlds(paths, *profile).value_or(false) || version_opens_worlds(paths, instance.mc).value_or(false));
+    return profile && (version_opens_worlds(paths, *profile).value_or(false) ||
+                       version_opens_worlds(paths, instance.mc).value_or(false));
 }
 
 Result<WorldsView> list_worlds(AppState& app, std::string_view id)
@@ -50,7 +51,8 @@ Result<WorldsView> list_worlds(AppState& app, std::string_view id)
     const auto game = TRY(instance_game_dir(app, id));
     const auto instance = TRY(app.instances().load(game.id));
     auto [worlds, broken] = world::list_worlds_in(game.dir, app.quitting());
-    return WorldsView{std::move(worlds), world::list_world_backups(backups_dir(app, game)), broken, opens_worlds(app.paths(), instance)};
+    return WorldsView{std::move(worlds), world::list_world_backups(backups_dir(app, game)), broken,
+                      opens_worlds(app.paths(), instance)};
 }
 
 Result<world::WorldBackup> backup_world(AppState& app, std::string_view id, std::string_view dir)

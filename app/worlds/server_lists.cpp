@@ -28,7 +28,8 @@ Result<std::vector<world::ServerEntry>> read_servers(AppState& app, const Instan
     return world::read_server_list(app.paths().game_dir(instance.id));
 }
 
-Result<void> change_servers(AppState& app, std::string_view id, const std::function<Result<void>(const fs::path&)>& change)
+Result<void> change_servers(AppState& app, std::string_view id,
+                            const std::function<Result<void>(const fs::path&)>& change)
 {
     const auto game = TRY(idle_game_dir(app, id));
     const auto instance = TRY(app.instances().load(game.id));

@@ -14,6 +14,7 @@ class AppState;
 Result<std::vector<world::ServerEntry>> read_servers(AppState& app, const Instance& instance);
 
 /// Lets `change` work on the list in the game folder that it is given. Refused while the instance's game runs.
-Result<void> change_servers(AppState& app, std::string_view id, const std::function<Result<void>(const fs::path&)>& change);
+Result<void> change_servers(AppState& app, std::string_view id,
+                            const std::function<Result<void>(const fs::path&)>& change);
 
 } // namespace q7::app

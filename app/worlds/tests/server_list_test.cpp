@@ -36,7 +36,8 @@ TEST_F(ServerLists, NothingChangesUnderARunningGame)
     EXPECT_FAILS(add("none", "x"), ErrorCode::not_found, "instance not found");
     EXPECT_FAILS(add("a/", "x"), ErrorCode::other, "reason=gameRunning");
     for (const auto* command : {"backup_world", "restore_world", "delete_world"}) {
-        EXPECT_FAILS(call(command, json::Object{{"id", "a"}, {"dir", "w"}, {"file", "w"}}), ErrorCode::other, "reason=gameRunning");
+        EXPECT_FAILS(call(command, json::Object{{"id", "a"}, {"dir", "w"}, {"file", "w"}}), ErrorCode::other,
+                     "reason=gameRunning");
     }
 }
 

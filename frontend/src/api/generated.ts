@@ -23,6 +23,12 @@ export type ActionLink = {
   ver: string | null;
 };
 
+export type AltIds = {
+  cf: number | null;
+  mr: string | null;
+  hub: string | null;
+};
+
 export type AppInfo = {
   productName: string;
   version: string;
@@ -43,11 +49,78 @@ export type BytesProgress = {
   bps: number;
 };
 
+export type CatalogRef = {
+  id: string;
+  sourceUrl: string | null;
+};
+
+export type CfFileRow = {
+  id: number;
+  name: string;
+  displayName: string;
+  releaseType: Stability;
+  mc: string[];
+  loaders: LoaderKind[];
+  size: number;
+  date: string;
+  blocked: boolean;
+  fits: boolean;
+};
+
+export type CfManualEvent = {
+  instance: string;
+  remaining: CfManualFile[];
+  adopted: string[];
+};
+
+export type CfManualFile = {
+  modId: number;
+  fileId: number;
+  projectName: string;
+  fileName: string;
+  size: number;
+  sha1: string;
+  downloadPageUrl: string;
+  contentType: ContentKind;
+  dependency: boolean;
+};
+
+export type CfProjectFiles = SearchHit & {
+  files: CfFileRow[];
+  pick: number | null;
+};
+
+export type CfStatus = {
+  off: boolean;
+  why: string | null;
+  calls: number;
+};
+
 export type CodeLink = {
   code: string;
 };
 
 export type ContentKind = "mod" | "modpack" | "resourcePack" | "shader" | "dataPack" | "world";
+
+export type ContentRow = {
+  file: string;
+  fileName: string;
+  sha1: string;
+  enabled: boolean;
+  locked: boolean;
+  fromPack: boolean;
+  contentType: ContentKind;
+  source: ContentSource;
+  projectId: string | null;
+  versionId: string | null;
+  slug: string | null;
+  title: string | null;
+  iconUrl: string | null;
+  versionNumber: string | null;
+  managed: boolean;
+  isDir: boolean;
+  perf: boolean;
+};
 
 export type ContentSource = "hubkvn" | "modrinth" | "curseForge" | "local" | "hangar" | "spiget" | "polymart" | "technic" | "github";
 
@@ -99,6 +172,8 @@ export type FileProgress = {
   path: string;
 };
 
+export type GameMode = "survival" | "creative" | "adventure" | "spectator";
+
 export type GlInfo = {
   major: number;
   minor: number;
@@ -114,6 +189,8 @@ export type GlWarning = {
   renderer: string;
   suggest: string | null;
 };
+
+export type HitSource = "curseforge" | "modrinth" | "hubkvn";
 
 export type InstalledContent = {
   source: ContentSource;
@@ -156,6 +233,14 @@ export type InstancePatch = {
   jvmArgs?: string | null;
   window?: [number, number] | null;
   prereleaseUpdates?: boolean | null;
+};
+
+export type InstanceServers = {
+  id: string;
+  name: string;
+  mc: string;
+  loader: LoaderKind;
+  servers: ServerEntry[];
 };
 
 export type InstanceView = Instance & {
@@ -254,6 +339,13 @@ export type ManyMods = {
   totalMb: number;
 };
 
+export type McMatchView = {
+  mc: string | null;
+  loader: string | null;
+  installable: boolean;
+  file: string | null;
+};
+
 export type McVersionRow = {
   id: string;
   kind: string;
@@ -276,6 +368,8 @@ export type NewInstance = {
   loaderVersion?: string | null;
 };
 
+export type OnlyInCatalog = "checked" | "verified";
+
 export type PackOrigin = {
   project: ProjectRef | null;
   versionId: string | null;
@@ -286,6 +380,20 @@ export type PerfState = {
   level: string | null;
   savedOptions: Record<string, string | null>;
   suggested: boolean;
+};
+
+export type PingStatus = {
+  address: string;
+  ok: boolean;
+  resolved: string | null;
+  latencyMs: number | null;
+  version: string | null;
+  protocol: number | null;
+  online: number | null;
+  max: number | null;
+  motd: string | null;
+  favicon: string | null;
+  error: string | null;
 };
 
 export type PlatformCheck = {
@@ -313,6 +421,27 @@ export type PlayCheck = {
 
 export type Progress = ({ kind: "stage" } & StageProgress) | ({ kind: "bytes" } & BytesProgress) | ({ kind: "file" } & FileProgress) | ({ kind: "done" } & DoneProgress) | ({ kind: "failed" } & FailedProgress) | ({ kind: "log" } & LogProgress);
 
+export type ProjectDetail = ProjectInfo & {
+  body: string;
+  loaders: string[];
+  gameVersions: string[];
+};
+
+export type ProjectInfo = {
+  id: string;
+  slug: string;
+  title: string;
+  description: string;
+  contentType: ContentKind;
+  downloads: number;
+  follows: number;
+  iconUrl: string | null;
+  author: string;
+  categories: string[];
+  versions: string[];
+  dateModified: string;
+};
+
 export type ProjectRef = {
   source: ContentSource;
   id: string;
@@ -330,7 +459,55 @@ export type RequestedTooHigh = {
   safeMb: number;
 };
 
+export type SearchHit = ProjectInfo & {
+  source: HitSource;
+  sourceUrl: string | null;
+  websiteUrl: string | null;
+  action: string;
+  installable: boolean;
+  also: HitSource[];
+  alsokvn: CatalogRef | null;
+  onlykvn: OnlyInCatalog | null;
+  alt: AltIds;
+  keys: string[];
+  mcMatch: McMatchView | null;
+};
+
+export type SearchReq = {
+  query: string;
+  page: number;
+  limit: number;
+  mc?: string | null;
+  loader?: LoaderKind | null;
+  contentType?: ContentKind | null;
+  sort?: string | null;
+  sources?: string[];
+};
+
+export type SearchResult = {
+  total: number;
+  page: number;
+  more: boolean;
+  hits: SearchHit[];
+  hubError: ErrorInfo | null;
+  mrError: ErrorInfo | null;
+  cfError: ErrorInfo | null;
+  cfOff: boolean;
+  hubTotal: number | null;
+  mrTotal: number | null;
+  cfTotal: number | null;
+};
+
 export type SecretBackend = "credentialManager" | "keychain" | "secretService" | "encryptedFile";
+
+export type ServerEdition = "java" | "bedrock";
+
+export type ServerEntry = {
+  name: string;
+  ip: string;
+  icon: string | null;
+  hidden: boolean;
+};
 
 export type Settings = {
   nick: string | null;
@@ -391,6 +568,8 @@ export type SharedStatusEntry = {
   others: string[];
 };
 
+export type Stability = "release" | "beta" | "alpha";
+
 export type StageProgress = {
   id: number;
   stage: LaunchStage;
@@ -418,40 +597,124 @@ export type UnsupportedCause = "natives" | "java" | "both";
 
 export type UpdateChannel = "stable" | "beta";
 
+export type UpdateVersion = {
+  versionId: string;
+  versionNumber: string;
+  versionType: Stability;
+};
+
+export type VersionRow = {
+  id: string;
+  name: string;
+  versionNumber: string;
+  versionType: string;
+  gameVersions: string[];
+  loaders: string[];
+  datePublished: string;
+  downloads: number;
+  fileName: string | null;
+  fileSize: number | null;
+};
+
+export type WorldBackup = {
+  file: string;
+  world: string;
+  sizeBytes: number;
+  created: number;
+};
+
+export type WorldInfo = {
+  dir: string;
+  name: string;
+  seed: string | null;
+  version: string | null;
+  gameMode: GameMode;
+  hardcore: boolean;
+  cheats: boolean;
+  lastPlayed: number | null;
+  sizeBytes: number;
+  icon: string | null;
+};
+
+export type WorldsView = {
+  worlds: WorldInfo[];
+  backups: WorldBackup[];
+  broken: number;
+  quickPlay: boolean;
+  keep: number;
+};
+
 export interface Commands {
   account_add_guest: { args: { nick: string }; result: AccountsView };
   account_for_instance: { args: { instance: string; account?: string | null }; result: AccountsView };
   account_remove: { args: { id: string }; result: AccountRemoved };
   account_select: { args: { id: string }; result: AccountsView };
   accounts_list: { args: Record<string, never>; result: AccountsView };
+  add_server: { args: { id: string; name: string; ip: string }; result: null };
   app_info: { args: Record<string, never>; result: AppInfo };
+  backup_world: { args: { id: string; dir: string }; result: WorldBackup };
+  cf_manual_choose: { args: { instance: string }; result: CfManualFile[] };
+  cf_manual_dismiss: { args: { instance: string }; result: null };
+  cf_manual_list: { args: { instance: string }; result: CfManualFile[] };
+  cf_manual_scan: { args: { instance: string }; result: CfManualFile[] };
+  cf_manual_watch: { args: { instance: string }; result: number };
+  cf_open_page: { args: { url: string }; result: null };
+  cf_project: { args: { id: number; instance?: string | null }; result: CfProjectFiles };
+  cf_status: { args: Record<string, never>; result: CfStatus };
+  check_updates: { args: { id: string }; result: Record<string, UpdateVersion> };
+  content_rows: { args: { id: string }; result: ContentRow[] };
+  copy_world: { args: { id: string; dir: string; target: string }; result: string };
   create_instance: { args: { req: NewInstance }; result: InstanceView };
   delete_instance: { args: { id: string }; result: null };
+  delete_world: { args: { id: string; dir: string }; result: null };
   duplicate_instance: { args: { id: string }; result: InstanceView };
+  edit_server: { args: { id: string; index: number; name: string; ip: string }; result: null };
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
+  install_content: { args: { instance: string; project: string; version?: string | null; title: string }; result: number };
+  install_hub: { args: { instance: string; id: string; md5?: string | null; title: string; withIris?: boolean | null }; result: number };
+  install_instance: { args: { id: string }; result: number };
+  install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
+  join_server: { args: { id: string; ip: string }; result: number };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
+  list_worlds: { args: { id: string }; result: WorldsView };
   loader_versions: { args: { loader: LoaderKind; mc: string }; result: LoaderVersion[] };
   mc_versions: { args: Record<string, never>; result: McVersions };
+  my_servers: { args: Record<string, never>; result: InstanceServers[] };
   open_external: { args: { url: string }; result: null };
   open_folder: { args: { what: string; instance?: string | null }; result: null };
   open_help: { args: { url: string }; result: null };
   open_kvn: { args: { url: string }; result: null };
+  ping_servers: { args: { list: ([string, ServerEdition])[] }; result: PingStatus[] };
+  play: { args: { id: string }; result: number };
   play_check: { args: { id: string }; result: PlayCheck };
+  play_world: { args: { id: string; dir: string }; result: number };
+  project: { args: { id: string }; result: ProjectDetail };
+  project_versions: { args: { id: string; mc?: string | null; loader?: LoaderKind | null }; result: VersionRow[] };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
   read_last_log: { args: { id: string }; result: LastLog };
   recommended_version: { args: Record<string, never>; result: RecommendedVersion };
+  remove_content: { args: { id: string; file: string }; result: null };
+  remove_server: { args: { id: string; index: number }; result: null };
+  restore_world: { args: { id: string; file: string }; result: string };
+  search: { args: { req: SearchReq }; result: SearchResult };
+  set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
+  set_content_locked: { args: { id: string; file: string; locked: boolean }; result: null };
   set_nick: { args: { nick: string }; result: Settings };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
+  stop_game: { args: { id: string }; result: null };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
   ui_ready: { args: Record<string, never>; result: number };
+  unwatch_content: { args: { id: string }; result: null };
+  update_content: { args: { id: string; sha1s?: string[] | null; title: string }; result: number };
   update_instance: { args: { id: string; patch: InstancePatch }; result: InstanceView };
+  watch_content: { args: { id: string }; result: null };
   window_close: { args: Record<string, never>; result: null };
   window_is_maximized: { args: Record<string, never>; result: boolean };
   window_minimize: { args: Record<string, never>; result: null };
@@ -461,6 +724,8 @@ export interface Commands {
 
 export interface Events {
   "q7-accounts": null;
+  "q7-cf-manual": CfManualEvent;
+  "q7-content-changed": string;
   "q7-deeplink": null;
   "q7-drop": FileDrop;
   "q7-log": LogBatch;
