@@ -1,7 +1,11 @@
 import { useQuery } from '@tanstack/react-query';
 import { type ReactNode, useEffect, useLayoutEffect } from 'react';
-import { api } from '../api/bridge';
+import { api, useEvent } from '../api/bridge';
 import { ignoreFailure } from '../api/errors';
+import { FirstRunScreen } from '../screens/first-run/FirstRunScreen';
+import { GlobalDialogs } from '../screens/GlobalDialogs';
+import { accountsQuery } from '../stores/accounts';
+import { invalidate } from '../stores/queryClient';
 import { settingsQuery, showTheme, useAppInfo } from '../stores/settings';
 import { ErrorPanel, Page } from '../ui';
 import './frame.css';
@@ -34,9 +38,12 @@ function Window({ children }: { children: ReactNode }) {
 
 export function App() {
   const { data: settings, error, refetch } = useQuery(settingsQuery);
+  const accounts = useQuery(accountsQuery);
   const language = useLanguage(settings?.language);
   const productName = useAppInfo()?.productName;
   const theme = settings?.theme;
+
+  useEvent('q7-accounts', () => void invalidate(accountsQuery.queryKey));
 
   useEffect(() => {
     if (productName) document.title = productName;
@@ -55,12 +62,14 @@ export function App() {
       </Window>
     );
   }
-  if (!settings || !language) return null;
+  if (!settings || !language || (!settings.nick && !accounts.isFetched)) return null;
+  const isNewPlayer = !settings.nick && !accounts.data?.accounts.length;
 
   // Texts are looked up while rendering, so a new language rebuilds everything.
   return (
     <Window key={language.code}>
-      <MainLayout />
+      {isNewPlayer ? <FirstRunScreen /> : <MainLayout />}
+      <GlobalDialogs />
     </Window>
   );
 }

@@ -1,4 +1,5 @@
 import { Screen } from '../screens';
+import { PlayBar } from '../screens/play/PlayBar';
 import { useRoute } from '../stores/route';
 import { Rail } from './Rail';
 
@@ -10,6 +11,7 @@ export function MainLayout() {
       <main>
         <Screen route={route} />
       </main>
+      <PlayBar />
     </div>
   );
 }

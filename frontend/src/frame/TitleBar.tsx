@@ -1,7 +1,7 @@
 import { Copy, Minus, Moon, Square, Sun, X } from 'lucide-react';
 import { type MouseEvent, useEffect, useState } from 'react';
+import { api } from '../api/bridge';
 import { ignoreFailure } from '../api/errors';
-import { appWindow } from '../api/window';
 import { textOf } from '../i18n';
 import { changeTheme, useAppInfo } from '../stores/settings';
 import { IconButton } from '../ui';
@@ -12,8 +12,7 @@ const DOUBLE_CLICK = 2;
 
 function moveWindow(event: MouseEvent) {
   if (event.button !== MAIN_BUTTON) return;
-  if (event.detail === DOUBLE_CLICK) appWindow.toggleMaximize();
-  else appWindow.startDrag();
+  ignoreFailure(event.detail === DOUBLE_CLICK ? api.windowToggleMaximize() : api.windowStartDrag());
 }
 
 function toggleTheme() {
@@ -23,7 +22,7 @@ function toggleTheme() {
 function useIsMaximized(): boolean {
   const [maximized, setMaximized] = useState(false);
   useEffect(() => {
-    const update = () => ignoreFailure(appWindow.isMaximized().then(setMaximized));
+    const update = () => ignoreFailure(api.windowIsMaximized().then(setMaximized));
     update();
     addEventListener('resize', update);
     return () => removeEventListener('resize', update);
@@ -48,14 +47,19 @@ export function TitleBar() {
         <Moon aria-hidden />
       </IconButton>
       <div className="window-buttons">
-        <IconButton icon={Minus} label={textOf('win.minimize')} onClick={appWindow.minimize} />
+        <IconButton icon={Minus} label={textOf('win.minimize')} onClick={() => ignoreFailure(api.windowMinimize())} />
         <IconButton
           className="window-maximize"
           icon={maximized ? Copy : Square}
           label={textOf(maximized ? 'win.restore' : 'win.maximize')}
-          onClick={appWindow.toggleMaximize}
+          onClick={() => ignoreFailure(api.windowToggleMaximize())}
         />
-        <IconButton className="window-close" icon={X} label={textOf('win.close')} onClick={appWindow.close} />
+        <IconButton
+          className="window-close"
+          icon={X}
+          label={textOf('win.close')}
+          onClick={() => ignoreFailure(api.windowClose())}
+        />
       </div>
     </header>
   );

@@ -4,12 +4,12 @@ import { errorText } from '../i18n/errorText';
 import { useStore } from '../stores/store';
 import { dismissToast, type Toast, toasts } from '../stores/toasts';
 import { IconButton } from '../ui';
-import { ErrorDetails, RetryButton } from '../ui/ErrorPanel';
+import { ErrorDetails, OpenLogsButton, RetryButton } from '../ui/ErrorPanel';
 import { TONE_ICONS } from '../ui/status';
 import './Toasts.css';
 
 function ToastCard({ toast, onDismiss }: { toast: Toast; onDismiss: () => void }) {
-  const { kind, title, body, error, retry } = toast;
+  const { kind, title, body, error, retry, logs } = toast;
   const Icon = TONE_ICONS[kind];
 
   function dismissAndRetry() {
@@ -25,7 +25,10 @@ function ToastCard({ toast, onDismiss }: { toast: Toast; onDismiss: () => void }
         {body && <p className="hint">{body}</p>}
         {error && <p className="hint">{errorText(error)}</p>}
         {error && <ErrorDetails error={error} />}
-        <div className="cluster">{retry && <RetryButton onRetry={dismissAndRetry} />}</div>
+        <div className="cluster">
+          {retry && <RetryButton onRetry={dismissAndRetry} />}
+          {logs && <OpenLogsButton path={logs} />}
+        </div>
       </div>
       <IconButton icon={X} size="small" label={textOf('act.dismiss')} onClick={onDismiss} />
     </div>

@@ -1,18 +1,32 @@
 // The screens of the main window. A new one is a case of `Route`, a case here and, if it has one, a rail entry.
-import { Settings } from 'lucide-react';
+import { House, LibraryBig, Settings } from 'lucide-react';
 import type { Route } from '../stores/route';
+import { HomeScreen } from './home/HomeScreen';
+import { InstanceScreen } from './instance/InstanceScreen';
+import { LibraryScreen } from './library/LibraryScreen';
 import { SettingsScreen } from './settings/SettingsScreen';
 
 /** From top to bottom; the last entry stands at the foot. Each is labelled "nav.<s>". */
-export const RAIL = [{ s: 'settings', icon: Settings }] as const;
+export const RAIL = [
+  { s: 'home', icon: House },
+  { s: 'library', icon: LibraryBig },
+  { s: 'settings', icon: Settings },
+] as const;
 
 /** The rail entry that is marked while the route is shown. */
 export function railEntryOf(route: Route): Route['s'] {
+  if (route.s === 'instance') return 'library';
   return route.s;
 }
 
 export function Screen({ route }: { route: Route }) {
   switch (route.s) {
+    case 'home':
+      return <HomeScreen />;
+    case 'library':
+      return <LibraryScreen />;
+    case 'instance':
+      return <InstanceScreen key={route.id} id={route.id} tab={route.tab} />;
     case 'settings':
       return <SettingsScreen />;
   }

@@ -1,8 +1,11 @@
 import { createStore, useStore } from './store';
 
-export type Route = { s: 'settings' };
+export type InstanceTab = 'screenshots' | 'logs' | 'settings';
 
-const route = createStore<Route>({ s: 'settings' });
+export type Route =
+  { s: 'home' } | { s: 'library' } | { s: 'instance'; id: string; tab?: InstanceTab } | { s: 'settings' };
+
+const route = createStore<Route>({ s: 'library' });
 
 export const go = route.set;
 

@@ -1,10 +1,11 @@
 import { X } from 'lucide-react';
-import { type ReactNode, type SyntheticEvent, useId, useRef } from 'react';
+import { type ReactNode, useId, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { textOf } from '../i18n';
 import { Button, IconButton } from './Button';
 import './Dialog.css';
 import { ErrorPanel } from './ErrorPanel';
+import { Form } from './fields';
 import { useAction } from './hooks';
 import { useOverlay } from './overlay';
 
@@ -27,12 +28,6 @@ export function Dialog({ title, subtitle, size = 'medium', actions, onClose, onS
   const titleId = useId();
   useOverlay(dialog, onClose, (pressed) => pressed === scrim.current);
 
-  function submit(event: SyntheticEvent) {
-    event.preventDefault();
-    event.stopPropagation();
-    onSubmit?.();
-  }
-
   return createPortal(
     <div ref={scrim} className="scrim">
       <div
@@ -44,14 +39,14 @@ export function Dialog({ title, subtitle, size = 'medium', actions, onClose, onS
         aria-labelledby={titleId}
         tabIndex={-1}
       >
-        <form noValidate onSubmit={submit}>
+        <Form onSubmit={onSubmit}>
           <header>
             <h2 id={titleId}>{title}</h2>
             {subtitle && <p className="hint">{subtitle}</p>}
           </header>
           <div className="dialog-body">{children}</div>
           {actions && <footer>{actions}</footer>}
-        </form>
+        </Form>
         <IconButton className="dialog-close" icon={X} size="small" label={textOf('act.close')} onClick={onClose} />
       </div>
     </div>,

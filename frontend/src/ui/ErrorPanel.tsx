@@ -1,7 +1,8 @@
-import { ChevronRight, RotateCw } from 'lucide-react';
+import { ChevronRight, RotateCw, ScrollText } from 'lucide-react';
 import type { ErrorInfo } from '../api/generated';
 import { textOf } from '../i18n';
 import { errorDetails, errorText } from '../i18n/errorText';
+import { openLogsOf } from '../stores/folders';
 import { Button } from './Button';
 import './ErrorPanel.css';
 import { Note } from './status';
@@ -26,6 +27,14 @@ export function RetryButton({ onRetry }: { onRetry: () => unknown }) {
   );
 }
 
+export function OpenLogsButton({ path }: { path: string }) {
+  return (
+    <Button size="small" icon={ScrollText} onClick={() => openLogsOf(path)}>
+      {textOf('act.openLogs')}
+    </Button>
+  );
+}
+
 interface ErrorPanelProps {
   error: ErrorInfo;
   onRetry?: () => unknown;
@@ -35,7 +44,13 @@ interface ErrorPanelProps {
 
 /** A failure, shown where its result would have been. */
 export function ErrorPanel({ error, onRetry, compact }: ErrorPanelProps) {
-  const actions = onRetry && <RetryButton onRetry={onRetry} />;
+  const { log } = error.context;
+  const actions = (
+    <>
+      {onRetry && <RetryButton onRetry={onRetry} />}
+      {log && <OpenLogsButton path={log} />}
+    </>
+  );
   return (
     <Note tone="bad" role="alert" title={textOf('err.title')} actions={actions}>
       <p>{errorText(error)}</p>

@@ -37,8 +37,8 @@ export function VirtualList<Item>(props: VirtualListProps<Item>) {
   }, [first, last, items.length]);
 
   useLayoutEffect(() => {
-    if (followEnd) scroller.current?.scrollTo({ top: items.length * rowHeight });
-  }, [followEnd, items, rowHeight]);
+    if (followEnd) scroller.current?.scrollTo({ top: scroller.current.scrollHeight });
+  }, [followEnd, items]);
 
   return (
     <div

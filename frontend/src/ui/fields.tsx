@@ -1,6 +1,6 @@
 // Form controls. Each `onChange` gets the new value rather than an event.
 import { Check, ChevronDown, Search } from 'lucide-react';
-import type { ComponentProps, CSSProperties, ReactNode } from 'react';
+import type { ComponentProps, CSSProperties, ReactNode, SyntheticEvent } from 'react';
 import { classes } from './classes';
 import './fields.css';
 
@@ -76,6 +76,7 @@ export function Checkbox({ onChange, children, ...rest }: ToggleProps & { childr
 export function Switch({ label, onChange, children, ...rest }: ToggleProps & { label: string; children?: ReactNode }) {
   return (
     <label className="switch">
+      {children}
       <input
         type="checkbox"
         role="switch"
@@ -83,7 +84,6 @@ export function Switch({ label, onChange, children, ...rest }: ToggleProps & { l
         onChange={(event) => onChange(event.target.checked)}
         {...rest}
       />
-      {children}
     </label>
   );
 }
@@ -114,4 +114,15 @@ export function Slider({ label, onChange, onRelease, ...range }: SliderProps) {
       {...range}
     />
   );
+}
+
+/** Runs `onSubmit` on Enter in a field and for a button of type "submit". The page itself never navigates. */
+export function Form({ onSubmit, ...rest }: Omit<ComponentProps<'form'>, 'onSubmit'> & { onSubmit?: () => void }) {
+  function submit(event: SyntheticEvent) {
+    event.preventDefault();
+    // Events bubble out of portals, so a dialog would submit the form that opened it too.
+    event.stopPropagation();
+    onSubmit?.();
+  }
+  return <form noValidate onSubmit={submit} {...rest} />;
 }

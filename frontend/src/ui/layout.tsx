@@ -128,3 +128,13 @@ export function Thumb({ src, name, size = 40 }: { src?: string | null; name: str
     </span>
   );
 }
+
+/** A name over a line of detail, both cut to fit: the text of a button or a menu item. */
+export function Caption({ title, detail }: { title: ReactNode; detail: ReactNode }) {
+  return (
+    <span className="caption">
+      <strong className="truncate">{title}</strong>
+      <span className="truncate">{detail}</span>
+    </span>
+  );
+}

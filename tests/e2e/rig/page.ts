@@ -125,6 +125,7 @@ export abstract class Page {
   /** Saves build/screenshots/<name>.png once fonts have loaded and transitions have ended. */
   async screenshot(name: string): Promise<string> {
     await this.evaluate(async () => {
+      await new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(drawn)));
       await document.fonts.ready;
       for (const animation of document.getAnimations()) {
         if (animation.effect?.getComputedTiming().endTime !== Infinity) animation.finish();

@@ -1,11 +1,13 @@
 import { textOf } from '../../i18n';
 import { Page, PageHeader } from '../../ui';
+import { GamePanel } from './GamePanel';
 import { LauncherPanel } from './LauncherPanel';
 
 export function SettingsScreen() {
   return (
     <Page narrow>
       <PageHeader title={textOf('set.title')} />
+      <GamePanel />
       <LauncherPanel />
     </Page>
   );

@@ -1,0 +1,10 @@
+import { PlayCheckDialog } from './play/PlayCheckDialog';
+
+/** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
+export function GlobalDialogs() {
+  return (
+    <>
+      <PlayCheckDialog />
+    </>
+  );
+}

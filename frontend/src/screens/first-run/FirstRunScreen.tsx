@@ -1,0 +1,59 @@
+import { Play, RotateCw } from 'lucide-react';
+import { useState } from 'react';
+import { api } from '../../api/bridge';
+import { BrandIcon } from '../../frame/BrandIcon';
+import { textOf } from '../../i18n';
+import { errorText } from '../../i18n/errorText';
+import { keepNick } from '../../stores/accounts';
+import { Button, Form, Landscape, Note, useAction } from '../../ui';
+import { classes } from '../../ui/classes';
+import { isValidNick, NickField } from '../accounts/NickField';
+import { startGame } from '../play/playFlow';
+import { ensureFirstInstance, useFirstVersion } from './firstInstance';
+import './FirstRunScreen.css';
+
+export function FirstRunScreen() {
+  const [nick, setNick] = useState('');
+  const { version, recommended, offline, retry } = useFirstVersion();
+  const reread = useAction(retry);
+  const play = useAction(async () => {
+    const id = await ensureFirstInstance(version);
+    const settings = await api.setNick({ nick });
+    startGame(id);
+    keepNick(settings);
+  });
+
+  const badNick = nick !== '' && !isValidNick(nick);
+  const hint = play.error ? errorText(play.error) : textOf(offline ? 'first.offlineVersion' : 'first.rules');
+  const playLabel = version ? textOf('first.play', { version }) : textOf('first.playNoVersion');
+
+  return (
+    <main className="first-run">
+      <Form className="stack" onSubmit={play.run}>
+        <BrandIcon size={48} />
+        <div className="stack tight">
+          <h1>{textOf('first.title')}</h1>
+          <p className="first-run-sub">{textOf('first.sub')}</p>
+        </div>
+        <div className="stack tight">
+          <NickField autoFocus aria-invalid={badNick} value={nick} onChange={setNick} />
+          <p className={classes('hint', (play.error || badNick) && 'text-bad')} aria-live="polite">
+            {hint}
+          </p>
+        </div>
+        <Button type="submit" variant="play" size="large" icon={Play} busy={play.busy} disabled={!isValidNick(nick)}>
+          {play.busy ? textOf('first.starting') : playLabel}
+        </Button>
+        {recommended && recommended.version !== recommended.latest && (
+          <Note>{textOf('first.recommendedHint', { ...recommended, platform: recommended.platformLabel })}</Note>
+        )}
+        {(offline || reread.busy) && (
+          <Button icon={RotateCw} busy={reread.busy} onClick={() => reread.run()}>
+            {textOf('act.retry')}
+          </Button>
+        )}
+      </Form>
+      <Landscape seed="first light" />
+    </main>
+  );
+}

@@ -1,0 +1,42 @@
+// The instance that a new player's first game runs in.
+import { queryOptions, useQuery } from '@tanstack/react-query';
+import { api } from '../../api/bridge';
+import { textOf } from '../../i18n';
+import { createInstance, instancesQuery, mcVersionsQuery } from '../../stores/instances';
+import { queryClient } from '../../stores/queryClient';
+import { changeSettings } from '../../stores/settings';
+
+const recommendedQuery = queryOptions({
+  queryKey: ['recommended'],
+  queryFn: () => api.recommendedVersion(),
+  staleTime: Infinity,
+});
+
+/** The version to offer: the newest that runs on this machine, or failing that the latest release. */
+export function useFirstVersion() {
+  const recommended = useQuery(recommendedQuery);
+  const versions = useQuery(mcVersionsQuery);
+  return {
+    version: recommended.isError ? versions.data?.latestRelease : recommended.data?.version,
+    recommended: recommended.data,
+    offline: versions.isError,
+    retry: () => Promise.all([recommended.refetch(), versions.refetch()]),
+  };
+}
+
+async function askForVersion(): Promise<string> {
+  const recommended = await queryClient.fetchQuery(recommendedQuery).catch(() => undefined);
+  return recommended?.version ?? (await api.mcVersions()).latestRelease;
+}
+
+/** Finds or makes a plain instance of the version, selects it and answers its id. */
+export async function ensureFirstInstance(version: string | undefined): Promise<string> {
+  const mc = version ?? (await askForVersion());
+  const instances = await queryClient.fetchQuery(instancesQuery);
+  const name = textOf('first.instanceName', { version: mc });
+  const { id } =
+    instances.find((instance) => instance.mc === mc && instance.loader.loader === 'vanilla') ??
+    (await createInstance({ name, mc, loader: 'vanilla', loaderVersion: null }));
+  await changeSettings({ selectedInstance: id });
+  return id;
+}

@@ -1,0 +1,12 @@
+import { useQuery } from '@tanstack/react-query';
+import { instancesQuery } from '../../stores/instances';
+import { Loaded, Page } from '../../ui';
+import { Hero } from './Hero';
+
+export function HomeScreen() {
+  return (
+    <Page>
+      <Loaded query={useQuery(instancesQuery)}>{(instances) => <Hero instances={instances} />}</Loaded>
+    </Page>
+  );
+}

@@ -1,0 +1,19 @@
+import type { ComponentType } from 'react';
+import type { InstanceView } from '../../api/generated';
+import type { InstanceTab } from '../../stores/route';
+import { LogsTab } from './logs/LogsTab';
+import { ScreenshotsTab } from './ScreenshotsTab';
+import { SettingsTab } from './settings/SettingsTab';
+
+interface Tab {
+  /** Its label is "inst.tab.<id>". */
+  id: InstanceTab;
+  View: ComponentType<{ instance: InstanceView }>;
+}
+
+/** In the order shown. The screen opens on the first. */
+export const INSTANCE_TABS: [Tab, ...Tab[]] = [
+  { id: 'screenshots', View: ScreenshotsTab },
+  { id: 'logs', View: LogsTab },
+  { id: 'settings', View: SettingsTab },
+];

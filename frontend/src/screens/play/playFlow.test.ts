@@ -1,0 +1,40 @@
+import { beforeEach, expect, it, vi } from 'vitest';
+import { type PlayCheck, playCheckDialog, playFlow, silenceWarnings } from './playFlow';
+
+const LOW_RAM = { code: 'lowRam', totalMb: 2048 } as const;
+const OLD_GL = { have: '2.1', need: '3.2', renderer: 'old', suggest: null };
+const FINE: PlayCheck = { compat: null, platformLabel: 'Linux x64', mc: '1.21', ram: [], gl: null, suggest: [] };
+
+beforeEach(() => {
+  const stored = new Map<string, string>();
+  vi.stubGlobal('localStorage', { getItem: stored.get.bind(stored), setItem: stored.set.bind(stored) });
+});
+
+/** Clicks Play twice in quick succession. No `check` stands for one that fails. */
+async function play(check?: object): Promise<{ asked: boolean; started: number }> {
+  let started = 0;
+  vi.stubGlobal('fetch', (url: string) => {
+    if (url.endsWith('/play')) return Promise.resolve(Response.json(++started));
+    return Promise.resolve(check ? Response.json(check) : Response.json('offline', { status: 400 }));
+  });
+  playCheckDialog.set(null);
+  await Promise.all([playFlow('pack'), playFlow('pack')]);
+  return { asked: playCheckDialog.get() !== null, started };
+}
+
+const STARTED = { asked: false, started: 1 };
+const ASKED = { asked: true, started: 0 };
+
+it('starts one game when the check passes or fails, and none on an unsupported platform', async () => {
+  expect(await play(FINE)).toEqual(STARTED);
+  expect(await play()).toEqual(STARTED);
+  expect(await play({ ...FINE, compat: { status: 'unsupported' } })).toEqual(ASKED);
+});
+
+it('keeps quiet about silenced warnings until a new one joins them', async () => {
+  const check = { ...FINE, ram: [LOW_RAM] };
+  expect(await play(check)).toEqual(ASKED);
+  silenceWarnings('pack', check);
+  expect(await play(check)).toEqual(STARTED);
+  expect(await play({ ...check, gl: OLD_GL })).toEqual(ASKED);
+});

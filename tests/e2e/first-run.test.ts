@@ -1,0 +1,96 @@
+import { readFile } from 'node:fs/promises';
+import { stableFabricLoader } from '../services/fabric';
+import { latestRelease } from '../services/mojang';
+import { expect, Game, type Launcher, test, until } from './rig';
+
+const STEVE_UUID = '5627dd98e6be3c21b8a8e92344183641';
+const playBar = { css: 'footer.play-bar' };
+const card = (name: string) => ({ css: 'article', text: name });
+
+function gameOf(launcher: Launcher, id: string): Game {
+  return new Game(launcher.path('instances', id, 'minecraft'));
+}
+
+/** Waits until the game of the play bar's instance has started anew, and gives what it found. */
+async function started(launcher: Launcher, game: Game) {
+  await launcher.sees({ name: 'STOP', within: playBar });
+  const job = (await launcher.invoke('list_tasks')).find(({ state }) => state === 'playing');
+  return until("the game's report", async () => {
+    const report = await game.report();
+    return report?.pid === job?.pid && report;
+  });
+}
+
+async function leave(launcher: Launcher, game: Game): Promise<void> {
+  await game.tell('exit 0');
+  await launcher.sees('Ready to play');
+}
+
+test('a new player gets to a game by clicks alone, adds an instance, and plays offline', async ({
+  launcher,
+  services,
+}) => {
+  const firstName = `Minecraft ${latestRelease}`;
+  const firstId = 'minecraft-1-21-1';
+  const first = gameOf(launcher, firstId);
+
+  await launcher.type('Player name', 'Ste ve');
+  await launcher.sees(`Play ${firstName}`);
+  await launcher.screenshotThemes('first-run');
+  const releaseAssets = services.hold('resources.download.minecraft.net');
+  await launcher.click(`Play ${firstName}`);
+
+  await launcher.sees({ name: 'INSTALLING', within: playBar });
+  await launcher.sees({ text: /Downloading .*\d+%/, within: playBar });
+  await launcher.sees({ text: 'Working', within: card(firstName) });
+  await launcher.screenshotThemes('installing');
+  await first.onStart('title');
+  releaseAssets();
+
+  const report = await started(launcher, first);
+  expect(report.options).toMatchObject({ username: 'Steve', uuid: STEVE_UUID, version: latestRelease });
+  expect(report.classPath.length).toBeGreaterThan(1);
+  expect(report.assets).toBeGreaterThan(0);
+  expect(report.missing).toEqual([]);
+
+  await launcher.click({ name: firstName, within: card(firstName) });
+  await launcher.click({ role: 'tab', name: 'Logs' });
+  await launcher.sees('Sound engine started');
+  await first.tell('log WARN Creepers nearby', 'sleep 1000', 'log INFO All clear');
+  await launcher.sees('All clear');
+  await launcher.screenshotThemes('live-log');
+  await launcher.click('Warnings');
+  await launcher.seesNo('All clear');
+  await launcher.sees('Creepers nearby');
+
+  await leave(launcher, first);
+  await launcher.click('Home');
+  await launcher.sees(/Continue playing.* played/is);
+  const record = await readFile(launcher.path('instances', firstId, 'instance.json'), 'utf8');
+  expect((JSON.parse(record) as { playSeconds: number }).playSeconds).toBeGreaterThan(0);
+  await launcher.screenshotThemes('home');
+
+  await launcher.click({ name: 'Instances', within: playBar });
+  await launcher.click({ role: 'menuitem', name: 'New instance' });
+  await launcher.click('Fabric');
+  await launcher.sees(`Latest stable (${stableFabricLoader})`);
+  await launcher.screenshotThemes('new-instance');
+  await launcher.click('Create');
+  await launcher.sees(`Fabric ${latestRelease} is ready to play`);
+  await launcher.sees(`Fabric ${stableFabricLoader} · Minecraft ${latestRelease}`);
+
+  services.down();
+  await launcher.restart();
+  const second = gameOf(launcher, 'fabric-1-21-1');
+  await second.onStart('title');
+  await launcher.click({ name: 'PLAY', within: playBar });
+  expect((await started(launcher, second)).missing).toEqual([]);
+  await leave(launcher, second);
+
+  await launcher.click(`More actions for ${firstName}`);
+  await launcher.click({ role: 'menuitem', name: 'Play' });
+  expect((await started(launcher, first)).pid).not.toBe(report.pid);
+  await launcher.click({ name: 'STOP', within: playBar });
+  await launcher.sees({ name: 'PLAY', within: playBar });
+  expect(await launcher.texts({ role: 'alert' })).toEqual([]);
+});
