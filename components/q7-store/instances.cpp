@@ -48,6 +48,12 @@ Result<std::string> serialize(const Instance& instance)
     return document;
 }
 
+bool is_listed_before(const Instance& a, const Instance& b)
+{
+    // Times descend, ids ascend.
+    return std::tie(b.last_played, b.created, a.id) < std::tie(a.last_played, a.created, b.id);
+}
+
 void clear_tombs(const fs::path& tmp_dir, const std::stop_token& stop)
 {
     for (const auto& entry : os::list_dir(tmp_dir).value_or(std::vector<os::DirEntry>())) {
@@ -134,8 +140,7 @@ Result<InstanceList> InstanceStore::load_all() const
             list.errors.push_back(std::move(loaded).error());
         }
     }
-    std::ranges::stable_sort(list.instances, std::greater(),
-                             [](const Instance& instance) { return std::tie(instance.last_played, instance.created); });
+    std::ranges::sort(list.instances, is_listed_before);
     return list;
 }
 
