@@ -4,6 +4,7 @@
 #include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
+#include "app/import/cmd_import.hpp"
 #include "app/instances/cmd_instances.hpp"
 #include "app/instances/cmd_versions.hpp"
 #include "app/links/cmd_links.hpp"
@@ -35,6 +36,7 @@ constexpr Feature features[] = {
     {register_perf_commands},
     {register_settings_commands},
     {register_content_commands},
+    {register_import_commands},
     {register_play_commands},
     {register_world_commands},
     {register_server_list_commands},

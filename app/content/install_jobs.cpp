@@ -4,6 +4,7 @@
 #include "app/content/manual_downloads.hpp"
 #include "app/content/search/hit.hpp"
 #include "app/core/app_state.hpp"
+#include "app/core/notes.hpp"
 #include "q7-base/log.hpp"
 #include "q7-content/curseforge/api.hpp"
 #include "q7-content/hub/api.hpp"
@@ -196,10 +197,7 @@ Notes install_notes(const InstallOutcome& outcome)
     if (const auto dependencies = std::ranges::count_if(outcome.files, &InstalledFile::dependency); dependencies > 0) {
         notes.push_back(fmt::format("deps:{}", dependencies));
     }
-    for (const auto& note : outcome.notes) {
-        notes.push_back("warn:" + note);
-    }
-    return notes;
+    return with_warnings(std::move(notes), outcome.notes);
 }
 
 } // namespace q7::app

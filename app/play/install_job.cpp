@@ -10,21 +10,33 @@
 
 namespace q7::app {
 
-Result<Instance> ensure_instance_installed(AppState& app, std::string_view id, const ProgressReporter& progress)
+Result<void> install_game(AppState& app, Instance& instance, const ProgressReporter& progress)
 {
-    auto instance = TRY(app.instances().load(id));
     auto& [meta, java] = app.part<GameServices>();
     if (instance.loader.loader == LoaderKind::vanilla) {
         TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), instance.mc, {progress}));
-        return instance;
+        return {};
     }
     const auto loader =
         TRY(loader::install_loader({meta, app.file_index(), java, progress}, instance.mc, instance.loader));
+    instance.loader.version = loader.loader_version;
+    instance.loader_profile_id = loader.version_id;
+    return {};
+}
+
+Result<Instance> ensure_instance_installed(AppState& app, std::string_view id, const ProgressReporter& progress)
+{
+    const auto instance = TRY(app.instances().load(id));
+    auto installed = instance;
+    TRY(install_game(app, installed, progress));
+    if (instance.loader.loader == LoaderKind::vanilla) {
+        return installed;
+    }
     return app.instances().update(id, [&](Instance& current) -> Result<void> {
         // The player may have chosen another version meanwhile, which this profile would then hide.
         if (current.mc == instance.mc && current.loader == instance.loader) {
-            current.loader.version = loader.loader_version;
-            current.loader_profile_id = loader.version_id;
+            current.loader = installed.loader;
+            current.loader_profile_id = installed.loader_profile_id;
         }
         return {};
     });

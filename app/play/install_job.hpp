@@ -7,6 +7,9 @@ namespace q7::app {
 
 class AppState;
 
+/// Installs the game version and loader of a record that need not be saved, and notes the installed loader in it.
+Result<void> install_game(AppState& app, Instance& instance, const ProgressReporter& progress);
+
 /// Installs what the instance's game version and loader lack, and gives its record, which then names the loader
 /// version that was installed. The first step of every job that is about to run an instance.
 Result<Instance> ensure_instance_installed(AppState& app, std::string_view id, const ProgressReporter& progress);

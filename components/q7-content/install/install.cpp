@@ -71,10 +71,12 @@ Result<InstallOutcome> carry_out(const InstallContext& context, std::string_view
     const auto sources = TRY(fetch_versions(context, versions));
 
     std::vector<PlannedFile> stored;
+    std::vector<ContentSource> origins;
     std::vector<CfManualFile> manual;
     for (std::size_t index = 0; index < sources.size(); ++index) {
         if (sources[index]) {
             stored.push_back(std::move(plan.files[index]));
+            origins.push_back(*sources[index]);
         } else {
             manual.push_back(manual_file_of(plan.files[index]));
         }
@@ -82,7 +84,7 @@ Result<InstallOutcome> carry_out(const InstallContext& context, std::string_view
     auto committed = TRY(commit_files(context, instance_id, stored, options));
     context.progress.stage(LaunchStage::content, versions.size(), versions.size());
     append(plan.notes, std::move(committed.notes));
-    return InstallOutcome{std::move(committed.files), std::move(plan.notes), std::move(manual)};
+    return InstallOutcome{std::move(committed.files), std::move(plan.notes), std::move(manual), std::move(origins)};
 }
 
 CfManualFile manual_file_of(const PlannedFile& planned)

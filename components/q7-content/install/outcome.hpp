@@ -32,6 +32,8 @@ struct InstallOutcome {
     /// Warnings for the player, as plain sentences.
     std::vector<std::string> notes;
     std::vector<CfManualFile> manual;
+    /// The catalog that each fetched file came from, which for a blocked one is not its own.
+    std::vector<ContentSource> origins;
 };
 
 } // namespace q7::content

@@ -172,6 +172,20 @@ export type FileProgress = {
   path: string;
 };
 
+export type FolderScan = {
+  path: string;
+  kind: SourceKind;
+  label: string;
+  choices: ImportChoice[];
+};
+
+export type FoundSource = {
+  path: string;
+  kind: SourceKind;
+  label: string;
+  versions: number;
+};
+
 export type GameMode = "survival" | "creative" | "adventure" | "spectator";
 
 export type GlInfo = {
@@ -191,6 +205,33 @@ export type GlWarning = {
 };
 
 export type HitSource = "curseforge" | "modrinth" | "hubkvn";
+
+export type ImportChoice = {
+  key: string;
+  label: string;
+  mc: string;
+  loader: LoaderSpec;
+  sharedMods: boolean;
+  mods: ModRow[];
+  worlds: string[];
+  resourcepacks: number;
+  shaderpacks: number;
+  screenshots: number;
+  hasOptions: boolean;
+  hasServers: boolean;
+  hasConfig: boolean;
+  notes: ImportNote[];
+  memoryMb: number | null;
+  jvmArgs: string[];
+};
+
+export type ImportNote = "neoforge1201AsForge" | "optifineSkipped";
+
+export type ImportPick = ({ kind: "source" } & PickedSource) | ({ kind: "mrpack" } & PickedPack);
+
+export type ImportScan = FolderScan & {
+  token: string;
+};
 
 export type InstalledContent = {
   source: ContentSource;
@@ -361,6 +402,23 @@ export type McVersions = {
 
 export type MemoryWarning = ({ code: "lowRam" } & LowRam) | ({ code: "requestedTooHigh" } & RequestedTooHigh) | ({ code: "manyMods" } & ManyMods) | ({ code: "jvm32Cap" } & Jvm32Cap);
 
+export type ModReason = "dedicated" | "fits" | "loaderRange" | "fileName" | "vanilla" | "wrongLoader" | "wrongVersion" | "notAJar" | "noMetadata" | "noVersionInfo";
+
+export type ModRow = {
+  file: string;
+  size: number;
+  modId: string | null;
+  name: string | null;
+  version: string | null;
+  loaders: string[];
+  mc: string | null;
+  verdict: ModVerdict;
+  reason: ModReason;
+  enabled: boolean;
+};
+
+export type ModVerdict = "fits" | "notFit" | "unknown";
+
 export type NewInstance = {
   name: string;
   mc: string;
@@ -380,6 +438,14 @@ export type PerfState = {
   level: string | null;
   savedOptions: Record<string, string | null>;
   suggested: boolean;
+};
+
+export type PickedPack = {
+  task: number;
+};
+
+export type PickedSource = {
+  token: string;
 };
 
 export type PingStatus = {
@@ -451,6 +517,10 @@ export type RecommendedVersion = {
   version: string;
   latest: string;
   platformLabel: string;
+};
+
+export type RegisteredSource = FoundSource & {
+  token: string;
 };
 
 export type RequestedTooHigh = {
@@ -568,6 +638,8 @@ export type SharedStatusEntry = {
   others: string[];
 };
 
+export type SourceKind = "minecraft" | "prism";
+
 export type Stability = "release" | "beta" | "alpha";
 
 export type StageProgress = {
@@ -672,10 +744,19 @@ export interface Commands {
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
+  import_detect: { args: Record<string, never>; result: RegisteredSource[] };
+  import_dropped: { args: { path: string }; result: number };
+  import_forget: { args: { tokens: string[] }; result: null };
+  import_pick_file: { args: Record<string, never>; result: ImportPick | null };
+  import_pick_folder: { args: Record<string, never>; result: ImportPick | null };
+  import_run: { args: { token: string; key: string; include: string[]; name?: string | null }; result: number };
+  import_scan: { args: { token: string }; result: ImportScan };
+  install_cf_modpack: { args: { id: number; file?: number | null; title: string }; result: number };
   install_content: { args: { instance: string; project: string; version?: string | null; title: string }; result: number };
   install_hub: { args: { instance: string; id: string; md5?: string | null; title: string; withIris?: boolean | null }; result: number };
   install_instance: { args: { id: string }; result: number };
   install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
+  install_modpack: { args: { project: string; version?: string | null; title: string }; result: number };
   join_server: { args: { id: string; ip: string }; result: number };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
@@ -687,6 +768,7 @@ export interface Commands {
   open_folder: { args: { what: string; instance?: string | null }; result: null };
   open_help: { args: { url: string }; result: null };
   open_kvn: { args: { url: string }; result: null };
+  pick_and_import: { args: Record<string, never>; result: number | null };
   ping_servers: { args: { list: ([string, ServerEdition])[] }; result: PingStatus[] };
   play: { args: { id: string }; result: number };
   play_check: { args: { id: string }; result: PlayCheck };

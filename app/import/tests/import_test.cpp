@@ -1,0 +1,87 @@
+#include "app/tests/test_app.hpp"
+#include "q7-archive/zip_writer.hpp"
+
+namespace q7::app {
+namespace {
+
+using json::Array;
+using json::Object;
+using test::must;
+
+const std::string components = R"({"components":[{"uid":"net.minecraft","version":"1.20.1"}]})";
+
+class ImportTest : public TestApp {
+protected:
+    fs::path zip(const std::string& name, const std::vector<archive::ZipItem>& items)
+    {
+        must(archive::write_zip(downloads / name, items));
+        return downloads / name;
+    }
+
+    Result<json::Value> pick(const fs::path& file)
+    {
+        const test::ScopedEnv answer("Q7_TEST_PICK_FILE", file);
+        return call("import_pick_file");
+    }
+
+    /// With a key that no choice has, so that the job ends before it would install a game.
+    Result<json::Value> run(const json::Value& token)
+    {
+        return call("import_run", Object{{"token", token}, {"key", "other"}, {"include", Array{}}});
+    }
+
+    bool nothing_unpacked() { return fs::is_empty(app.paths().tmp_dir()); }
+
+    test::TempDir downloads;
+};
+
+TEST_F(ImportTest, AnUnpackedArchiveServesOneImportAndThenIsGone)
+{
+    const auto token = must(pick(zip("Old World.zip", {{"x/mmc-pack.json", components}})))["token"];
+    EXPECT_FAILS(run(token), ErrorCode::other, "scan the source first");
+
+    const auto scan = must(call("import_scan", Object{{"token", token}}));
+    EXPECT_EQ(scan["path"].text(), "Old World");
+    EXPECT_EQ(scan["choices"][0]["label"].text(), "Old World");
+
+    const auto job = finished(must(run(token)).u64().value_or(0));
+    EXPECT_EQ(job.title, "other");
+    EXPECT_EQ(job.error.value_or(ErrorInfo()).message, "version not found in scan");
+    EXPECT_TRUE(nothing_unpacked());
+    EXPECT_FAILS(run(token), ErrorCode::not_found, "reason=importExpired");
+}
+
+TEST_F(ImportTest, ForgettingDeletesWhatWasUnpackedButNeverAPickedFolder)
+{
+    const auto instance = test::write(downloads / "instance/mmc-pack.json", components);
+    const test::ScopedEnv answer("Q7_TEST_PICK_FOLDER", instance.parent_path());
+    const auto folder = must(call("import_pick_folder"))["token"];
+    const auto archive = must(pick(zip("export.zip", {{"mmc-pack.json", components}})))["token"];
+
+    ASSERT_OK(call("import_forget", Object{{"tokens", Array{folder, archive, "src99"}}}));
+    EXPECT_TRUE(nothing_unpacked());
+    EXPECT_TRUE(fs::exists(instance));
+    EXPECT_FAILS(call("import_scan", Object{{"token", folder}}), ErrorCode::not_found, "reason=importExpired");
+}
+
+TEST_F(ImportTest, APickedPackStartsItsJobAndAnyOtherFileIsRefused)
+{
+    EXPECT_TRUE(must(call("import_pick_file")).is_null());
+    for (const auto& pack : {test::write(downloads / "Pack.MRPACK", "junk"),
+                             zip("Pack.zip", {{"manifest.json", std::string(R"({"files":[]})")}})}) {
+        const auto job = finished(must(pick(pack))["task"].u64().value_or(0));
+        EXPECT_EQ(std::tie(job.kind, job.title), std::tuple(TaskKind::import, "Pack"));
+        EXPECT_EQ(job.error.value_or(ErrorInfo()).code, ErrorCode::parse);
+    }
+
+    EXPECT_FAILS(pick(zip("mr.zip", {{"modrinth.index.json", std::string("{}")}})), ErrorCode::unsupported,
+                 "notMrpack");
+    EXPECT_FAILS(pick(zip("evil.zip", {{"mmc-pack.json", components}, {"../x", components}})), ErrorCode::unsafe_path);
+    fs::create_directory(downloads / "folder.mrpack");
+    EXPECT_FAILS(call("import_dropped", Object{{"path", (downloads / "folder.mrpack").native()}}),
+                 ErrorCode::unsupported, "notMrpack");
+    EXPECT_TRUE(nothing_unpacked());
+}
+
+} // namespace
+} // namespace q7::app

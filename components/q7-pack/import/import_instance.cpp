@@ -1,0 +1,141 @@
+#include "q7-pack/import/import_instance.hpp"
+
+#include "q7-base/text.hpp"
+#include "q7-content/install/version.hpp"
+#include "q7-content/kinds.hpp"
+#include "q7-content/lists.hpp"
+#include "q7-os/tree.hpp"
+#include "q7-pack/identify.hpp"
+#include "q7-pack/import/foreign_files.hpp"
+
+namespace q7::pack {
+namespace {
+
+constexpr std::size_t max_name_chars = 64;
+constexpr std::array pack_kinds{ContentKind::resource_pack, ContentKind::shader};
+
+/// A file that goes through the store, and its record but for the SHA-1.
+struct ImportPlanItem {
+    fs::path source;
+    InstalledContent entry;
+};
+
+std::string instance_name(const FolderScan& scan, const ImportChoice& choice, const std::optional<std::string>& wish)
+{
+    const auto name = wish ? text::trim(*wish) : "";
+    if (!name.empty() && text::char_count(name) <= max_name_chars) {
+        return std::string(name);
+    }
+    return scan.kind == SourceKind::prism ? choice.label : choice.label + " (imported)";
+}
+
+bool is_zipped_pack(const os::DirEntry& entry)
+{
+    return entry.info.is_file() && text::ends_with_ignore_case(entry.name, ".zip");
+}
+
+Result<ImportPlanItem> plan_item(const fs::path& source, ContentKind kind, bool enabled)
+{
+    const auto name = TRY(content::check_file_name(text::to_valid_utf8(source.filename().native())));
+    const auto file = RelPath::trusted(content::content_folder(kind)) / name;
+    return ImportPlanItem{source, {.content_type = kind, .file = file, .enabled = enabled}};
+}
+
+Result<std::vector<ImportPlanItem>> plan_import(const ImportChoice& choice, const std::vector<std::string>& include)
+{
+    std::vector<ImportPlanItem> plan;
+    for (const auto& mod : choice.mods) {
+        const bool approved = mod.verdict == ModVerdict::unknown && content::contains(include, mod.file);
+        if (mod.verdict == ModVerdict::fits || approved) {
+            plan.push_back(TRY(plan_item(mod.path, ContentKind::mod, mod.enabled)));
+        }
+    }
+    for (const auto kind : pack_kinds) {
+        for (const auto& entry : entries_of(choice.game_dir / content::content_folder(kind))) {
+            if (is_zipped_pack(entry)) {
+                plan.push_back(TRY(plan_item(entry.path, kind, true)));
+            }
+        }
+    }
+    return plan;
+}
+
+/// All that the instance gets besides its planned content.
+Result<void> copy_game_files(const fs::path& from, const fs::path& to, const std::stop_token& stop)
+{
+    const auto copy_folder = [&](std::string_view name, std::function<bool(const os::TreeEntry&)> include) {
+        const os::CopyOptions options{.include = std::move(include), .stop = stop};
+        return os::is_dir(from / name) ? os::copy_tree(from / name, to / name, options) : os::CopyTotals();
+    };
+    for (const auto* name : {"saves", "screenshots", "config"}) {
+        TRY(copy_folder(name, {}));
+    }
+    for (const auto* name : {"options.txt", "servers.dat", "optionsof.txt", "optionsshaders.txt"}) {
+        if (os::is_file(from / name)) {
+            TRY(os::copy_regular_file(from / name, to / name, stop));
+        }
+    }
+    for (const auto kind : pack_kinds) {
+        TRY(copy_folder(content::content_folder(kind), [](const os::TreeEntry& entry) {
+            return entry.relative.contains('/') || !is_zipped_pack(entry);
+        }));
+    }
+    return {};
+}
+
+Result<std::vector<InstalledContent>> place_items(const content::InstallContext& context,
+                                                  std::vector<ImportPlanItem> plan, const fs::path& game_dir)
+{
+    std::vector<InstalledContent> entries;
+    for (auto& [source, entry] : plan) {
+        const auto sha1 = TRY(context.objects.add(source, context.catalogs.http.quit_token())).sha1;
+        TRY(context.objects.place(sha1, game_dir / entry.file));
+        entry.sha1 = sha1.str();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+Instance record_of(const ImportChoice& choice, std::string name)
+{
+    auto instance = new_instance({}, std::move(name), choice.mc);
+    instance.loader = choice.loader;
+    instance.memory_mb = choice.memory_mb;
+    instance.jvm_args = choice.jvm_args;
+    return instance;
+}
+
+} // namespace
+
+Result<Imported> import_instance(const content::InstallContext& context, const FolderScan& scan,
+                                 const ImportRequest& request)
+{
+    const auto* choice = scan.find_choice(request.key);
+    if (!choice) {
+        return ErrorInfo(ErrorCode::not_found, "version not found in scan").with_detail("key", request.key);
+    }
+    auto plan = TRY(plan_import(*choice, request.include));
+
+    const auto id = TRY(context.instances.create(record_of(*choice, instance_name(scan, *choice, request.name)))).id;
+    const auto game_dir = context.instances.game_dir(id);
+    if (const auto copied = copy_game_files(choice->game_dir, game_dir, context.catalogs.http.quit_token()); !copied) {
+        return copied.error().with_detail("src", choice->game_dir);
+    }
+    auto entries = TRY(place_items(context, std::move(plan), game_dir));
+
+    Imported imported{.instance_id = id, .worlds = choice->worlds.size()};
+    imported.mods = std::ranges::count(entries, ContentKind::mod, &InstalledContent::content_type);
+    if (const auto failure = identify_on_modrinth(context.catalogs.modrinth, entries).versions) {
+        imported.warnings.push_back("could not identify files on Modrinth: " + failure->to_string());
+    }
+    for (const auto note : choice->notes) {
+        imported.warnings.emplace_back(enum_name(note));
+    }
+    TRY(context.instances.change(id, [&](Instance& instance) -> Result<void> {
+        content::append(instance.content, std::move(entries));
+        return {};
+    }));
+    return imported;
+}
+
+} // namespace q7::pack

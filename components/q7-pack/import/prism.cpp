@@ -1,0 +1,128 @@
+#include "q7-pack/import/prism.hpp"
+
+#include "q7-base/text.hpp"
+#include "q7-os/json_file.hpp"
+#include "q7-pack/import/foreign_files.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace q7::pack {
+namespace {
+
+using Components = std::span<const json::Value>;
+using Config = std::map<std::string, std::string>;
+
+constexpr std::array<std::pair<std::string_view, LoaderKind>, 4> loader_uids{{
+    {"net.fabricmc.fabric-loader", LoaderKind::fabric},
+    {"org.quiltmc.quilt-loader", LoaderKind::quilt},
+    {"net.neoforged", LoaderKind::neoforge},
+    {"net.minecraftforge", LoaderKind::forge},
+}};
+
+Config read_instance_cfg(const fs::path& folder)
+{
+    const auto lines = text::to_valid_utf8(text_of(folder / "instance.cfg"));
+    Config config;
+    for (const auto line : text::lines(lines)) {
+        if (const auto halves = text::split_once(line, "=")) {
+            config[std::string(text::trim(halves->first))] = text::trim(halves->second);
+        }
+    }
+    return config;
+}
+
+/// A value is written in quotes when it holds "=" or ",", as most Java arguments do.
+std::string_view unquoted(std::string_view value)
+{
+    const bool wrapped = value.starts_with('"') && value.find('"', 1) == value.size() - 1;
+    return wrapped ? value.substr(1, value.size() - 2) : value;
+}
+
+void take_java_settings(ImportChoice& choice, Config config)
+{
+    if (config["OverrideMemory"] == "true") {
+        choice.memory_mb = text::to_number<std::uint32_t>(text::trim_start(config["MaxMemAlloc"], "+"));
+    }
+    if (config["OverrideJavaArgs"] == "true") {
+        const auto arguments = text::split_whitespace(unquoted(config["JvmArgs"]));
+        choice.jvm_args.assign(arguments.begin(), arguments.end());
+    }
+}
+
+std::string_view uid_of(const json::Value& component)
+{
+    return component["uid"].text().value_or("");
+}
+
+std::optional<std::string> pack_component_version(Components components, std::string_view uid)
+{
+    const auto found = std::ranges::find(components, uid, uid_of);
+    if (found == components.end()) {
+        return std::nullopt;
+    }
+    return std::optional<std::string>((*found)[found->find("version") ? "version" : "cachedVersion"].text());
+}
+
+LoaderSpec loader_of(Components components)
+{
+    for (const auto& [uid, loader] : loader_uids) {
+        if (auto version = pack_component_version(components, uid)) {
+            return {loader, std::move(version)};
+        }
+    }
+    return {};
+}
+
+void take_loader(ImportChoice& choice, Components components)
+{
+    choice.loader = loader_of(components);
+    // For this one game version NeoForge still was Forge under another name.
+    if (choice.loader.loader == LoaderKind::neoforge && choice.mc == "1.20.1") {
+        choice.loader = {LoaderKind::forge};
+        choice.notes.push_back(ImportNote::neoforge1201_as_forge);
+    }
+    const auto is_optifine = [](std::string_view uid) { return text::to_lower(uid).contains("optifine"); };
+    if (std::ranges::any_of(components, is_optifine, uid_of)) {
+        choice.notes.push_back(ImportNote::optifine_skipped);
+    }
+}
+
+fs::path game_dir_of(const fs::path& folder)
+{
+    const auto hidden = folder / ".minecraft";
+    const auto plain = folder / "minecraft";
+    return !os::is_dir(hidden) && os::is_dir(plain) ? plain : hidden;
+}
+
+} // namespace
+
+bool is_prism_instance(const fs::path& folder)
+{
+    return os::is_file(folder / prism_marker);
+}
+
+std::string instance_display_name(const fs::path& folder)
+{
+    const auto config = read_instance_cfg(folder);
+    const auto name = config.find("name");
+    return name == config.end() ? text::to_valid_utf8(folder.filename().native()) : std::string(unquoted(name->second));
+}
+
+Result<FolderScan> scan_prism_instance(const fs::path& folder)
+{
+    const auto pack = TRY(os::read_json_file(folder / prism_marker));
+    const auto components = pack["components"].items();
+    const auto mc = pack_component_version(components, "net.minecraft");
+    if (!mc) {
+        return ErrorInfo(ErrorCode::parse, "mmc-pack.json has no net.minecraft component")
+            .with_detail("path", folder / prism_marker);
+    }
+    const auto name = instance_display_name(folder);
+    ImportChoice choice{.key = "instance", .label = name, .mc = *mc, .game_dir = game_dir_of(folder)};
+    take_loader(choice, components);
+    take_java_settings(choice, read_instance_cfg(folder));
+    return FolderScan{.path = folder, .kind = SourceKind::prism, .label = name, .choices = {std::move(choice)}};
+}
+
+} // namespace q7::pack

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the archives of modpacks and exported instances have in common.
+
+#include "q7-archive/zip_reader.hpp"
+#include "q7-base/units.hpp"
+#include "q7-model/rel_path.hpp"
+
+#include <map>
+#include <span>
+
+namespace q7::pack {
+
+/// Of the document that describes a pack, which is read whole.
+inline constexpr std::uint64_t max_manifest_bytes = 4 * MiB;
+
+/// A file that is no ZIP archive is refused with the reason `badZip`.
+Result<archive::ZipReader> open_zip(const fs::path& path);
+
+/// A file of an archive that is copied as it is.
+struct OverrideEntry {
+    archive::ZipEntry entry;
+    /// Below the folder that it is unpacked to.
+    RelPath path;
+};
+
+/// The files whose names begin with `prefix`, in archive order. An unsafe rest fails, with the detail `zip_entry`.
+Result<std::vector<OverrideEntry>> files_below(const archive::ZipReader& zip, std::string_view prefix);
+
+/// Fails with `unsafe_path` and `message` when any entry, wanted or not, is absolute or climbs out of the archive.
+Result<void> check_entry_names(const archive::ZipReader& zip, std::string_view message);
+
+/// SHA-1s by relative path.
+using FileDigests = std::map<std::string, std::string>;
+
+/// Streams each file into `game_dir`, where it replaces what has its name. Of two with one path the later wins.
+Result<FileDigests> extract_pack_overrides(archive::ZipReader& zip, std::span<const OverrideEntry> plan,
+                                           const fs::path& game_dir, const std::stop_token& stop);
+
+} // namespace q7::pack
