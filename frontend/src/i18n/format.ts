@@ -44,6 +44,10 @@ export function formatDate(time: string | number): string {
   return date.toLocaleDateString(currentLanguage().locale, { year: 'numeric', month: 'short', day: 'numeric' });
 }
 
+export function formatDateTime(time: number): string {
+  return new Date(time).toLocaleString(currentLanguage().locale, { dateStyle: 'medium', timeStyle: 'short' });
+}
+
 type Piece = string | false | null | undefined;
 
 /** The facts that are there, on one line: "Fabric 1.21 · 12 mods". */

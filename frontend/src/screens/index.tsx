@@ -1,15 +1,17 @@
 // The screens of the main window. A new one is a case of `Route`, a case here and, if it has one, a rail entry.
-import { House, LibraryBig, Settings } from 'lucide-react';
+import { House, LibraryBig, Server, Settings } from 'lucide-react';
 import type { Route } from '../stores/route';
 import { HomeScreen } from './home/HomeScreen';
 import { InstanceScreen } from './instance/InstanceScreen';
 import { LibraryScreen } from './library/LibraryScreen';
+import { ServersScreen } from './servers/ServersScreen';
 import { SettingsScreen } from './settings/SettingsScreen';
 
 /** From top to bottom; the last entry stands at the foot. Each is labelled "nav.<s>". */
 export const RAIL = [
   { s: 'home', icon: House },
   { s: 'library', icon: LibraryBig },
+  { s: 'servers', icon: Server },
   { s: 'settings', icon: Settings },
 ] as const;
 
@@ -27,6 +29,8 @@ export function Screen({ route }: { route: Route }) {
       return <LibraryScreen />;
     case 'instance':
       return <InstanceScreen key={route.id} id={route.id} tab={route.tab} />;
+    case 'servers':
+      return <ServersScreen />;
     case 'settings':
       return <SettingsScreen />;
   }

@@ -1,9 +1,13 @@
 import { createStore, useStore } from './store';
 
-export type InstanceTab = 'screenshots' | 'logs' | 'settings';
+export type InstanceTab = 'worlds' | 'screenshots' | 'logs' | 'settings';
 
 export type Route =
-  { s: 'home' } | { s: 'library' } | { s: 'instance'; id: string; tab?: InstanceTab } | { s: 'settings' };
+  | { s: 'home' }
+  | { s: 'library' }
+  | { s: 'instance'; id: string; tab?: InstanceTab }
+  | { s: 'servers' }
+  | { s: 'settings' };
 
 const route = createStore<Route>({ s: 'library' });
 

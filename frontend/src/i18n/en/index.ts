@@ -23,6 +23,7 @@ export { default as nav } from './nav.json';
 export { default as new } from './new.json';
 export { default as perf } from './perf.json';
 export { default as repair } from './repair.json';
+export { default as servers } from './servers.json';
 export { default as set } from './set.json';
 export { default as share } from './share.json';
 export { default as shared } from './shared.json';

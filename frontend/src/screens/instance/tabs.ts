@@ -4,6 +4,7 @@ import type { InstanceTab } from '../../stores/route';
 import { LogsTab } from './logs/LogsTab';
 import { ScreenshotsTab } from './ScreenshotsTab';
 import { SettingsTab } from './settings/SettingsTab';
+import { WorldsTab } from './worlds/WorldsTab';
 
 interface Tab {
   /** Its label is "inst.tab.<id>". */
@@ -13,6 +14,7 @@ interface Tab {
 
 /** In the order shown. The screen opens on the first. */
 export const INSTANCE_TABS: [Tab, ...Tab[]] = [
+  { id: 'worlds', View: WorldsTab },
   { id: 'screenshots', View: ScreenshotsTab },
   { id: 'logs', View: LogsTab },
   { id: 'settings', View: SettingsTab },
