@@ -20,6 +20,8 @@ function(q7_library name)
     if(BUILD_TESTING AND test_sources)
         add_executable(${name}-tests ${test_sources})
         target_link_libraries(${name}-tests PRIVATE ${name} q7-test-support GTest::gmock_main ${arg_LIBRARIES})
+        # What is tested is optimised; optimising the tests themselves would double the time that a release takes to build.
+        target_compile_options(${name}-tests PRIVATE $<$<CONFIG:Release>:-O0>)
         add_test(NAME ${name} COMMAND ${name}-tests --gtest_brief=1)
         set_tests_properties(${name} PROPERTIES TIMEOUT 600)
         if(arg_THREADED)

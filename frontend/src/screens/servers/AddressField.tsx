@@ -5,6 +5,7 @@ import { LONGEST_ADDRESS } from './usePings';
 export function AddressField({ value, onChange }: { value: string; onChange: (address: string) => void }) {
   return (
     <TextField
+      className="grow"
       dir="ltr"
       aria-label={textOf('servers.address')}
       placeholder="play.example.com"

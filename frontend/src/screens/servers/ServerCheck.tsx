@@ -19,9 +19,7 @@ export function ServerCheck() {
   return (
     <Panel title={textOf('servers.check')}>
       <Form className="cluster" onSubmit={() => check.mutate()}>
-        <div className="grow">
-          <AddressField value={address} onChange={setAddress} />
-        </div>
+        <AddressField value={address} onChange={setAddress} />
         <Chips
           label={textOf('servers.edition')}
           options={EDITIONS.map((value) => ({ value, label: textOf(`servers.ed.${value}`) }))}
