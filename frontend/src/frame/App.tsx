@@ -2,6 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { type ReactNode, useEffect, useLayoutEffect } from 'react';
 import { api, useEvent } from '../api/bridge';
 import { ignoreFailure } from '../api/errors';
+import { onSessionNote } from '../screens/accounts/signIn';
 import { FirstRunScreen } from '../screens/first-run/FirstRunScreen';
 import { GlobalDialogs } from '../screens/GlobalDialogs';
 import { accountsQuery } from '../stores/accounts';
@@ -44,6 +45,7 @@ export function App() {
   const theme = settings?.theme;
 
   useEvent('q7-accounts', () => void invalidate(accountsQuery.queryKey));
+  useEvent('q7-note', onSessionNote);
 
   useEffect(() => {
     if (productName) document.title = productName;

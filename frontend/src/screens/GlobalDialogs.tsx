@@ -1,3 +1,4 @@
+import { SignInDialog } from './accounts/SignInDialog';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
 
 /** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
@@ -5,6 +6,7 @@ export function GlobalDialogs() {
   return (
     <>
       <PlayCheckDialog />
+      <SignInDialog />
     </>
   );
 }

@@ -29,7 +29,7 @@ export function keepNick(settings: Settings): void {
 }
 
 export function displayName(account: Account): string {
-  return account.nick ?? account.displayName ?? account.slug ?? 'KVN ID';
+  return account.nick || account.displayName || account.slug || 'KVN ID';
 }
 
 export function activeAccount(view: AccountsView | undefined): Account | undefined {

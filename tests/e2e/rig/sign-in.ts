@@ -12,6 +12,7 @@ export async function signInPage({ desktop }: Launcher, start: () => unknown): P
 /** Signs in as the stand-in's user, and gives the account's id. */
 export async function signIn(launcher: Launcher, kvnId: KvnId): Promise<string> {
   let signedIn!: Promise<{ active: string | null }>;
-  await kvnId.approve(await signInPage(launcher, () => void (signedIn = launcher.invoke('q7id_login'))));
-  return (await signedIn).active!;
+  const page = await signInPage(launcher, () => void (signedIn = launcher.invoke('q7id_login')));
+  const [view] = await Promise.all([signedIn, kvnId.approve(page)]);
+  return view.active!;
 }

@@ -1,4 +1,4 @@
-import { UserPlus } from 'lucide-react';
+import { LogIn, UserPlus } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
 import type { AccountsView } from '../../api/generated';
@@ -8,6 +8,7 @@ import { keepAccounts, useAccounts } from '../../stores/accounts';
 import { Button, Form, MenuItem, MenuSeparator, Popover, useAction } from '../../ui';
 import { AccountRow } from './AccountRow';
 import { NickField } from './NickField';
+import { signIn } from './signIn';
 
 function AddGuest({ busy, onAdd }: { busy: boolean; onAdd: (nick: string) => void }) {
   const [nick, setNick] = useState<string>();
@@ -35,6 +36,11 @@ export function AccountsPopover({ anchor, onClose }: { anchor: HTMLElement; onCl
     onClose();
   });
 
+  function startSignIn() {
+    onClose();
+    void signIn();
+  }
+
   return (
     <Popover className="accounts" label={textOf('acct.title')} anchor={anchor} onClose={onClose}>
       <h3>{textOf('acct.title')}</h3>
@@ -44,16 +50,22 @@ export function AccountsPopover({ anchor, onClose }: { anchor: HTMLElement; onCl
             key={account.id}
             account={account}
             active={account.id === view.active}
-            onChoose={() => switchTo.run(api.accountSelect({ id: account.id }))}
+            onChoose={account.signedOut ? startSignIn : () => switchTo.run(api.accountSelect({ id: account.id }))}
           />
         ))}
       </div>
       <MenuSeparator />
+      <MenuItem icon={LogIn} onSelect={startSignIn}>
+        {textOf('acct.signInQ7')}
+      </MenuItem>
       <AddGuest busy={switchTo.busy} onAdd={(nick) => switchTo.run(api.accountAddGuest({ nick }))} />
       {switchTo.error && (
         <p className="accounts-block hint text-bad" role="alert">
           {errorText(switchTo.error)}
         </p>
+      )}
+      {view?.accounts.some(({ kind }) => kind === 'q7Id') && (
+        <p className="accounts-block hint">{textOf(`acct.stored.${view.secretBackend}`)}</p>
       )}
     </Popover>
   );

@@ -1,6 +1,7 @@
-import { Play, RotateCw } from 'lucide-react';
+import { LogIn, Play, RotateCw } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
+import { ignoreFailure } from '../../api/errors';
 import { BrandIcon } from '../../frame/BrandIcon';
 import { textOf } from '../../i18n';
 import { errorText } from '../../i18n/errorText';
@@ -8,9 +9,15 @@ import { keepNick } from '../../stores/accounts';
 import { Button, Form, Landscape, Note, useAction } from '../../ui';
 import { classes } from '../../ui/classes';
 import { isValidNick, NickField } from '../accounts/NickField';
+import { signIn } from '../accounts/signIn';
 import { startGame } from '../play/playFlow';
 import { ensureFirstInstance, useFirstVersion } from './firstInstance';
 import './FirstRunScreen.css';
+
+/** An account ends the first run, with or without an instance: the library can still make one. */
+async function startWithKvnId(version: string | undefined): Promise<void> {
+  if (await signIn()) await ensureFirstInstance(version);
+}
 
 export function FirstRunScreen() {
   const [nick, setNick] = useState('');
@@ -52,6 +59,12 @@ export function FirstRunScreen() {
             {textOf('act.retry')}
           </Button>
         )}
+        <div className="cluster">
+          <span className="hint">{textOf('first.q7Ask')}</span>
+          <Button size="small" icon={LogIn} disabled={play.busy} onClick={() => ignoreFailure(startWithKvnId(version))}>
+            {textOf('acct.signInQ7')}
+          </Button>
+        </div>
       </Form>
       <Landscape seed="first light" />
     </main>
