@@ -1,0 +1,268 @@
+#include "q7-content/folder/entries.hpp"
+#include "q7-content/folder/listing.hpp"
+#include "q7-content/install/updates.hpp"
+#include "q7-content/tests/fake_catalogs.hpp"
+
+#include <gmock/gmock.h>
+
+#include <future>
+
+namespace q7::content {
+namespace {
+
+using test::must;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+
+class Install : public testing::Test {
+protected:
+    Install() { must(instances.create(fabric_instance())); }
+
+    Instance instance() const { return must(instances.load("pack")); }
+    Result<InstallOutcome> install(std::string_view project)
+    {
+        return install_project_version(context, "pack", project);
+    }
+    std::vector<std::string> files() const { return test::files_below(game); }
+
+    std::vector<std::string> recorded() const
+    {
+        std::vector<std::string> names;
+        std::ranges::transform(instance().content, std::back_inserter(names),
+                               [](auto entry) { return entry.file.str(); });
+        return names;
+    }
+
+    void edit(const std::function<void(Instance&)>& change)
+    {
+        must(instances.change("pack", [&](Instance& changed) -> Result<void> {
+            change(changed);
+            return {};
+        }));
+    }
+
+    test::TempDir home;
+    FakeCatalogs server;
+    Catalogs catalogs = server.clients();
+    DataPaths paths{home.path()};
+    store::InstanceStore instances{paths};
+    store::ObjectStore objects{paths};
+    InstallContext context{catalogs, instances, objects};
+    fs::path game = paths.game_dir("pack");
+};
+
+TEST_F(Install, BringsDependenciesBreadthFirstAsLinksIntoTheStore)
+{
+    server.modrinth_mod("a", {"b", "c", "gone"});
+    server.modrinth_mod("b", {"a", "d"});
+    server.modrinth_mod("c", {"d"});
+    server.modrinth_mod("d");
+
+    const auto outcome = must(install("a"));
+    EXPECT_THAT(recorded(), ElementsAre("mods/a-1.jar", "mods/b-1.jar", "mods/c-1.jar", "mods/d-1.jar"));
+    EXPECT_EQ(std::ranges::count_if(outcome.files, &InstalledFile::dependency), 3);
+    EXPECT_THAT(outcome.notes, ElementsAre(HasSubstr("a needs gone")));
+    for (const auto& entry : instance().content) {
+        EXPECT_TRUE(fs::equivalent(game / entry.file, objects.path_of(must(Sha1::parse(entry.sha1)))));
+    }
+}
+
+TEST_F(Install, NeverReplacesADependencyThatIsThere)
+{
+    server.modrinth_mod("recorded");
+    must(install("recorded"));
+    server.modrinth_mod("recorded", {}, 2);
+    server.modrinth_mod("by-slug");
+    test::write(game / "mods/mine.jar.disabled", fabric_jar("by_slug"));
+    server.modrinth_mod("by_id");
+    server.answer("/mr/project/by_id", MrProject{.id = "by_id", .slug = "unlike-its-id"});
+    test::write(game / "mods/mine2.jar", fabric_jar("by_id", "0.1"));
+    server.modrinth_mod("a", {"recorded", "by-slug", "by_id"});
+
+    EXPECT_THAT(must(install("a")).notes, ElementsAre("a needs mine.jar, which is switched off"));
+    EXPECT_THAT(recorded(), ElementsAre("mods/recorded-1.jar", "mods/a-1.jar"));
+}
+
+TEST_F(Install, AFailureChangesNothing)
+{
+    server.modrinth_mod("a");
+    must(install("a"));
+    test::write(game / "mods/b-1.jar", "the player's own");
+    const auto before = std::pair(instance(), files());
+    server.modrinth_mod("a", {"b"}, 2);
+    const auto b = server.modrinth_mod("b");
+
+    server.serve("/files/b-1", "corrupt");
+    EXPECT_FAILS(install("a"), ErrorCode::hash_mismatch);
+    server.reply("/mr/project/b", {.status = 500});
+    EXPECT_FAILS(install("a"), ErrorCode::http);
+    server.modrinth_mod("b");
+    EXPECT_FAILS(install("a"), ErrorCode::other, "a file with that name already exists");
+    EXPECT_EQ(std::pair(instance(), files()), before);
+    EXPECT_EQ(test::read(game / "mods/b-1.jar"), "the player's own");
+
+    test::write(game / "mods/b-1.jar", fabric_jar("b", "1"));
+    EXPECT_THAT(must(install("b")).notes, IsEmpty());
+    EXPECT_EQ(instance().content.back().version_id, b.id);
+}
+
+TEST_F(Install, OverlappingInstallsAreBothRecorded)
+{
+    server.modrinth_mod("slow", {"shared"});
+    server.modrinth_mod("quick", {"shared"});
+    server.modrinth_mod("shared");
+    std::promise<void> quick_done;
+    server.on("/files/slow-1", [done = quick_done.get_future().share()](const auto&) {
+        done.wait();
+        return test::HttpReply{.body = fabric_jar("slow", "1")};
+    });
+
+    auto slow = std::async(std::launch::async, [&] { return install("slow"); });
+    EXPECT_TRUE(server.wait_for_requests(1, "/files/slow-1"));
+    EXPECT_OK(install("quick"));
+    quick_done.set_value();
+    EXPECT_OK(slow.get());
+    EXPECT_THAT(recorded(), ElementsAre("mods/quick-1.jar", "mods/shared-1.jar", "mods/slow-1.jar"));
+}
+
+TEST_F(Install, RefusesWhatCannotWork)
+{
+    const std::vector<std::pair<std::function<void(MrVersion&)>, ErrorCode>> spoilt{
+        {[](MrVersion& version) { version.files[0].filename = "../../evil.jar"; }, ErrorCode::unsafe_path},
+        {[](MrVersion& version) { version.files[0].filename = "sub\\a.jar"; }, ErrorCode::unsafe_path},
+        {[](MrVersion& version) { version.files[0].hashes = {}; }, ErrorCode::not_found},
+        {[](MrVersion& version) { version.files.clear(); }, ErrorCode::not_found},
+        {[](MrVersion& version) { version.loaders = {"forge"}; }, ErrorCode::not_found},
+    };
+    for (const auto& [spoil, code] : spoilt) {
+        auto version = server.modrinth_mod("a");
+        spoil(version);
+        server.publish(version);
+        EXPECT_FAILS(install_project_version(context, "pack", "a", version.id), code);
+    }
+    server.answer("/mr/project/p", MrProject{.id = "p", .project_type = "modpack"});
+    EXPECT_FAILS(install("p"), ErrorCode::unsupported);
+    edit([](Instance& changed) { changed.loader = {}; });
+    EXPECT_FAILS(install("a"), ErrorCode::unsupported, "vanillaMods");
+    EXPECT_THAT(files(), IsEmpty());
+}
+
+TEST_F(Install, TheSameModFromAnotherSourceGivesWayUnlessLocked)
+{
+    server.modrinth_mod("a", {}, 2);
+    server.cf_mod(1, "a");
+    must(install("a"));
+    EXPECT_THAT(must(install_cf_project(context, "pack", 1)).notes, ElementsAre(HasSubstr("a-2.jar was replaced")));
+    EXPECT_THAT(files(), ElementsAre("mods/a-cf1.jar"));
+
+    must(set_content_locked(instances, "pack", "mods/a-cf1.jar", true));
+    EXPECT_THAT(must(install("a")).notes, ElementsAre(HasSubstr("is the same mod")));
+    EXPECT_THAT(files(), ElementsAre("mods/a-2.jar", "mods/a-cf1.jar"));
+}
+
+TEST_F(Install, TheCatalogResolvesModIdsAndWarnsByVersionRange)
+{
+    test::write(game / "mods/rival.jar", fabric_jar("rival", "1.5"));
+    const auto clash = [](const char* range) {
+        return HubDep{.kind = "incompatible", .modid = "rival", .range = range};
+    };
+    server.hub_mod("a", {"minecraft", "lib", clash("[1,2)"), clash(">=2"), clash("newer")});
+    server.hub_mod("lib");
+
+    EXPECT_THAT(must(install_hub_entry(context, "pack", "kvn:a")).notes,
+                ElementsAre("incompatible with rival.jar: a", "possibly incompatible with rival.jar: a"));
+    EXPECT_THAT(recorded(), ElementsAre("mods/a-kvn.jar", "mods/lib-kvn.jar"));
+    EXPECT_EQ(instance().content[1].slug, "lib");
+}
+
+TEST_F(Install, ABlockedFileComesFromAnotherCatalogOrWaits)
+{
+    const auto twin = server.modrinth_mod("a");
+    server.answer("/mr/version_files", MrVersionsByHash{{*twin.files[0].hashes.sha1, twin}});
+    server.cf_mod(1, "a", 1, true);
+    const auto hub_twin = server.hub_mod("b");
+    server.answer("/hub/files/lookup", HubVersionsByHash{{*hub_twin.sha1, {.md5 = hub_twin.md5}}});
+    server.cf_mod(2, "b", 1, true);
+    server.cf_mod(3, "c");
+    server.reply("/cf/dl/31", {.status = 403, .body = R"({"error":"blocked"})"});
+
+    EXPECT_THAT(must(install_cf_project(context, "pack", 1)).manual, IsEmpty());
+    EXPECT_THAT(must(install_cf_project(context, "pack", 2)).manual, IsEmpty());
+    const auto waiting = must(install_cf_project(context, "pack", 3)).manual.at(0);
+    EXPECT_THAT(recorded(), ElementsAre("mods/a-cf1.jar", "mods/b-cf1.jar"));
+    EXPECT_EQ(server.count("/cf/dl/*"), 1U);
+
+    const auto adopt = [&](const std::string& bytes) {
+        return adopt_manual_file(context, "pack", waiting, test::write(home / "download", bytes));
+    };
+    EXPECT_FAILS(adopt(std::string(waiting.size, 'x')), ErrorCode::hash_mismatch, "cfWrongFile");
+    EXPECT_OK(adopt(fabric_jar("c", "1")));
+    EXPECT_OK(adopt(fabric_jar("c", "1")));
+    EXPECT_THAT(files(), ElementsAre("mods/a-cf1.jar", "mods/b-cf1.jar", "mods/c-cf1.jar"));
+}
+
+TEST_F(Install, UpdatesAreNewerReleasesOfUnlockedFiles)
+{
+    MrVersionsByHash installed;
+    MrVersionsByHash latest;
+    for (const std::string id : {"off", "locked", "beta", "ahead"}) {
+        const auto version = server.modrinth_mod(id, {}, 2);
+        must(install_project_version(context, "pack", id, std::nullopt, {.managed = "perf"}));
+        const auto& sha1 = *version.files[0].hashes.sha1;
+        installed[sha1] = version;
+        latest[sha1] = server.modrinth_mod(id, {}, id == "ahead" ? 1 : 3);
+        if (id == "beta") {
+            latest[sha1].version_type = "beta";
+            server.answer("/mr/project/beta/version", std::vector{latest[sha1], version});
+        }
+    }
+    must(set_content_enabled(instances, "pack", "mods/off-2.jar", false));
+    must(set_content_locked(instances, "pack", "mods/locked-2.jar", true));
+    server.answer("/mr/version_files", installed);
+    server.answer("/mr/version_files/update", latest);
+    const auto update = [&] {
+        return apply_modrinth_updates(context, instance(), must(check_modrinth_updates(catalogs.modrinth, instance())));
+    };
+
+    EXPECT_EQ(must(update()).files.size(), 1U);
+    EXPECT_THAT(recorded(),
+                ElementsAre("mods/off-3.jar.disabled", "mods/locked-2.jar", "mods/beta-2.jar", "mods/ahead-2.jar"));
+    EXPECT_EQ(instance().content[0].managed, "perf");
+
+    edit([](Instance& changed) { changed.prerelease_updates = true; });
+    must(update());
+    EXPECT_THAT(files(),
+                ElementsAre("mods/ahead-2.jar", "mods/beta-3.jar", "mods/locked-2.jar", "mods/off-3.jar.disabled"));
+}
+
+TEST_F(Install, ListsSwitchesAndRemovesWithoutLosingFiles)
+{
+    server.modrinth_mod("a");
+    must(install("a"));
+    for (const auto* name : {"mods/a-1.jar.disabled", "mods/A-1.jar", "mods/odd:name.jar", "mods/.hidden.jar",
+                             "mods/notes.txt", "mods/folder.jar/x", "resourcepacks/folder/pack.mcmeta"}) {
+        test::write(game / name, name);
+    }
+    std::vector<std::string> listed;
+    std::ranges::transform(list_content_files(game, instance()), std::back_inserter(listed), &LocalFile::name);
+    EXPECT_THAT(listed, ElementsAre("mods/A-1.jar", "mods/odd:name.jar", "resourcepacks/folder"));
+
+    EXPECT_FAILS(set_content_enabled(instances, "pack", "mods/a-1.jar", false), ErrorCode::other, "already exists");
+    EXPECT_FAILS(set_content_enabled(instances, "pack", "resourcepacks/folder", false), ErrorCode::unsupported);
+    EXPECT_FAILS(set_content_locked(instances, "pack", "mods/A-1.jar", true), ErrorCode::not_found);
+    EXPECT_FAILS(remove_content(instances, "pack", "../instance.json"), ErrorCode::unsafe_path);
+    EXPECT_FAILS(remove_content(instances, "pack", "mods/notes.txt"), ErrorCode::not_found);
+
+    EXPECT_OK(set_content_enabled(instances, "pack", "mods/A-1.jar", false));
+    for (const auto* name : {"mods/a-1.jar", "mods/odd:name.jar", "resourcepacks/folder"}) {
+        EXPECT_OK(remove_content(instances, "pack", name));
+    }
+    EXPECT_THAT(recorded(), IsEmpty());
+    EXPECT_THAT(files(), UnorderedElementsAre("mods/a-1.jar.disabled", "mods/A-1.jar.disabled", "mods/.hidden.jar",
+                                              "mods/notes.txt", "mods/folder.jar/x"));
+}
+
+} // namespace
+} // namespace q7::content
