@@ -15,7 +15,8 @@ benchmark('content_rows', async ({ launcher, services, report }) => {
   await mkdir(mods, { recursive: true });
   for (let n = 0; n < jarCount; n++) await writeFile(join(mods, `mod-${n}.jar`), randomBytes(jarBytes));
 
-  const listRows = async () => expect(await launcher.invoke('content_rows', { id: instance.id })).toHaveLength(jarCount);
+  const listRows = async () =>
+    expect(await launcher.invoke('content_rows', { id: instance.id })).toHaveLength(jarCount);
   await listRows();
   const jars = (await readdir(mods)).map((name) => join(mods, name));
 

@@ -107,24 +107,31 @@ Result<FactsByKey> ask_curseforge_files(const Catalogs& catalogs, const Keys& id
     return facts;
 }
 
-Result<FactsByKey> ask_curseforge_by_sha1(const Catalogs& catalogs, const Keys& sha1s,
-                                          const std::map<std::string, fs::path>& paths)
+Result<FactsByKey> CfFingerprints::ask(const Catalogs& catalogs, const Keys& sha1s,
+                                       const std::map<std::string, fs::path>& paths)
 {
     TRY(check_cf_enabled(catalogs.curseforge));
-    std::vector<std::uint32_t> fingerprints(sha1s.size());
     parallel_for(sha1s.size(), processor_count(), [&](std::size_t index) {
-        if (!catalogs.http.quit_token().stop_requested()) {
-            fingerprints[index] = cf_fingerprint(paths.at(sha1s[index])).value_or(0);
+        const auto& sha1 = sha1s[index];
+        if (catalogs.http.quit_token().stop_requested() || by_sha1_.lock()->contains(sha1)) {
+            return;
+        }
+        if (const auto fingerprint = cf_fingerprint(paths.at(sha1))) {
+            by_sha1_.lock()->emplace(sha1, *fingerprint);
         }
     });
+    auto asked = by_sha1_.copy();
+    std::erase_if(asked, [&](const auto& known) { return !contains(sha1s, known.first); });
+    std::vector<std::uint32_t> fingerprints;
+    std::ranges::transform(asked, std::back_inserter(fingerprints), [](const auto& known) { return known.second; });
     const auto files = TRY(cf_fingerprint_matches(catalogs.curseforge, fingerprints));
 
     FactsByKey facts;
-    for (std::size_t index = 0; index < sha1s.size(); ++index) {
-        if (const auto* file = value_at(files, fingerprints[index])) {
-            facts[sha1s[index]] = {.project_id = std::to_string(file->mod_id),
-                                   .version_id = std::to_string(file->id),
-                                   .version_number = file->display_name};
+    for (const auto& [sha1, fingerprint] : asked) {
+        if (const auto* file = value_at(files, fingerprint)) {
+            facts[sha1] = {.project_id = std::to_string(file->mod_id),
+                           .version_id = std::to_string(file->id),
+                           .version_number = file->display_name};
         }
     }
     return facts;

@@ -38,8 +38,16 @@ Result<FactsByKey> ask_modrinth_versions(const content::Catalogs& catalogs, cons
 Result<FactsByKey> ask_hub_by_sha1(const content::Catalogs& catalogs, const Keys& sha1s);
 Result<FactsByKey> ask_curseforge_projects(const content::Catalogs& catalogs, const Keys& ids);
 Result<FactsByKey> ask_curseforge_files(const content::Catalogs& catalogs, const Keys& ids);
-/// CurseForge knows files by a fingerprint of its own, which is taken from the file that `paths` has for the SHA-1.
-Result<FactsByKey> ask_curseforge_by_sha1(const content::Catalogs& catalogs, const Keys& sha1s,
-                                          const std::map<std::string, fs::path>& paths);
+
+/// CurseForge knows files by a fingerprint of its own. Each is taken once, however often the gateway then fails.
+class CfFingerprints {
+public:
+    /// `paths` has a file for each of the SHA-1s.
+    Result<FactsByKey> ask(const content::Catalogs& catalogs, const Keys& sha1s,
+                           const std::map<std::string, fs::path>& paths);
+
+private:
+    Guarded<std::map<std::string, std::uint32_t>> by_sha1_;
+};
 
 } // namespace q7::app

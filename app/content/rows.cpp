@@ -37,6 +37,7 @@ struct IdentificationCache {
     Answers modrinth_versions;
     Answers curseforge_projects;
     Answers curseforge_files;
+    CfFingerprints fingerprints;
 };
 
 std::string display_file_name(std::string_view file)
@@ -108,7 +109,7 @@ Rows local_rows(AppState& app, const std::vector<LocalFile>& files)
     recognise(ContentSource::modrinth, cache.modrinth_by_sha1,
               [&](const Keys& open) { return ask_modrinth_by_sha1(catalogs(app), open); });
     recognise(ContentSource::curse_forge, cache.curseforge_by_sha1,
-              [&](const Keys& open) { return ask_curseforge_by_sha1(catalogs(app), open, paths); });
+              [&](const Keys& open) { return cache.fingerprints.ask(catalogs(app), open, paths); });
     return rows;
 }
 

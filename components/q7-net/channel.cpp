@@ -157,7 +157,10 @@ private:
 
     Result<void> take_piece(std::string_view piece) { return reader_.on_piece(piece); }
 
-    void note_activity() { silence_ends_ = deadline_in(hop_.read_timeout); }
+    void note_activity()
+    {
+        silence_ends_ = deadline_in(!head_ && hop_.head_timeout ? *hop_.head_timeout : hop_.read_timeout);
+    }
 
     void note_upload_progress()
     {

@@ -19,6 +19,7 @@ struct Hop {
     std::string_view body;
     Duration connect_timeout{};
     Duration read_timeout{};
+    std::optional<Duration> head_timeout{};
     Deadline deadline = Deadline::max();
 };
 

@@ -63,6 +63,7 @@ std::expected<Hop, Failure> first_hop(const Request& request, const HttpConfig& 
         .body = request.body,
         .connect_timeout = request.connect_timeout.value_or(config.connect_timeout),
         .read_timeout = request.read_timeout.value_or(config.timeout),
+        .head_timeout = request.head_timeout,
         .deadline = request.timeout ? deadline_in(*request.timeout) : Deadline::max(),
     };
 }

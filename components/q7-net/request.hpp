@@ -48,6 +48,8 @@ struct Request {
     std::optional<Duration> connect_timeout{};
     /// In place of the client's `timeout`: the wait for the reply's head and for each further piece.
     std::optional<Duration> read_timeout{};
+    /// In place of `read_timeout` until the head has arrived.
+    std::optional<Duration> head_timeout{};
 
     Redirects redirects{};
     /// A longer body fails as `too_large`: before it is read when its length is announced.

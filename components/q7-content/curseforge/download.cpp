@@ -93,6 +93,7 @@ Result<CfDownloadResult> download_once(const CfClient& client, std::uint32_t fil
 {
     TRY(check_cf_enabled(client));
     auto request = begin_cf_request(client, fmt::format("dl/{}", file_id), std::nullopt);
+    request.head_timeout = client.patience;
     request.read_timeout = stall_timeout;
 
     Receiver receiver(file_id, announced_size, target);

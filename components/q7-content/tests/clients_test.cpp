@@ -154,6 +154,10 @@ TEST_F(Clients, AGatewayDownloadIsWholeOrAbsent)
 
     EXPECT_OK(download({{.status = 429}, {.status = 429}, {.status = 429}, {.body = "jar"}}));
     EXPECT_EQ(test::read(dir / "file"), "jar");
+
+    catalogs.curseforge.patience = 20ms;
+    EXPECT_FAILS(download({silence}), ErrorCode::network, "did not start in time");
+    EXPECT_EQ(cf_disabled_reason(catalogs.curseforge), std::nullopt);
 }
 
 TEST_F(Clients, TheCatalogsFailuresHaveReasons)
