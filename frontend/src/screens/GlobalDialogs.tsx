@@ -1,4 +1,5 @@
 import { SignInDialog } from './accounts/SignInDialog';
+import { DropOverlay } from './import/DropOverlay';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
 
 /** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
@@ -7,6 +8,7 @@ export function GlobalDialogs() {
     <>
       <PlayCheckDialog />
       <SignInDialog />
+      <DropOverlay />
     </>
   );
 }

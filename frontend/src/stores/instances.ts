@@ -58,6 +58,6 @@ export function instanceTag({ loader, mc }: InstanceView): string {
 }
 
 /** "Fabric 0.16.9": the loader and its own version, if it has one. */
-export function loaderWithVersion({ loader }: InstanceView): string {
+export function loaderWithVersion({ loader }: Pick<InstanceView, 'loader'>): string {
   return [loaderName(loader.loader), loader.version].filter(Boolean).join(' ');
 }

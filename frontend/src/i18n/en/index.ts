@@ -13,6 +13,7 @@ export { default as err } from './err.json';
 export { default as first } from './first.json';
 export { default as home } from './home.json';
 export { default as hub } from './hub.json';
+export { default as imp } from './imp.json';
 export { default as inst } from './inst.json';
 export { default as iset } from './iset.json';
 export { default as lib } from './lib.json';

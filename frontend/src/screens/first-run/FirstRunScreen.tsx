@@ -1,5 +1,5 @@
 import { LogIn, Play, RotateCw } from 'lucide-react';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { api } from '../../api/bridge';
 import { ignoreFailure } from '../../api/errors';
 import { BrandIcon } from '../../frame/BrandIcon';
@@ -10,6 +10,8 @@ import { Button, Form, Landscape, Note, useAction } from '../../ui';
 import { classes } from '../../ui/classes';
 import { isValidNick, NickField } from '../accounts/NickField';
 import { signIn } from '../accounts/signIn';
+import { ImportOffer } from '../import/ImportOffer';
+import { beginWithImport } from '../import/importRequest';
 import { startGame } from '../play/playFlow';
 import { ensureFirstInstance, useFirstVersion } from './firstInstance';
 import './FirstRunScreen.css';
@@ -30,8 +32,18 @@ export function FirstRunScreen() {
     keepNick(settings);
   });
 
-  const badNick = nick !== '' && !isValidNick(nick);
-  const hint = play.error ? errorText(play.error) : textOf(offline ? 'first.offlineVersion' : 'first.rules');
+  const nickField = useRef<HTMLInputElement>(null);
+  const [nameWanted, setNameWanted] = useState(false);
+  const moveIn = useAction(async () => {
+    setNameWanted(!isValidNick(nick));
+    if (isValidNick(nick)) await beginWithImport(nick);
+    else nickField.current?.focus();
+  });
+
+  const error = play.error ?? moveIn.error;
+  const badNick = (nameWanted || nick !== '') && !isValidNick(nick);
+  const advice = nameWanted && badNick ? 'first.nameFirst' : offline ? 'first.offlineVersion' : 'first.rules';
+  const hint = error ? errorText(error) : textOf(advice);
   const playLabel = version ? textOf('first.play', { version }) : textOf('first.playNoVersion');
 
   return (
@@ -43,14 +55,15 @@ export function FirstRunScreen() {
           <p className="first-run-sub">{textOf('first.sub')}</p>
         </div>
         <div className="stack tight">
-          <NickField autoFocus aria-invalid={badNick} value={nick} onChange={setNick} />
-          <p className={classes('hint', (play.error || badNick) && 'text-bad')} aria-live="polite">
+          <NickField ref={nickField} autoFocus aria-invalid={badNick} value={nick} onChange={setNick} />
+          <p className={classes('hint', (error || badNick) && 'text-bad')} aria-live="polite">
             {hint}
           </p>
         </div>
         <Button type="submit" variant="play" size="large" icon={Play} busy={play.busy} disabled={!isValidNick(nick)}>
           {play.busy ? textOf('first.starting') : playLabel}
         </Button>
+        <ImportOffer disabled={play.busy || moveIn.busy} onAccept={moveIn.run} />
         {recommended && recommended.version !== recommended.latest && (
           <Note>{textOf('first.recommendedHint', { ...recommended, platform: recommended.platformLabel })}</Note>
         )}

@@ -1,10 +1,12 @@
 import { useQuery } from '@tanstack/react-query';
-import { Boxes, Plus, SearchX } from 'lucide-react';
-import { useState } from 'react';
+import { Boxes, FolderInput, Plus, SearchX } from 'lucide-react';
+import { useEffect, useState } from 'react';
 import type { InstanceView } from '../../api/generated';
 import { countText, textOf } from '../../i18n';
 import { instancesQuery } from '../../stores/instances';
 import { Button, EmptyState, Loaded, Page, PageHeader, SearchField } from '../../ui';
+import { ImportDialog } from '../import/ImportDialog';
+import { importOnLibraryOpen } from '../import/importRequest';
 import { InstanceCard } from './InstanceCard';
 import './library.css';
 import { NewInstanceDialog } from './NewInstanceDialog';
@@ -25,16 +27,22 @@ function InstanceGrid({ instances, filter }: { instances: InstanceView[]; filter
 export function LibraryScreen() {
   const instances = useQuery(instancesQuery);
   const [filter, setFilter] = useState('');
-  const [dialog, setDialog] = useState<'new'>();
+  const [dialog, setDialog] = useState<'new' | 'import' | undefined>(importOnLibraryOpen.get() ? 'import' : undefined);
+  useEffect(() => importOnLibraryOpen.set(false), []);
   useNewInstanceRequest(() => setDialog('new'));
 
   const count = instances.data
     ? countText('lib.count', instances.data.length)
     : instances.isPending && textOf('app.loading');
   const addButtons = (
-    <Button variant="primary" icon={Plus} onClick={() => setDialog('new')}>
-      {textOf('lib.new')}
-    </Button>
+    <>
+      <Button icon={FolderInput} onClick={() => setDialog('import')}>
+        {textOf('lib.import')}
+      </Button>
+      <Button variant="primary" icon={Plus} onClick={() => setDialog('new')}>
+        {textOf('lib.new')}
+      </Button>
+    </>
   );
 
   return (
@@ -55,6 +63,7 @@ export function LibraryScreen() {
         }
       </Loaded>
       {dialog === 'new' && <NewInstanceDialog onClose={() => setDialog(undefined)} />}
+      {dialog === 'import' && <ImportDialog onClose={() => setDialog(undefined)} />}
     </Page>
   );
 }

@@ -1,0 +1,76 @@
+import type { ImportChoice, ModRow } from '../../api/generated';
+import { countText, optionalText, textOf } from '../../i18n';
+import { fileName, joinFacts } from '../../i18n/format';
+import { loaderWithVersion } from '../../stores/instances';
+import { Checkbox, Note, Tag } from '../../ui';
+
+export interface Selection {
+  choice: ImportChoice;
+  ticked: boolean;
+  /** The files with no verdict that the player wants all the same. */
+  approved: string[];
+}
+
+interface ChoiceProps {
+  selection: Selection;
+  onChange: (selection: Selection) => void;
+}
+
+function modsJudged(choice: ImportChoice, verdict: ModRow['verdict']): ModRow[] {
+  return choice.mods.filter((mod) => mod.verdict === verdict);
+}
+
+function summaryOf(choice: ImportChoice): string {
+  const { worlds, resourcepacks, shaderpacks, loader } = choice;
+  const skipped = modsJudged(choice, 'notFit').length;
+  return joinFacts(
+    countText('imp.worlds', worlds.length),
+    countText('imp.mods', modsJudged(choice, 'fits').length),
+    resourcepacks > 0 && countText('imp.rps', resourcepacks),
+    shaderpacks > 0 && countText('imp.shaders', shaderpacks),
+    loader.loader !== 'vanilla' && skipped > 0 && textOf('imp.skipped', { n: skipped }),
+  );
+}
+
+function UnknownMods({ selection, onChange }: ChoiceProps) {
+  const { choice, approved } = selection;
+  const unknown = modsJudged(choice, 'unknown');
+  if (unknown.length === 0) return null;
+
+  function approve(file: string, wanted: boolean) {
+    onChange({ ...selection, approved: wanted ? [...approved, file] : approved.filter((other) => other !== file) });
+  }
+
+  return (
+    <div className="import-unknown stack tight">
+      <p className="hint">{countText('imp.unknownAsk', unknown.length)}</p>
+      {unknown.map(({ file, reason }) => (
+        <Checkbox key={file} checked={approved.includes(file)} onChange={(wanted) => approve(file, wanted)}>
+          <bdi className="mono">{fileName(file)}</bdi>
+          <span className="hint">{optionalText(`imp.reason.${reason}`)}</span>
+        </Checkbox>
+      ))}
+    </div>
+  );
+}
+
+export function ChoiceCard({ selection, onChange }: ChoiceProps) {
+  const { choice, ticked } = selection;
+  return (
+    <div className="import-choice" role="group" aria-label={choice.key} data-ticked={ticked}>
+      <Checkbox checked={ticked} onChange={(now) => onChange({ ...selection, ticked: now })}>
+        <strong>{choice.label}</strong>
+        <Tag>{loaderWithVersion(choice)}</Tag>
+        <bdi className="hint">{choice.key}</bdi>
+      </Checkbox>
+      <p className="hint">{summaryOf(choice)}</p>
+      {ticked &&
+        choice.notes.map((note) => (
+          <Note key={note} tone="warn">
+            {textOf(`imp.note.${note}`)}
+          </Note>
+        ))}
+      {ticked && <UnknownMods selection={selection} onChange={onChange} />}
+    </div>
+  );
+}
