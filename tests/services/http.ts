@@ -56,3 +56,7 @@ export class Reply {
     response.writeHead(this.status, { ...this.headers, 'content-length': this.body.length }).end(this.body);
   }
 }
+
+export function jsonOf<Body>(request: Request): Body {
+  return JSON.parse(request.body.toString()) as Body;
+}

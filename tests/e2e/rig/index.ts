@@ -1,5 +1,8 @@
 import { test as base } from 'vitest';
+import { Catalog } from '../../services/catalog';
+import { CurseForge } from '../../services/curseforge';
 import { serveFabric } from '../../services/fabric';
+import { Modrinth } from '../../services/modrinth';
 import { Mojang } from '../../services/mojang';
 import { Services } from '../../services/services';
 import { Desktop } from './desktop';
@@ -19,6 +22,10 @@ export { Desktop, Launcher, Services };
 interface Fixtures {
   services: Services;
   mojang: Mojang;
+  /** These three begin empty, and answer only in a test that names them. */
+  modrinth: Modrinth;
+  curseForge: CurseForge;
+  catalog: Catalog;
   desktop: Desktop;
   /** Not yet started, for a test that prepares something first or gives `start` options. */
   stoppedLauncher: Launcher;
@@ -39,6 +46,10 @@ export const test = base.extend<Fixtures>({
     await serveFabric(services);
     await use(await Mojang.start(services));
   },
+
+  modrinth: ({ services }, use) => use(new Modrinth(services)),
+  curseForge: ({ services }, use) => use(new CurseForge(services)),
+  catalog: ({ services }, use) => use(new Catalog(services)),
 
   desktop: async ({ services }, use) => {
     const desktop = await Desktop.start(services.environment);

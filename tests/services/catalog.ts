@@ -1,0 +1,137 @@
+import { curseForgeId, fingerprint } from './curseforge';
+import { digest } from './formats';
+import { jsonOf } from './http';
+import { kvnSite } from './kvn-id';
+import { modrinthId } from './modrinth';
+import { type Filter, iconOf, type Project, Projects, supported, type Version, versionsFor } from './projects';
+import type { Request, Services } from './services';
+
+export const catalogApi = 'https://api.korvane.invalid/hub/v1';
+const cdn = 'https://cdn.korvane.invalid';
+
+export const catalogId = (slug: string) => `www:${slug}`;
+export const catalogFileId = ({ bytes }: Version) => digest('md5', bytes);
+
+const pageUrl = (slug: string) => `${kvnSite}/${slug}`;
+const listParam = ({ url }: Request, name: string) => url.searchParams.get(name)?.split(',') ?? [];
+
+function fileRecord(version: Version) {
+  const dependencies = (slugs: string[], kind: string) =>
+    slugs.map((slug) => ({ kind, modid: slug, project: catalogId(slug) }));
+  return {
+    md5: catalogFileId(version),
+    name: version.fileName,
+    size: version.bytes.length,
+    sha1: version.sha1,
+    murmur2: fingerprint(version.bytes),
+    primary: version === version.project.versions[0],
+    install: true,
+    verified: true,
+    version: version.number,
+    mc: version.mc,
+    loaders: version.loaders,
+    dependencies: [
+      ...dependencies(version.requires, 'required'),
+      ...dependencies(version.incompatible, 'incompatible'),
+    ],
+  };
+}
+
+function versionRecord(version: Version) {
+  return {
+    project_id: catalogId(version.project.slug),
+    project_title: version.project.title,
+    version_number: version.number,
+    md5: catalogFileId(version),
+    name: version.fileName,
+    sha1: version.sha1,
+    date_published: version.published,
+  };
+}
+
+function itemRecord(project: Project, filter: Filter = {}) {
+  const { slug, title, summary, author, versions } = project;
+  const [match] = versionsFor(project, filter).map(fileRecord);
+  const mc = filter.mc?.[0];
+  return {
+    id: catalogId(slug),
+    sub: 'www',
+    type: project.kind,
+    title,
+    summary,
+    author,
+    url: pageUrl(slug),
+    thumb: `${cdn}/thumbs/${slug}`,
+    mc: supported(project, 'mc'),
+    loaders: supported(project, 'loaders'),
+    updated: versions[0]?.published,
+    action: 'content.install',
+    pop: project.downloads,
+    files_count: versions.length,
+    installable: true,
+    primary_sha1: versions[0]?.sha1,
+    primary_modid: project.kind === 'mod' ? slug : null,
+    mc_match: mc ? { mc, loader: filter.loaders?.[0], installable: match !== undefined, file: match } : null,
+  };
+}
+
+/** The maker's catalog, as far as it holds content. A mod's id is its slug. */
+export class Catalog extends Projects {
+  constructor(services: Services) {
+    super();
+    const fileOf = (md5: string | undefined) => this.versions.find((version) => catalogFileId(version) === md5);
+
+    services.route(`GET ${catalogApi}/search`, (request) => this.searchPage(request));
+    services.route(`GET ${catalogApi}/project/*`, (_, { rest }) => {
+      const project = this.projects.find(({ slug }) => catalogId(slug) === rest);
+      return project && { ...itemRecord(project), files: project.versions.map(fileRecord) };
+    });
+    services.route(`GET ${catalogApi}/resolve`, ({ url }) => {
+      const project = this.projects.find(({ slug }) => slug === url.searchParams.get('modid'));
+      return project && { project: itemRecord(project) };
+    });
+    services.route(`GET ${catalogApi}/by-external`, (request) => ({
+      curseforge: this.byExternalId(listParam(request, 'cf'), curseForgeId),
+      modrinth: this.byExternalId(listParam(request, 'mr'), modrinthId),
+    }));
+
+    services.route(`POST ${catalogApi}/files/lookup`, (request) =>
+      this.byHash(jsonOf<{ sha1: string[] }>(request).sha1, versionRecord),
+    );
+    services.route(`POST ${catalogApi}/files/updates`, (request) => {
+      const { sha1, mc, loaders } = jsonOf<{ sha1: string[]; mc: string; loaders: string[] }>(request);
+      return this.byHash(sha1, versionRecord, { mc: [mc], loaders });
+    });
+    services.route(`POST ${catalogApi}/dl-ticket`, (request) => {
+      const version = fileOf(jsonOf<{ file: string }>(request).file);
+      if (!version) return undefined;
+      const { md5, name, size, sha1 } = fileRecord(version);
+      return { url: `${cdn}/files/${md5}`, md5, name, size, sha1 };
+    });
+
+    services.route(`GET ${cdn}/files/:md5`, (_, { md5 }) => fileOf(md5)?.bytes);
+    services.route(`GET ${cdn}/thumbs/:slug`, (_, { slug = '' }) => iconOf(slug));
+  }
+
+  /** An entry is the same project as the one with its slug in another service. */
+  private byExternalId(ids: string[], idOf: (slug: string) => string | number) {
+    const entries = this.projects
+      .map(({ slug }) => [String(idOf(slug)), slug] as const)
+      .filter(([id]) => ids.includes(id));
+    return Object.fromEntries(entries.map(([id, slug]) => [id, [{ id: catalogId(slug), source_url: pageUrl(slug) }]]));
+  }
+
+  private searchPage(request: Request) {
+    const asked = request.url.searchParams;
+    const filter = {
+      text: asked.get('q'),
+      kinds: listParam(request, 'type'),
+      mc: listParam(request, 'mc'),
+      loaders: listParam(request, 'loader'),
+    };
+    const found = this.search(filter);
+    const [page, limit] = [Number(asked.get('page')), Number(asked.get('limit'))];
+    const hits = found.slice((page - 1) * limit, page * limit).map((project) => itemRecord(project, filter));
+    return { total: found.length, page, limit, hits };
+  }
+}
