@@ -43,7 +43,6 @@ test('a new player gets to a game by clicks alone, adds an instance, and plays o
   await launcher.sees({ name: 'INSTALLING', within: playBar });
   await launcher.sees({ text: /Downloading .*\d+%/, within: playBar });
   await launcher.sees({ text: 'Working', within: card(firstName) });
-  await launcher.screenshotThemes('installing');
   await first.onStart('title');
   releaseAssets();
 
@@ -58,7 +57,6 @@ test('a new player gets to a game by clicks alone, adds an instance, and plays o
   await launcher.sees('Sound engine started');
   await first.tell('log WARN Creepers nearby', 'sleep 1000', 'log INFO All clear');
   await launcher.sees('All clear');
-  await launcher.screenshotThemes('live-log');
   await launcher.click('Warnings');
   await launcher.seesNo('All clear');
   await launcher.sees('Creepers nearby');
@@ -68,12 +66,11 @@ test('a new player gets to a game by clicks alone, adds an instance, and plays o
   await launcher.sees(/Continue playing.* played/is);
   const record = await readFile(launcher.path('instances', firstId, 'instance.json'), 'utf8');
   expect((JSON.parse(record) as { playSeconds: number }).playSeconds).toBeGreaterThan(0);
-  await launcher.screenshotThemes('home');
 
   await launcher.click({ name: 'Instances', within: playBar });
   await launcher.click({ role: 'menuitem', name: 'New instance' });
   await launcher.click('Fabric');
-  await launcher.sees(`Latest stable (${stableFabricLoader})`);
+  await launcher.select({ role: 'combobox', name: 'Loader version' }, `Latest stable (${stableFabricLoader})`);
   await launcher.screenshotThemes('new-instance');
   await launcher.click('Create');
   await launcher.sees(`Fabric ${latestRelease} is ready to play`);

@@ -54,7 +54,6 @@ test('guests are added, bound to an instance and removed', async ({ launcher }) 
   await launcher.click('Add a guest name');
   await launcher.type('Player name', 'no\n');
   await launcher.sees('Player names use 3–16 letters');
-  await launcher.screenshotThemes('accounts');
   await launcher.type('Player name', 'Alex\n');
   await launcher.sees(account('Alex'));
 
@@ -72,7 +71,6 @@ test('guests are added, bound to an instance and removed', async ({ launcher }) 
   await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
   await launcher.click({ role: 'switch', name: 'Automatic' });
   await launcher.sees({ role: 'slider' });
-  await launcher.screenshotThemes('settings');
   await launcher.type({ role: 'textbox', name: 'Player name' }, 'Robin\n');
   await launcher.sees(account('Robin'));
   const settings = await launcher.invoke('get_settings');

@@ -10,6 +10,7 @@ export interface Action<Args extends unknown[]> {
   busy: boolean;
   /** The failure of the latest run. */
   error?: ErrorInfo;
+  clearError: () => void;
 }
 
 /** An action behind a button. Show its `error` in place, or pass `toastError` as `onError`. */
@@ -30,7 +31,7 @@ export function useAction<Args extends unknown[]>(
     action(...args).then(() => setState({ busy: false }), fail);
   }
 
-  return { ...state, run };
+  return { ...state, run, clearError: () => setState(({ busy }) => ({ busy })) };
 }
 
 /** The value as it was when it last stopped changing. */

@@ -24,7 +24,8 @@ export function useOverlay(
 ): void {
   const onKeyDown = useEffectEvent((event: KeyboardEvent, overlay: HTMLElement) => {
     if (event.key === 'Escape') onClose();
-    if (event.key === 'Tab') {
+    // WebKitGTK gives Shift+Tab no key name.
+    if (event.key === 'Tab' || event.code === 'Tab') {
       event.preventDefault();
       moveFocus(overlay, TAB_STOPS, event.shiftKey ? -1 : 1);
     }

@@ -16,7 +16,6 @@ export function SettingsTab({ instance }: { instance: InstanceView }) {
   const [edits, setEdits] = useState<Partial<Draft>>();
   const [saved, flashSaved] = useFlash();
   const draft = { ...draftOf(instance), ...edits };
-  const edit = (change: Partial<Draft>) => setEdits({ ...edits, ...change });
 
   const save = useAction(async () => {
     await api.updateInstance({ id, patch: patchOf(edits ?? {}) });
@@ -25,6 +24,11 @@ export function SettingsTab({ instance }: { instance: InstanceView }) {
     setEdits((latest) => (latest === edits ? undefined : latest));
     flashSaved();
   });
+
+  function edit(change: Partial<Draft>) {
+    setEdits({ ...edits, ...change });
+    save.clearError();
+  }
 
   return (
     <Form className="instance-settings stack" onSubmit={save.run}>
