@@ -139,7 +139,10 @@ test('a CurseForge pack installs what it may and lists the file to download by h
       required: true,
     })),
   };
-  const path = await desktop.write('home/lamps-cf.zip', zip({ 'manifest.json': manifest, 'overrides/options.txt': '' }));
+  const path = await desktop.write(
+    'home/lamps-cf.zip',
+    zip({ 'manifest.json': manifest, 'overrides/options.txt': '' }),
+  );
 
   const { notes } = await dropped(launcher, path);
   expect(notes).toEqual(['instance:lamp-pack', 'cfpack:1/0/0', 'cfmanual:1']);
