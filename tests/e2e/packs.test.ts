@@ -150,4 +150,10 @@ test('a CurseForge pack installs what it may and lists the file to download by h
   expect(await readFile(instance.path('mods', lamps.fileName))).toEqual(lamps.bytes);
   const manual = await launcher.invoke('cf_manual_list', { instance: 'lamp-pack' });
   expect(manual.map(({ fileName }) => fileName)).toEqual([secret.fileName]);
+
+  const packBytes = await readFile(path);
+  curseForge.add({ slug: 'lamp-pack', kind: 'modpack' }, { content: packBytes });
+  const args = { id: curseForgeId('lamp-pack'), file: null, title: 'Lamps' };
+  const fromCurseForge = await launcher.job(await launcher.invoke('install_cf_modpack', args));
+  expect(fromCurseForge.notes).toEqual(['instance:lamps', 'cfpack:1/0/0', 'cfmanual:1']);
 });
