@@ -120,12 +120,11 @@ test('a pack with a damaged file or an unsafe path fails and says why', async ({
   await launcher.screenshotThemes('pack-failed');
 });
 
-test('a CurseForge pack installs what it may and lists the file to download by hand', async ({
-  launcher,
+test('a CurseForge pack picked in the import dialog installs what it may and lists the file to download by hand', async ({
+  stoppedLauncher,
   desktop,
   curseForge,
 }) => {
-  await pastFirstRun(launcher);
   const lamps = curseForge.add({ slug: 'lamps' });
   const secret = curseForge.add({ slug: 'secret-lamps' }, { blocked: true });
   const manifest = {
@@ -139,20 +138,23 @@ test('a CurseForge pack installs what it may and lists the file to download by h
       required: true,
     })),
   };
-  const path = await desktop.write(
-    'home/lamps-cf.zip',
-    zip({ 'manifest.json': manifest, 'overrides/options.txt': '' }),
-  );
+  const pack = zip({ 'manifest.json': manifest, 'overrides/options.txt': '' });
+  const path = await desktop.write('home/lamps-cf.zip', pack);
+  const launcher = await stoppedLauncher.start({ env: { Q7_TEST_PICK_FILE: path } });
+  await pastFirstRun(launcher);
 
-  const { notes } = await dropped(launcher, path);
-  expect(notes).toEqual(['instance:lamp-pack', 'cfpack:1/0/0', 'cfmanual:1']);
+  await launcher.click({ role: 'button', name: 'Library' });
+  await launcher.click({ role: 'button', name: 'Import' });
+  await launcher.click({ name: 'Browse…', within: { role: 'group', name: /modpack/ } });
+  await launcher.seesNo({ role: 'dialog' });
+  const { id } = await launcher.event('q7-task', (task) => task.kind === 'import');
+  expect((await launcher.job(id)).notes).toEqual(['instance:lamp-pack', 'cfpack:1/0/0', 'cfmanual:1']);
   const instance = new Instance(launcher, 'lamp-pack');
   expect(await readFile(instance.path('mods', lamps.fileName))).toEqual(lamps.bytes);
   const manual = await launcher.invoke('cf_manual_list', { instance: 'lamp-pack' });
   expect(manual.map(({ fileName }) => fileName)).toEqual([secret.fileName]);
 
-  const packBytes = await readFile(path);
-  curseForge.add({ slug: 'lamp-pack', kind: 'modpack' }, { content: packBytes });
+  curseForge.add({ slug: 'lamp-pack', kind: 'modpack' }, { content: pack });
   const args = { id: curseForgeId('lamp-pack'), file: null, title: 'Lamps' };
   const fromCurseForge = await launcher.job(await launcher.invoke('install_cf_modpack', args));
   expect(fromCurseForge.notes).toEqual(['instance:lamps', 'cfpack:1/0/0', 'cfmanual:1']);
