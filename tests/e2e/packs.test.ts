@@ -68,9 +68,15 @@ test('a dropped .mrpack installs and plays, and a second copy downloads nothing'
   const letGo = await dragFiles(launcher, path);
   await launcher.sees('Drop a modpack to install it as a new instance');
   await launcher.screenshotThemes('drop-overlay');
+  const release = services.hold('mods/lamps.jar');
   await letGo();
   const { id: job } = await launcher.event('q7-task', (task) => task.kind === 'import' && task.state === 'running');
   await launcher.seesNo('Drop a modpack to install it');
+  await launcher.click({ role: 'button', name: 'Downloads' });
+  await launcher.sees('Importing Lamp Pack');
+  await launcher.screenshotThemes('pack-installing');
+  await launcher.press('Escape');
+  release();
   expect((await launcher.job(job)).notes).toEqual(['instance:lamp-pack']);
   await launcher.sees('Lamp Pack');
   await launcher.screenshotThemes('pack-installed');
