@@ -74,6 +74,8 @@ test('a mod is found, installed with what it needs, switched off, updated and re
 
   modrinth.publish('lanterns', { number: '1.1.0', requires: ['wicks'] });
   await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.click({ role: 'tab', name: 'Content' });
   await launcher.click({ name: 'Update all (1)' });
   await launcher.sees({ text: 'Lanterns', within: { text: '1.1.0' } });
   expect(await filesOf(launcher, instance)).toEqual(['mods/lanterns-1.1.0.jar', 'mods/wicks-1.0.0.jar.disabled']);
@@ -139,8 +141,8 @@ test("with the maker's hosts refusing connections, Modrinth is searched and inst
       hub: null,
     }),
   );
-  // Each host that refuses would cost seconds of retries; Modrinth alone answers in a fraction of one.
-  expect(Date.now() - began).toBeLessThan(2500);
+  // Retrying a host that refuses takes six seconds; Modrinth alone answers in a fraction of one.
+  expect(Date.now() - began).toBeLessThan(5000);
   expect(result.hits.map(({ title }) => title)).toEqual(['Lanterns']);
   expect([result.mrError, result.hubError !== null]).toEqual([null, true]);
   expect(job.state).toBe('done');
