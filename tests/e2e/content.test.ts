@@ -77,7 +77,7 @@ test('a mod is found, installed with what it needs, switched off, updated and re
   await launcher.click('Survival');
   await launcher.click({ role: 'tab', name: 'Content' });
   await launcher.click({ name: 'Update all (1)' });
-  await launcher.sees({ text: 'Lanterns', within: { text: '1.1.0' } });
+  await launcher.sees({ text: '1.1.0 · lanterns-1.1.0.jar' });
   expect(await filesOf(launcher, instance)).toEqual(['mods/lanterns-1.1.0.jar', 'mods/wicks-1.0.0.jar.disabled']);
   expect(await readdir(instance.path('mods'))).toEqual(['lanterns-1.1.0.jar', 'wicks-1.0.0.jar.disabled']);
   await launcher.screenshotThemes('content');

@@ -3,7 +3,7 @@ import { SearchX } from 'lucide-react';
 import { useMemo } from 'react';
 import { api } from '../../api/bridge';
 import type { ContentKind, InstanceView, LoaderKind, SearchReq, SearchResult } from '../../api/generated';
-import { textOf } from '../../i18n';
+import { countText, textOf } from '../../i18n';
 import { formatCount } from '../../i18n/format';
 import { type DiscoverFilters, discoverFilters, type HitSourceSwitch, type Sort } from '../../stores/content';
 import { instanceTag, loaderName, mcVersionsQuery, useSelectedInstance } from '../../stores/instances';
@@ -183,7 +183,7 @@ function Results({
   return (
     <>
       <Banners first={first} filters={filters} />
-      <p className="hint">{textOf('disc.resultsAll', { n: formatCount(first.total) })}</p>
+      <p className="hint">{countText('disc.resultsAll', first.total, { n: formatCount(first.total) })}</p>
       {hits.length === 0 ? (
         <EmptyState icon={SearchX} title={textOf('disc.noResults')} />
       ) : (
