@@ -57,6 +57,10 @@ test('a mod is found, installed with what it needs, switched off, updated and re
   await launcher.click('not a link');
   expect(await launcher.evaluate(() => (window as { ranScript?: boolean }).ranScript ?? false)).toBe(false);
 
+  await launcher.click({ role: 'tab', name: 'Versions' });
+  await launcher.sees({ text: 'Lanterns 1.0.0' });
+  await launcher.screenshotThemes('project-versions');
+
   await launcher.click('Install to Survival');
   await launcher.sees('Lanterns installed, with 1 dependency');
   const installed = await contentOf(launcher, instance);

@@ -193,6 +193,7 @@ function Results({
           items={hits}
           rowHeight={ROW_HEIGHT}
           overscan={6}
+          fit
           keyOf={(hit) => `${hit.source}:${hit.id}`}
           onRange={fetchMore}
         >

@@ -100,6 +100,7 @@ function Versions({ project, instance }: { project: ProjectDetail; instance: Ins
               items={rows}
               rowHeight={VERSION_ROW_HEIGHT}
               keyOf={({ id }) => id}
+              fit
             >
               {row}
             </VirtualList>

@@ -80,13 +80,12 @@ function UpdateAll({ instance, updates, checking }: { instance: InstanceView; up
 }
 
 function ContentList({ instance, rows }: { instance: InstanceView; rows: ContentRow[] }) {
-  const [chosen, setChosen] = useState<Kind>('mods');
   const [filter, setFilter] = useState('');
   const updates = useQuery(updatesQuery(instance.id));
   const ofKind = (kind: Kind) =>
     rows.filter((row) => row.contentType === KINDS.find((each) => each.kind === kind)!.type);
-  const kind =
-    ofKind(chosen).length > 0 ? chosen : (KINDS.find(({ kind: each }) => ofKind(each).length > 0)?.kind ?? chosen);
+  // The list opens on the first kind that has something; after that the player's choice holds.
+  const [kind, setKind] = useState<Kind>(() => KINDS.find((each) => ofKind(each.kind).length > 0)?.kind ?? 'mods');
 
   const wanted = filter.trim().toLowerCase();
   const shown = ofKind(kind)
@@ -105,14 +104,21 @@ function ContentList({ instance, rows }: { instance: InstanceView; rows: Content
             count: ofKind(each.kind).length,
           }))}
           value={kind}
-          onChange={setChosen}
+          onChange={setKind}
         />
-        <span className="grow" />
-        <SearchField className="content-filter" label={textOf('content.filter')} value={filter} onChange={setFilter} />
-        <UpdateAll instance={instance} updates={Object.keys(newer).length} checking={updates.isFetching} />
-        <Button icon={Plus} size="small" onClick={() => go({ s: 'discover' })}>
-          {textOf('content.add')}
-        </Button>
+        <div className="cluster">
+          <SearchField
+            className="content-filter"
+            label={textOf('content.filter')}
+            value={filter}
+            onChange={setFilter}
+          />
+          <span className="grow" />
+          <UpdateAll instance={instance} updates={Object.keys(newer).length} checking={updates.isFetching} />
+          <Button icon={Plus} size="small" onClick={() => go({ s: 'discover' })}>
+            {textOf('content.add')}
+          </Button>
+        </div>
       </div>
       {shown.length > 0 ? (
         <VirtualList
@@ -120,6 +126,7 @@ function ContentList({ instance, rows }: { instance: InstanceView; rows: Content
           label={textOf('content.list')}
           items={shown}
           rowHeight={ROW_HEIGHT}
+          fit
           keyOf={({ file }) => file}
         >
           {(row) => <ContentItem instance={instance} row={row} update={newer[row.sha1]} />}
