@@ -104,6 +104,29 @@ TEST(Record, RefusesWithTheReason)
     }
 }
 
+TEST(Json, TakesNothingThatIsNotStrictJson)
+{
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    EXPECT_OK(json::parse_tree(nested(json::max_depth)));
+    EXPECT_EQ(json::compact(must(json::parse_tree(R"(["\u00e9\ud83d\ude00",-0,1E2])"))), R"(["é😀",0,100.0])");
+
+    const std::pair<std::string, const char*> refused[] = {
+        {nested(json::max_depth + 1), "recursion limit exceeded"},
+        {R"("\ud800")", "surrogate"},
+        {R"("\udc00\ud800")", "surrogate"},
+        {"\"\xed\xa0\x80\"", "ill-formed UTF-8"}, // a surrogate written out as bytes
+        {"\"\xc0\xae\"", "ill-formed UTF-8"},     // an overlong "."
+        {"1e400", "number out of range"},
+        {"[1,]", "unexpected ']'"},
+        {"01", "trailing characters"},
+        {"NaN", "invalid literal"},
+        {"{'a':1}", "invalid literal"},
+    };
+    for (const auto& [text, message] : refused) {
+        EXPECT_FAILS(json::parse_tree(text), ErrorCode::parse, message);
+    }
+}
+
 TEST(Record, FlattensAndLaysOutFiles)
 {
     const auto framed = must(json::parse<Framed>(R"({"on_wall":false,"title":"a","size":[1,2]})", "test"));
