@@ -3,7 +3,7 @@ import { randomBytes } from 'node:crypto';
 import { createSocket } from 'node:dgram';
 import { once } from 'node:events';
 import { readFileSync } from 'node:fs';
-import { cp, mkdir, readdir, readFile, symlink, truncate, writeFile } from 'node:fs/promises';
+import { cp, lstat, mkdir, readdir, readFile, symlink, truncate, writeFile } from 'node:fs/promises';
 import { type AddressInfo, createServer, type Server } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -31,6 +31,16 @@ async function addLeftOuts(folder: string): Promise<void> {
   await symlink('level.dat', join(folder, 'link'));
   await symlink('/', join(folder, 'data', 'root'));
   await mkdir(join(folder, 'empty'));
+}
+
+/** Marks entry `index` of an archive as a symbolic link, as a Unix archiver would. */
+function asUnixLink(archive: Buffer, index: number): Buffer {
+  const [madeByUnix, linkMode] = [0x0314, 0o120777 << 16];
+  let at = archive.indexOf('PK\x01\x02');
+  for (let n = 0; n < index; n++) at = archive.indexOf('PK\x01\x02', at + 4);
+  archive.writeUInt16LE(madeByUnix, at + 4);
+  archive.writeUInt32LE(linkMode >>> 0, at + 38);
+  return archive;
 }
 
 /** The peak of the launcher's memory so far, in bytes. */
@@ -112,7 +122,11 @@ test('a world is backed up, deleted, restored, copied and played', async ({ laun
   await launcher.sees('This file tries to write outside its folder, so it was blocked for your safety.');
   await launcher.screenshotThemes('worlds-backups');
   expect(await readdir(instance.path('saves'))).toEqual(['Island']);
-  expect(await readdir(instance.path())).not.toContain('x');
+  expect(execFileSync('find', [launcher.path(), '-name', 'x'], { encoding: 'utf8' })).toBe('');
+
+  await writeFile(join(backups, 'Linked__1.zip'), asUnixLink(zip({ 'Linked/level.dat': 'x', 'Linked/l': '/' }), 1));
+  expect(await launcher.invoke('restore_world', { id: instance.id, file: 'Linked__1.zip' })).toBe('Linked');
+  expect((await lstat(instance.path('saves/Linked/l'))).isFile()).toBe(true);
 
   await launcher.click({ name: 'Delete', within: { css: '.row' } });
   await launcher.click({ name: 'Delete', within: { role: 'dialog' } });
