@@ -2,19 +2,32 @@
 
 namespace q7 {
 
+KeyedMutex::Lock::Lock(KeyedMutex& owner, Slots::iterator slot) : owner_(&owner), slot_(slot)
+{
+    slot_->second.mutex.lock();
+}
+
+KeyedMutex::Lock::~Lock()
+{
+    if (!owner_) {
+        return;
+    }
+    slot_->second.mutex.unlock();
+    const auto slots = owner_->slots_.lock();
+    if (--slot_->second.users == 0) {
+        slots->erase(slot_);
+    }
+}
+
 KeyedMutex::Lock KeyedMutex::lock(std::string_view key)
 {
-    std::shared_ptr<std::mutex> mutex;
+    Slots::iterator slot;
     {
-        const auto mutexes = mutexes_.lock();
-        std::erase_if(*mutexes, [](const auto& entry) { return entry.second.expired(); });
-        auto& known = (*mutexes)[std::string(key)];
-        mutex = known.lock();
-        if (!mutex) {
-            known = mutex = std::make_shared<std::mutex>();
-        }
+        const auto slots = slots_.lock();
+        slot = slots->try_emplace(std::string(key)).first;
+        ++slot->second.users;
     }
-    return Lock(std::move(mutex));
+    return {*this, slot};
 }
 
 } // namespace q7

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace q7 {
 
@@ -60,24 +61,36 @@ private:
     Guarded<std::optional<T>> value_;
 };
 
-/// One mutex for each key: an instance's id, a folder, a digest.
+/// One mutex for each key: an instance's id, a folder, a digest. A key's mutex lives while somebody holds or awaits
+/// it; the count of those is kept under the table's own lock, so that a mutex made again for a key is made only after
+/// its last holder let the old one go.
 class KeyedMutex {
+    struct Slot {
+        std::mutex mutex;
+        std::size_t users = 0;
+    };
+    using Slots = std::map<std::string, Slot, std::less<>>;
+
 public:
     /// Holds the key's mutex until it is destroyed.
     class [[nodiscard]] Lock {
     public:
-        explicit Lock(std::shared_ptr<std::mutex> mutex) : mutex_(std::move(mutex)), lock_(*mutex_) {}
-        Lock(Lock&&) = default;
+        Lock(Lock&& other) noexcept : owner_(std::exchange(other.owner_, nullptr)), slot_(other.slot_) {}
+        Lock& operator=(Lock&&) = delete;
+        ~Lock();
 
     private:
-        std::shared_ptr<std::mutex> mutex_;
-        std::unique_lock<std::mutex> lock_;
+        friend class KeyedMutex;
+        Lock(KeyedMutex& owner, Slots::iterator slot);
+
+        KeyedMutex* owner_;
+        Slots::iterator slot_;
     };
 
     Lock lock(std::string_view key);
 
 private:
-    Guarded<std::map<std::string, std::weak_ptr<std::mutex>>> mutexes_;
+    Guarded<Slots> slots_;
 };
 
 } // namespace q7

@@ -157,9 +157,13 @@ TEST_F(Forge, AnInstallerGoesUncheckedOnlyWhereNoDigestIsPublished)
 
 TEST_F(Forge, ABuildThatDoesNotFitTheGameIsRefused)
 {
-    serve_installer("/neoforge/net/neoforged/neoforge/21.0.5/neoforge-21.0.5-installer.jar",
+    // A version is one segment of the address, whatever it holds.
+    serve_installer("/neoforge/net/neoforged/neoforge/21.0.5+a #b/neoforge-21.0.5+a #b-installer.jar",
                     installer_with(working_processors, "1.21"));
-    EXPECT_FAILS(install("1.20", {LoaderKind::neoforge, "21.0.5"}), ErrorCode::parse, "doesn't inherit the right game");
+    EXPECT_FAILS(install("1.20", {LoaderKind::neoforge, "21.0.5+a #b"}), ErrorCode::parse,
+                 "doesn't inherit the right game");
+    EXPECT_EQ(server.requests("/neoforge/*").back().target,
+              "/neoforge/net/neoforged/neoforge/21.0.5+a%20%23b/neoforge-21.0.5+a%20%23b-installer.jar");
     EXPECT_FALSE(fs::exists(must(meta::version_json_path(paths, "1.20-forge-47.1"))));
 
     EXPECT_FAILS(install("1.20", {LoaderKind::forge, "10.13"}), ErrorCode::not_found, "not on the Forge maven");
