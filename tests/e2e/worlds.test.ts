@@ -51,7 +51,16 @@ function peakMemory(pid: number): number {
 const fixtures = join(projectDir, 'tests/fixtures/worlds');
 
 /** A long as the reader gives it: a bigint, or its two halves. */
-function longOf(value: bigint | [number, number]): bigint {
+type Long = bigint | [number, number];
+
+interface LevelData {
+  DataVersion: number;
+  LevelName: string;
+  RandomSeed?: Long;
+  WorldGenSettings?: { seed: Long };
+}
+
+function longOf(value: Long): bigint {
   if (!Array.isArray(value)) return value;
   return BigInt.asIntN(64, (BigInt(value[0]) << 32n) | BigInt(value[1] >>> 0));
 }
@@ -70,13 +79,13 @@ test('worlds saved by the game and made by us are read alike by us and by anothe
   for (const [dataVersion, dir] of made) {
     const world = instance.path('saves', dir);
     const { parsed, type } = await nbt.parse(await readFile(join(world, 'level.dat')));
-    const data = nbt.simplify(parsed).Data;
+    const { Data: data } = nbt.simplify(parsed) as { Data: LevelData };
     expect(type).toBe('big');
     expect(data).toMatchObject({ DataVersion: dataVersion, LevelName: `Made ${dataVersion}`, GameType: 0 });
     const seeds = [data.RandomSeed, data.WorldGenSettings?.seed];
     if (dataVersion >= 4700) {
       const settings = await nbt.parse(await readFile(join(world, 'data/minecraft/world_gen_settings.dat')));
-      seeds.push(nbt.simplify(settings.parsed).data.seed);
+      seeds.push((nbt.simplify(settings.parsed) as { data: { seed: Long } }).data.seed);
     }
     expect(seeds.filter((seed) => seed !== undefined).map(longOf)).toContain(-1234567890123456789n);
   }
