@@ -259,6 +259,7 @@ test('32 silent servers take two time-outs, and Bedrock servers answer over both
     list: [...quiet, [`127.0.0.1:${v4}`, 'bedrock'], [`[::1]:${v6}`, 'bedrock']],
   });
   const took = performance.now() - started;
+  console.info(`32 silent servers and 2 Bedrock servers answered in ${Math.round(took)} ms`);
   for (const [answer, resolved] of [
     [answers.pop(), `::1:${v6}`],
     [answers.pop(), `127.0.0.1:${v4}`],
