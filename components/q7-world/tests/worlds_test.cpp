@@ -42,6 +42,18 @@ public:
     WithoutRootsRights(const WithoutRootsRights&) = delete;
     WithoutRootsRights& operator=(const WithoutRootsRights&) = delete;
 
+    /// Whether another user can reach `dir` at all.
+    static bool can_reach(const fs::path& dir)
+    {
+        for (auto above = dir.parent_path(); !above.empty() && above != above.root_path();
+             above = above.parent_path()) {
+            if ((fs::status(above).permissions() & fs::perms::others_exec) == fs::perms::none) {
+                return geteuid() != 0;
+            }
+        }
+        return true;
+    }
+
 private:
     static constexpr uid_t nobody = 65534;
     bool dropped_ = false;
@@ -166,6 +178,9 @@ TEST_F(Worlds, RestoresAndCopiesBesideTheOriginal)
 
 TEST_F(Worlds, AFileThatCannotBeReadFailsTheBackup)
 {
+    if (!WithoutRootsRights::can_reach(root.path())) {
+        GTEST_SKIP() << "no other user can reach " << root.path();
+    }
     put_world("A");
     const auto region = test::write(saves / "A/region/r.0.0.mca", "x");
     fs::permissions(region, fs::perms::none);
