@@ -8,13 +8,16 @@ const lineCount = 100_000;
 
 /** Runs in the page: the milliseconds from the call of `play` to the news that the JVM has started. */
 function timePlay(id: string): Promise<{ job: number; milliseconds: number }> {
-  return new Promise((resolve) => {
+  return new Promise((resolve, reject) => {
     const start = performance.now();
     addEventListener('q7-task', (event) => {
       const { id: job, state } = (event as CustomEvent<TaskInfo>).detail;
       if (state === 'playing') resolve({ job, milliseconds: performance.now() - start });
     });
-    void fetch('ipc://localhost/play', { method: 'POST', body: JSON.stringify({ id }) });
+    const headers = { 'Content-Type': 'application/json' };
+    void fetch('ipc://localhost/play', { method: 'POST', headers, body: JSON.stringify({ id }) }).then(
+      async (answer) => answer.ok || reject(new Error(await answer.text())),
+    );
   });
 }
 
@@ -28,7 +31,12 @@ function watchAnswers(lastLine: string): void {
     let longest = 0;
     while (flooding) {
       const start = performance.now();
-      await fetch('ipc://localhost/get_settings', { method: 'POST', body: '{}' });
+      const answer = await fetch('ipc://localhost/get_settings', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: '{}',
+      });
+      if (!answer.ok) throw new Error(await answer.text());
       await new Promise((resolve) => setTimeout(resolve));
       longest = Math.max(longest, performance.now() - start);
     }

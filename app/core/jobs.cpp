@@ -92,11 +92,6 @@ void Jobs::set_task_playing(JobId id, const fs::path& log_file, std::uint32_t pi
     });
 }
 
-void Jobs::set_task_exited(JobId id)
-{
-    change_task(id, [](TaskInfo& task) { task.state = TaskState::exited; });
-}
-
 std::vector<TaskInfo> Jobs::collect_tasks() const
 {
     std::vector<TaskInfo> tasks;
@@ -146,7 +141,8 @@ void Jobs::settle(JobId id, const JobSpec& spec, Result<Notes> outcome)
 {
     if (outcome) {
         change_task(id, [&](TaskInfo& task) {
-            task.state = task.state == TaskState::running ? TaskState::done : task.state;
+            // A game's job tells of its end only here, once the instance is free to play again.
+            task.state = task.state == TaskState::playing ? TaskState::exited : TaskState::done;
             task.notes = std::move(*outcome);
         });
         return;

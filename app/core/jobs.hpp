@@ -112,8 +112,8 @@ public:
     /// Whether an exclusive job or a command holds the instance. A launch job lasts as long as its game.
     bool instance_is_busy(std::string_view instance) const;
 
+    /// Until the job ends; a job that played and succeeds ends as `exited` rather than `done`.
     void set_task_playing(JobId id, const fs::path& log_file, std::uint32_t pid);
-    void set_task_exited(JobId id);
 
     /// By ascending id: every active job, and the latest finished ones.
     std::vector<TaskInfo> collect_tasks() const;

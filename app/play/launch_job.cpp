@@ -42,7 +42,6 @@ Result<Notes> run_launch(AppState& app, const Job& job, const Play& play)
         return game_crashed(app, run, *crash);
     }
 
-    app.jobs().set_task_exited(job.id);
     if (world_was_not_opened(play, prepared.version)) {
         notes.emplace_back("noQuickPlay");
     }

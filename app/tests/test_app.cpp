@@ -18,6 +18,9 @@ std::vector<json::Value> FakeDesktop::events(std::string_view event) const
 
 void FakeDesktop::emit(std::string_view event, std::string json)
 {
+    if (on_emit) {
+        on_emit(event, json);
+    }
     events_.lock()->emplace_back(event, std::move(json));
 }
 

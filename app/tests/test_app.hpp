@@ -9,6 +9,7 @@
 #include "tests/support/files.hpp"
 
 #include <atomic>
+#include <functional>
 
 namespace q7::app {
 
@@ -16,6 +17,8 @@ namespace q7::app {
 class FakeDesktop : public Desktop {
 public:
     std::atomic<bool> in_tray = false;
+    /// Runs as each event is sent, on the sender's thread; set it before anything is sent.
+    std::function<void(std::string_view event, const std::string& json)> on_emit;
 
     /// The payloads of `event` so far, oldest first.
     std::vector<json::Value> events(std::string_view event) const;

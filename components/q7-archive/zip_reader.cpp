@@ -6,6 +6,7 @@
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/wait.hpp"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -148,19 +149,23 @@ struct ZipReader::State {
             if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_GUESS, &stated) != 0) {
                 return damaged_zip(zip_strerror(zip.get()), path);
             }
-            entries.push_back(
-                {.name = stated.name, .size = stated.size, .index = index, .executable = is_executable(index)});
+            const auto mode = unix_mode(index);
+            entries.push_back({.name = stated.name,
+                               .size = stated.size,
+                               .index = index,
+                               .executable = (mode & 0111U) != 0,
+                               .link = (mode & S_IFMT) == S_IFLNK});
         }
         return {};
     }
 
-    bool is_executable(std::uint64_t index) const
+    /// 0 for an entry packed elsewhere.
+    zip_uint32_t unix_mode(std::uint64_t index) const
     {
-        constexpr zip_uint32_t unix_execute_bits = 0111U << 16U;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        return zip_file_get_external_attributes(zip.get(), index, 0, &system, &attributes) == 0 &&
-               system == ZIP_OPSYS_UNIX && (attributes & unix_execute_bits) != 0;
+        const bool known = zip_file_get_external_attributes(zip.get(), index, 0, &system, &attributes) == 0;
+        return known && system == ZIP_OPSYS_UNIX ? attributes >> 16U : 0;
     }
 };
 

@@ -21,6 +21,8 @@ struct ZipEntry {
     std::uint64_t index = 0;
     /// It was packed on Unix with an execute bit. Nothing here acts on that.
     bool executable = false;
+    /// It was packed on Unix as a symbolic link, whose content is its target. Nothing here makes a link of it.
+    bool link = false;
 
     bool is_dir() const { return name.ends_with('/'); }
 };

@@ -121,7 +121,7 @@ Result<void> bedrock_ping(const os::HostPort& peer, const os::Wait& wait, PingSt
 os::HostPort peer_of(std::string_view address, ServerEdition edition, const std::stop_token& stop)
 {
     const auto [host, port] = parse_host_port(address);
-    const os::HostPort as_typed{host, port.value_or(edition == ServerEdition::java ? java_port : bedrock_port)};
+    os::HostPort as_typed{host, port.value_or(edition == ServerEdition::java ? java_port : bedrock_port)};
     if (edition == ServerEdition::bedrock || port || os::is_ip_address(host) ||
         text::equals_ignore_case(host, "localhost")) {
         return as_typed;

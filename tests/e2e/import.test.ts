@@ -103,10 +103,12 @@ test('a new player moves in from the vanilla launcher and from Prism', async ({
   expect(await Promise.all(sources.map(stateOf))).toEqual(before);
 });
 
-test('an exported instance is picked as a file, and a wrong folder is explained', async ({
+test('an exported instance is picked as a file and imported, and a wrong folder is explained', async ({
   stoppedLauncher,
   desktop,
+  services,
 }) => {
+  services.route('POST https://api.modrinth.com/v2/version_files', () => ({}));
   const env = {
     Q7_TEST_PICK_FILE: await desktop.write('home/export.zip', zip(prismInstance)),
     Q7_TEST_PICK_FOLDER: desktop.path('home'),
@@ -126,6 +128,7 @@ test('an exported instance is picked as a file, and a wrong folder is explained'
   const unpacked = async () => (await readdir(launcher.path('tmp'))).filter((name) => name.startsWith('import-'));
   expect(await unpacked()).toHaveLength(1);
 
-  await launcher.press('Escape');
+  expect(await importTicked(launcher, 'Skyblock')).toEqual(['instance:skyblock', 'mods:1', 'worlds:1']);
+  expect(await readdir(new Instance(launcher, 'skyblock').path('saves'))).toEqual(['Island']);
   await expect.poll(unpacked).toEqual([]);
 });

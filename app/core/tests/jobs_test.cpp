@@ -54,19 +54,29 @@ TEST_F(JobRegistry, KeepsFortyRecordsAndEveryActiveOne)
     EXPECT_TRUE(app.jobs().drain_missed_tasks().empty());
 }
 
-TEST_F(JobRegistry, AGameThatEndsWhileInTheTrayIsToldOfOnce)
+TEST_F(JobRegistry, AGameThatEndsIsToldOfOnceWithItsInstanceFreeEvenInTheTray)
 {
+    std::atomic<int> ends_told_while_busy = 0;
+    desktop.on_emit = [&](std::string_view event, const std::string& json) {
+        if (event == task_event.name && json.contains(R"("state":"exited")") && app.jobs().instance_is_busy("a")) {
+            ++ends_told_while_busy;
+        }
+    };
     desktop.in_tray = true;
-    must(app.jobs().spawn_task({TaskKind::launch, "a"}, [&](const Job& job) {
+    const auto id = must(app.jobs().spawn_task({TaskKind::launch, "a"}, [&](const Job& job) {
         app.jobs().set_task_playing(job.id, "game.log", 7);
-        app.jobs().set_task_exited(job.id);
         return succeed(job);
     }));
+    EXPECT_EQ(finished(id).state, TaskState::exited);
+    EXPECT_EQ(ends_told_while_busy, 0);
+    EXPECT_OK(app.jobs().spawn_task({TaskKind::launch, "a"}, succeed));
+
     ASSERT_TRUE(app.shut_down(deadline_in(1min)));
     const auto missed = app.jobs().drain_missed_tasks();
     ASSERT_EQ(missed.size(), 2);
-    EXPECT_EQ(json::compact(missed[1]), R"({"id":1,"kind":"launch","instanceId":"a","title":"","state":"exited",)"
+    EXPECT_EQ(json::compact(missed[0]), R"({"id":1,"kind":"launch","instanceId":"a","title":"","state":"exited",)"
                                         R"("error":null,"notes":["added:1"],"pid":7,"logFile":"game.log"})");
+    EXPECT_EQ(missed[1].state, TaskState::done);
     EXPECT_TRUE(app.jobs().drain_missed_tasks().empty());
 }
 

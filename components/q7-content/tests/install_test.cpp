@@ -237,6 +237,27 @@ TEST_F(Install, UpdatesAreNewerReleasesOfUnlockedFiles)
                 ElementsAre("mods/ahead-2.jar", "mods/beta-3.jar", "mods/locked-2.jar", "mods/off-3.jar.disabled"));
 }
 
+TEST_F(Install, UpdatesFromModrinthLandTogetherOrNotAtAll)
+{
+    MrVersionsByHash installed;
+    MrVersionsByHash latest;
+    for (const std::string id : {"a", "b"}) {
+        const auto version = server.modrinth_mod(id);
+        must(install(id));
+        installed[*version.files[0].hashes.sha1] = version;
+        latest[*version.files[0].hashes.sha1] = server.modrinth_mod(id, {}, 2);
+    }
+    server.answer("/mr/version_files", installed);
+    server.answer("/mr/version_files/update", latest);
+    server.reply("/files/b-2", {.body = "not the jar"});
+    const auto before = std::pair(recorded(), files());
+
+    EXPECT_FAILS(
+        apply_modrinth_updates(context, instance(), must(check_modrinth_updates(catalogs.modrinth, instance()))),
+        ErrorCode::hash_mismatch);
+    EXPECT_EQ(std::pair(recorded(), files()), before);
+}
+
 TEST_F(Install, ListsSwitchesAndRemovesWithoutLosingFiles)
 {
     server.modrinth_mod("a");

@@ -126,6 +126,15 @@ TEST(ModMetadata, ComesFromTheFirstDescriptorThatNamesAnId)
         EXPECT_EQ(std::tuple(meta.ids, meta.name.value_or(""), meta.version.value_or("")), expected);
     }
     EXPECT_FALSE(read_mod_metadata(test::write(dir / "mod.jar", "no zip")).id());
+
+    // Its directory says 100 bytes; inflated whole, it would be 64 MiB of a valid descriptor.
+    auto liar = jar_of({{"fabric.mod.json", R"({"id":"liar"})" + S(64 * MiB, ' ')}});
+    for (const auto& [signature, offset] : {std::pair(S("PK\x03\x04"), 22U), {S("PK\x01\x02"), 24U}}) {
+        const auto at = liar.find(signature);
+        ASSERT_NE(at, S::npos);
+        liar.replace(at + offset, 4, S("\x64\0\0\0", 4));
+    }
+    EXPECT_FALSE(read_mod_metadata(test::write(dir / "mod.jar", liar)).id());
 }
 
 TEST(CurseForge, TheFingerprintIgnoresWhiteSpace)

@@ -98,7 +98,7 @@ Result<fs::path> download_cf_pack(const content::InstallContext& context, std::u
     const auto file =
         TRY(file_id ? content::cf_file(curseforge, project, *file_id) : best_cf_file(curseforge, project));
     auto spec = TRY(cf_pack_spec(file));
-    const auto target = folder / spec.path;
+    auto target = folder / spec.path;
 
     const auto answer = TRY(content::cf_download(curseforge, file.id, file.file_length, target));
     if (const auto* redirect = std::get_if<content::CfRedirect>(&answer)) {

@@ -22,7 +22,7 @@ Result<std::vector<OverrideEntry>> files_below(const archive::ZipReader& zip, st
     std::vector<OverrideEntry> files;
     for (const auto& entry : zip.entries()) {
         const auto rest = text::strip_prefix(entry.name, prefix).value_or("");
-        if (rest.empty() || entry.is_dir()) {
+        if (rest.empty() || entry.is_dir() || entry.link) {
             continue;
         }
         auto path = normalize_rel_path(rest);

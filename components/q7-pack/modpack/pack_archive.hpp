@@ -24,7 +24,8 @@ struct OverrideEntry {
     RelPath path;
 };
 
-/// The files whose names begin with `prefix`, in archive order. An unsafe rest fails, with the detail `zip_entry`.
+/// The files whose names begin with `prefix`, in archive order, but for links. An unsafe rest fails, with the detail
+/// `zip_entry`.
 Result<std::vector<OverrideEntry>> files_below(const archive::ZipReader& zip, std::string_view prefix);
 
 /// Fails with `unsafe_path` and `message` when any entry, wanted or not, is absolute or climbs out of the archive.

@@ -6,11 +6,24 @@
 #include "q7-pack/tests/fixture.hpp"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <zip.h>
 
 namespace q7::pack {
 namespace {
 
 using testing::Field;
+
+/// As an archiver on Unix packs a symbolic link.
+void mark_as_link(const fs::path& archive, const std::string& name)
+{
+    int error = 0;
+    auto* zip = zip_open(archive.c_str(), 0, &error);
+    ASSERT_NE(zip, nullptr);
+    const auto index = zip_name_locate(zip, name.c_str(), 0);
+    ASSERT_EQ(zip_file_set_external_attributes(zip, index, 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777U) << 16U), 0);
+    ASSERT_EQ(zip_close(zip), 0);
+}
 
 const std::string fabric_version =
     R"({"inheritsFrom":"1.20.1","libraries":[{"name":"net.fabricmc:fabric-loader:0.15.7"}]})";
@@ -158,10 +171,13 @@ TEST(ImportZip, TellsItsKindsApartAndUnpacksOnlyTheInstance)
     EXPECT_FAILS(scan_import_zip(test::write(dir / "text.zip", "text"), dir / "out"), ErrorCode::parse, "badZip");
     EXPECT_FAILS(scan({{"A/mmc-pack.json", ""}, {"A/../evil", ""}}), ErrorCode::unsafe_path, "zip_entry=A/../evil");
 
-    EXPECT_EQ(
-        scan(
-            {{"Long/mmc-pack.json", ""}, {"A/mmc-pack.json", ""}, {"A/.minecraft/a", ""}, {"manifest.json", manifest}}),
-        ZipKind::instance_folder);
+    const auto exported = write_zip(dir / "a.zip", {{"Long/mmc-pack.json", ""},
+                                                    {"A/mmc-pack.json", ""},
+                                                    {"A/.minecraft/a", ""},
+                                                    {"A/.minecraft/link", "/home"},
+                                                    {"manifest.json", manifest}});
+    mark_as_link(exported, "A/.minecraft/link");
+    EXPECT_EQ(scan_import_zip(exported, dir / "out"), ZipKind::instance_folder);
     EXPECT_THAT(test::files_below(dir / "out"), ElementsAre(".minecraft/a", "mmc-pack.json"));
 }
 

@@ -1,4 +1,5 @@
 import { SignInDialog } from './accounts/SignInDialog';
+import { ManualDownloadsDialog } from './content/ManualDownloadsDialog';
 import { DropOverlay } from './import/DropOverlay';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
 
@@ -8,6 +9,7 @@ export function GlobalDialogs() {
     <>
       <PlayCheckDialog />
       <SignInDialog />
+      <ManualDownloadsDialog />
       <DropOverlay />
     </>
   );

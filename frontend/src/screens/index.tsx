@@ -1,9 +1,11 @@
 // The screens of the main window. A new one is a case of `Route`, a case here and, if it has one, a rail entry.
-import { House, LibraryBig, Server, Settings } from 'lucide-react';
+import { Compass, House, LibraryBig, Server, Settings } from 'lucide-react';
 import type { Route } from '../stores/route';
+import { DiscoverScreen } from './discover/DiscoverScreen';
 import { HomeScreen } from './home/HomeScreen';
 import { InstanceScreen } from './instance/InstanceScreen';
 import { LibraryScreen } from './library/LibraryScreen';
+import { ProjectScreen } from './project/ProjectScreen';
 import { ServersScreen } from './servers/ServersScreen';
 import { SettingsScreen } from './settings/SettingsScreen';
 
@@ -11,6 +13,7 @@ import { SettingsScreen } from './settings/SettingsScreen';
 export const RAIL = [
   { s: 'home', icon: House },
   { s: 'library', icon: LibraryBig },
+  { s: 'discover', icon: Compass },
   { s: 'servers', icon: Server },
   { s: 'settings', icon: Settings },
 ] as const;
@@ -18,6 +21,7 @@ export const RAIL = [
 /** The rail entry that is marked while the route is shown. */
 export function railEntryOf(route: Route): Route['s'] {
   if (route.s === 'instance') return 'library';
+  if (route.s === 'project') return 'discover';
   return route.s;
 }
 
@@ -29,6 +33,10 @@ export function Screen({ route }: { route: Route }) {
       return <LibraryScreen />;
     case 'instance':
       return <InstanceScreen key={route.id} id={route.id} tab={route.tab} />;
+    case 'discover':
+      return <DiscoverScreen />;
+    case 'project':
+      return <ProjectScreen key={route.id} id={route.id} back={route.back} />;
     case 'servers':
       return <ServersScreen />;
     case 'settings':

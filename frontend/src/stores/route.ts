@@ -1,10 +1,13 @@
 import { createStore, useStore } from './store';
 
-export type InstanceTab = 'worlds' | 'screenshots' | 'logs' | 'settings';
+export type InstanceTab = 'content' | 'worlds' | 'screenshots' | 'logs' | 'settings';
 
 export type Route =
   | { s: 'home' }
   | { s: 'library' }
+  | { s: 'discover' }
+  /** `id` is a Modrinth project, or "cf:" and a CurseForge project's number. */
+  | { s: 'project'; id: string; back?: Route }
   | { s: 'instance'; id: string; tab?: InstanceTab }
   | { s: 'servers' }
   | { s: 'settings' };

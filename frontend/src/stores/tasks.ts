@@ -60,7 +60,7 @@ function onTask(task: TaskInfo): void {
   if (job.state === 'playing' && job.instanceId !== null) clearLiveLog(job.instanceId);
   if (isActive(job)) return;
 
-  // A launch is "exited" twice: when the game ends, and with its notes once the play time is saved.
+  // A record told of again is news only when it brings notes that were not there.
   refreshAfter(job);
   if (job.state !== before?.state || job.notes.length > before.notes.length) taskFinished(job);
 }

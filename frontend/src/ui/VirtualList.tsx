@@ -3,6 +3,9 @@ import { type ComponentProps, type ReactNode, useEffect, useEffectEvent, useLayo
 import { classes } from './classes';
 import './VirtualList.css';
 
+/** The list's own border, above and below. */
+const BORDERS_PX = 2;
+
 interface VirtualListProps<Item> extends Omit<ComponentProps<'div'>, 'children'> {
   label: string;
   items: readonly Item[];
@@ -11,6 +14,8 @@ interface VirtualListProps<Item> extends Omit<ComponentProps<'div'>, 'children'>
   overscan?: number;
   /** Keeps the last row in view as the items change. */
   followEnd?: boolean;
+  /** Shrinks to its rows while they are fewer than the room it is given. */
+  fit?: boolean;
   /** Told which rows are rendered whenever that changes: the place to fetch the next page. */
   onRange?: (first: number, last: number) => void;
   /** Keeps a row's state with its item when items move; by default rows go by position. */
@@ -20,7 +25,20 @@ interface VirtualListProps<Item> extends Omit<ComponentProps<'div'>, 'children'>
 
 /** A scrolling list of rows of one height that renders only what is in view. */
 export function VirtualList<Item>(props: VirtualListProps<Item>) {
-  const { label, items, rowHeight, overscan = 8, followEnd, onRange, keyOf, className, children, ...rest } = props;
+  const {
+    label,
+    items,
+    rowHeight,
+    overscan = 8,
+    followEnd,
+    fit,
+    onRange,
+    keyOf,
+    className,
+    style,
+    children,
+    ...rest
+  } = props;
   const scroller = useRef<HTMLDivElement>(null);
   const rows = useVirtualizer({
     count: items.length,
@@ -47,6 +65,7 @@ export function VirtualList<Item>(props: VirtualListProps<Item>) {
       tabIndex={0}
       role="list"
       aria-label={label}
+      style={fit ? { maxBlockSize: items.length * rowHeight + BORDERS_PX, ...style } : style}
       {...rest}
     >
       <div style={{ blockSize: items.length * rowHeight, paddingBlockStart: rows[0]?.start }}>

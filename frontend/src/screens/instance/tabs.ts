@@ -1,6 +1,7 @@
 import type { ComponentType } from 'react';
 import type { InstanceView } from '../../api/generated';
 import type { InstanceTab } from '../../stores/route';
+import { ContentTab } from './content/ContentTab';
 import { LogsTab } from './logs/LogsTab';
 import { ScreenshotsTab } from './ScreenshotsTab';
 import { SettingsTab } from './settings/SettingsTab';
@@ -14,6 +15,7 @@ interface Tab {
 
 /** In the order shown. The screen opens on the first. */
 export const INSTANCE_TABS: [Tab, ...Tab[]] = [
+  { id: 'content', View: ContentTab },
   { id: 'worlds', View: WorldsTab },
   { id: 'screenshots', View: ScreenshotsTab },
   { id: 'logs', View: LogsTab },

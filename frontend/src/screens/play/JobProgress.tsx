@@ -24,7 +24,10 @@ function Download({ job }: { job: Job }) {
       <JobMeter job={job} playingText={textOf('bar.playing')} />
       {state === 'running' && (
         <div className="download-facts">
-          <span className="grow truncate">{file}</span>
+          {/* Its folders say little: those of the store are digests. */}
+          <span className="grow truncate" title={file}>
+            {file?.split('/').at(-1)}
+          </span>
           {bytes && bytes.total > 0 && `${formatBytes(bytes.done)} / ${formatBytes(bytes.total)}`}
         </div>
       )}

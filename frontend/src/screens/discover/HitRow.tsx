@@ -1,0 +1,123 @@
+import { Download, ExternalLink } from 'lucide-react';
+import { api } from '../../api/bridge';
+import type { InstanceView, SearchHit } from '../../api/generated';
+import { textOf } from '../../i18n';
+import { formatCount, joinFacts } from '../../i18n/format';
+import { installProject, useInstalling } from '../../stores/content';
+import { loaderName } from '../../stores/instances';
+import { go } from '../../stores/route';
+import { toastFailure } from '../../stores/toasts';
+import { Button, Row, Tag, Thumb } from '../../ui';
+import { fitsInstance, isInstalled, projectRouteId } from './hits';
+import { SourceBadge } from './SourceBadge';
+
+const LOADER_TAGS = new Set(['fabric', 'quilt', 'neoforge', 'forge']);
+
+/** "1.19.2–1.21.1": the oldest and newest of the versions, or the one. */
+export function versionRange(versions: readonly string[]): string | undefined {
+  if (versions.length <= 1) return versions[0];
+  const sorted = versions.toSorted((a, b) => a.localeCompare(b, undefined, { numeric: true }));
+  return `${sorted[0]}–${sorted.at(-1)}`;
+}
+
+export function loaderTags(tags: readonly string[]): string[] {
+  return tags.filter((tag) => LOADER_TAGS.has(tag.toLowerCase())).map((tag) => loaderName(tag.toLowerCase() as never));
+}
+
+function meta(hit: SearchHit): string {
+  const catalog = hit.source === 'hubkvn';
+  return joinFacts(
+    textOf(`disc.type.${hit.contentType}`),
+    ...loaderTags(hit.categories),
+    versionRange(hit.versions),
+    catalog &&
+      hit.mcMatch?.mc &&
+      textOf(hit.mcMatch.installable ? 'disc.oneClick' : 'disc.pageOnly', { mc: hit.mcMatch.mc }),
+    textOf(catalog ? 'disc.hubDownloads' : 'disc.downloads', { n: formatCount(hit.downloads) }),
+    hit.author && textOf('disc.by', { author: hit.author }),
+  );
+}
+
+function InstallButton({ hit, instance }: { hit: SearchHit; instance: InstanceView | undefined }) {
+  const routeId = projectRouteId(hit);
+  const installing = useInstalling(routeId);
+  if (isInstalled(hit, instance)) {
+    return <Tag tone="ok">{textOf('act.installed')}</Tag>;
+  }
+  if (hit.source === 'hubkvn') {
+    const url = hit.sourceUrl;
+    return url ? (
+      <Button size="small" icon={ExternalLink} onClick={() => toastFailure(api.openKvn({ url }))}>
+        {textOf('hub.openOnKvn')}
+      </Button>
+    ) : null;
+  }
+  const title = hit.title;
+  if (hit.contentType === 'modpack') {
+    const install =
+      hit.source === 'curseforge'
+        ? () => api.installCfModpack({ id: Number(hit.id), file: null, title })
+        : () => api.installModpack({ project: hit.id, version: null, title });
+    return (
+      <Button
+        size="small"
+        icon={Download}
+        busy={installing}
+        disabled={installing}
+        onClick={() => installProject(routeId, install)}
+      >
+        {textOf(installing ? 'act.installing' : 'disc.newInstance')}
+      </Button>
+    );
+  }
+  const fits = fitsInstance(hit.contentType, hit.categories, hit.versions, instance);
+  const why = !instance
+    ? textOf('disc.noInstance')
+    : fits
+      ? textOf('disc.installTo', { name: instance.name })
+      : textOf('disc.notFit');
+  const install = () =>
+    api.installMerged({
+      instance: instance!.id,
+      title,
+      cf: hit.alt.cf,
+      mr: hit.alt.mr,
+      hub: hit.alt.hub,
+      file: null,
+      withIris: false,
+    });
+  return (
+    <Button
+      size="small"
+      icon={installing ? undefined : Download}
+      title={why}
+      busy={installing}
+      disabled={!fits || installing}
+      onClick={() => installProject(routeId, install)}
+    >
+      {textOf(installing ? 'act.installing' : 'act.install')}
+    </Button>
+  );
+}
+
+export function HitRow({ hit, instance }: { hit: SearchHit; instance: InstanceView | undefined }) {
+  const catalog = hit.source === 'hubkvn';
+  const tag = !catalog && hit.alsokvn ? 'disc.alsoKvn' : catalog && hit.onlykvn ? 'disc.onlyKvn' : undefined;
+  return (
+    <Row
+      className="hit-row"
+      picture={<Thumb src={hit.iconUrl} name={hit.title} />}
+      title={hit.title}
+      tags={
+        <>
+          <SourceBadge source={hit.source} />
+          {tag && <Tag tone="accent">{textOf(tag)}</Tag>}
+        </>
+      }
+      detail={meta(hit)}
+      onOpen={catalog ? undefined : () => go({ s: 'project', id: projectRouteId(hit), back: { s: 'discover' } })}
+    >
+      <InstallButton hit={hit} instance={instance} />
+    </Row>
+  );
+}

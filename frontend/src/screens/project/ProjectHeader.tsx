@@ -1,0 +1,58 @@
+import type { UseQueryResult } from '@tanstack/react-query';
+import type { ReactNode } from 'react';
+import { BackButton, ErrorPanel, Loading, PageHeader, Thumb } from '../../ui';
+import { SourceBadge } from '../discover/SourceBadge';
+
+interface ProjectHeaderProps {
+  title: string;
+  source: string;
+  iconUrl: string | null;
+  summary: string;
+  facts: string;
+  onBack: () => void;
+  children?: ReactNode;
+}
+
+export function ProjectHeader({ title, source, iconUrl, summary, facts, onBack, children }: ProjectHeaderProps) {
+  return (
+    <PageHeader
+      onBack={onBack}
+      picture={<Thumb src={iconUrl} name={title} size={64} />}
+      title={
+        <span className="project-title">
+          <span className="truncate">{title}</span>
+          <SourceBadge source={source} />
+        </span>
+      }
+      subtitle={
+        <span className="stack tight">
+          <span className="project-summary">{summary}</span>
+          <span className="hint">{facts}</span>
+        </span>
+      }
+    >
+      {children}
+    </PageHeader>
+  );
+}
+
+/** The read of a project page: while it fails, the back button and the error stay. */
+export function ProjectRead<Data>({
+  query,
+  onBack,
+  children,
+}: {
+  query: UseQueryResult<Data>;
+  onBack: () => void;
+  children: (data: Data) => ReactNode;
+}) {
+  if (query.error) {
+    return (
+      <>
+        <BackButton onClick={onBack} />
+        <ErrorPanel error={query.error} onRetry={() => void query.refetch()} />
+      </>
+    );
+  }
+  return query.data === undefined ? <Loading /> : children(query.data);
+}

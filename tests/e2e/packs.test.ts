@@ -1,0 +1,167 @@
+import { readFile, stat } from 'node:fs/promises';
+import { curseForgeFileId, curseForgeId } from '../services/curseforge';
+import { stableFabricLoader } from '../services/fabric';
+import type { Content } from '../services/formats';
+import { modrinthId } from '../services/modrinth';
+import { latestRelease } from '../services/mojang';
+import { digest, expect, type Launcher, modJar, type Services, test, zip } from './rig';
+import { dragFiles } from './rig/drag';
+import { Instance } from './rig/instances';
+
+const cdn = 'https://cdn.modrinth.com/data/pack';
+
+/** A file of a Modrinth pack's index, served where the index says. */
+function packFile(services: Services, path: string, content: Content, more: object = {}) {
+  const { url, sha1, size } = services.file(`${cdn}/${path}`, content);
+  return { path, hashes: { sha1, sha512: digest('sha512', content) }, downloads: [url], fileSize: size, ...more };
+}
+
+function mrpack(files: object[], entries: Record<string, Content> = {}): Buffer {
+  const index = {
+    formatVersion: 1,
+    game: 'minecraft',
+    versionId: '1.0.0',
+    name: 'Lamp Pack',
+    files,
+    dependencies: { minecraft: latestRelease, 'fabric-loader': stableFabricLoader },
+  };
+  return zip({ 'modrinth.index.json': index, ...entries });
+}
+
+async function pastFirstRun(launcher: Launcher): Promise<void> {
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+}
+
+async function dropped(launcher: Launcher, path: string, state: 'done' | 'failed' = 'done') {
+  return launcher.job(await launcher.invoke('import_dropped', { path }), state);
+}
+
+const inode = async (path: string) => (await stat(path)).ino;
+
+test('a dropped .mrpack installs and plays, and a second copy downloads nothing', async ({
+  launcher,
+  desktop,
+  services,
+  modrinth,
+}) => {
+  const { bytes: lamps } = modrinth.add(
+    { slug: 'lamps' },
+    { content: modJar({ id: 'lamps', depends: { minecraft: latestRelease } }) },
+  );
+  const pack = mrpack(
+    [
+      packFile(services, 'mods/lamps.jar', lamps),
+      packFile(services, 'mods/server-tools.jar', modJar({ id: 'tools' }), { env: { client: 'unsupported' } }),
+      packFile(services, 'resourcepacks/Soft.zip', zip({ 'pack.mcmeta': {} })),
+    ],
+    {
+      'overrides/config/lamps.txt': 'for all',
+      'overrides/options.txt': 'lang:en_us',
+      'client-overrides/config/lamps.txt': 'for the player',
+      'server-overrides/server.properties': 'motd=no',
+    },
+  );
+  const path = await desktop.write('home/Lamp Pack.mrpack', pack);
+  await pastFirstRun(launcher);
+
+  const letGo = await dragFiles(launcher, path);
+  await launcher.sees('Drop a modpack to install it as a new instance');
+  await launcher.screenshotThemes('drop-overlay');
+  const release = services.hold('mods/lamps.jar');
+  await letGo();
+  const { id: job } = await launcher.event('q7-task', (task) => task.kind === 'import' && task.state === 'running');
+  await launcher.seesNo('Drop a modpack to install it');
+  await launcher.click({ role: 'button', name: 'Downloads' });
+  await launcher.sees('Importing Lamp Pack');
+  await launcher.screenshotThemes('pack-installing');
+  await launcher.press('Escape');
+  release();
+  expect((await launcher.job(job)).notes).toEqual(['instance:lamp-pack']);
+  await launcher.sees('Lamp Pack');
+  await launcher.screenshotThemes('pack-installed');
+
+  const instance = new Instance(launcher, 'lamp-pack');
+  const stored = launcher.path('store/objects', digest('sha1', lamps).slice(0, 2), digest('sha1', lamps));
+  expect(await inode(instance.path('mods/lamps.jar'))).toBe(await inode(stored));
+  await expect(stat(instance.path('mods/server-tools.jar'))).rejects.toThrow();
+  await expect(stat(instance.path('server.properties'))).rejects.toThrow();
+  expect(await readFile(instance.path('config/lamps.txt'), 'utf8')).toBe('for the player');
+  expect(services.requests('server-tools')).toEqual([]);
+  const record = await launcher.invoke('get_instance', { id: 'lamp-pack' });
+  expect(record.content.map(({ file, source, fromPack }) => [file, source, fromPack])).toEqual([
+    ['mods/lamps.jar', 'modrinth', true],
+    ['resourcepacks/Soft.zip', 'local', true],
+  ]);
+  expect((await instance.play()).report.mods).toContain('lamps');
+
+  services.forgetRequests();
+  expect((await dropped(launcher, path)).notes).toEqual(['instance:lamp-pack-2']);
+  expect(services.requests(cdn)).toEqual([]);
+  expect(await inode(new Instance(launcher, 'lamp-pack-2').path('mods/lamps.jar'))).toBe(await inode(stored));
+
+  modrinth.add({ slug: 'lamp-pack', kind: 'modpack' }, { content: pack, fileName: 'lamp-pack.mrpack' });
+  const args = { project: 'lamp-pack', version: null, title: 'Lamp Pack' };
+  expect((await launcher.job(await launcher.invoke('install_modpack', args))).notes).toEqual(['instance:lamp-pack-3']);
+  expect((await launcher.invoke('get_instance', { id: 'lamp-pack-3' })).pack).toMatchObject({
+    name: 'Lamp Pack',
+    project: { source: 'modrinth', id: modrinthId('lamp-pack') },
+  });
+});
+
+test('a pack with a damaged file or an unsafe path fails and says why', async ({ launcher, desktop, services }) => {
+  await pastFirstRun(launcher);
+  const lamps = packFile(services, 'mods/lamps.jar', modJar({ id: 'lamps' }));
+  const damaged = { ...lamps, hashes: { ...lamps.hashes, sha512: digest('sha512', 'other bytes') } };
+
+  const wrongDigest = await dropped(launcher, await desktop.write('home/damaged.mrpack', mrpack([damaged])), 'failed');
+  expect(wrongDigest.error).toMatchObject({ code: 'hashMismatch' });
+  await launcher.sees('A downloaded file was damaged on the way');
+
+  const climbing = mrpack([lamps], { 'overrides/../x': 'out' });
+  const unsafe = await dropped(launcher, await desktop.write('home/climbing.mrpack', climbing), 'failed');
+  expect(unsafe.error).toMatchObject({ code: 'unsafePath', context: { zip_entry: 'overrides/../x' } });
+  await launcher.sees('This file tries to write outside its folder');
+  await expect(stat(launcher.path('instances/x'))).rejects.toThrow();
+  await launcher.screenshotThemes('pack-failed');
+});
+
+test('a CurseForge pack picked in the import dialog installs what it may and lists the file to download by hand', async ({
+  stoppedLauncher,
+  desktop,
+  curseForge,
+}) => {
+  const lamps = curseForge.add({ slug: 'lamps' });
+  const secret = curseForge.add({ slug: 'secret-lamps' }, { blocked: true });
+  const manifest = {
+    minecraft: { version: latestRelease, modLoaders: [{ id: `fabric-${stableFabricLoader}`, primary: true }] },
+    manifestType: 'minecraftModpack',
+    name: 'Lamp Pack',
+    overrides: 'overrides',
+    files: [lamps, secret].map((version) => ({
+      projectID: curseForgeId(version.project.slug),
+      fileID: curseForgeFileId(version),
+      required: true,
+    })),
+  };
+  const pack = zip({ 'manifest.json': manifest, 'overrides/options.txt': '' });
+  const path = await desktop.write('home/lamps-cf.zip', pack);
+  const launcher = await stoppedLauncher.start({ env: { Q7_TEST_PICK_FILE: path } });
+  await pastFirstRun(launcher);
+
+  await launcher.click({ role: 'button', name: 'Library' });
+  await launcher.click({ role: 'button', name: 'Import' });
+  await launcher.click({ name: 'Browse…', within: { role: 'group', name: /modpack/ } });
+  await launcher.seesNo({ role: 'dialog' });
+  const { id } = await launcher.event('q7-task', (task) => task.kind === 'import');
+  expect((await launcher.job(id)).notes).toEqual(['instance:lamp-pack', 'cfpack:1/0/0', 'cfmanual:1']);
+  const instance = new Instance(launcher, 'lamp-pack');
+  expect(await readFile(instance.path('mods', lamps.fileName))).toEqual(lamps.bytes);
+  const manual = await launcher.invoke('cf_manual_list', { instance: 'lamp-pack' });
+  expect(manual.map(({ fileName }) => fileName)).toEqual([secret.fileName]);
+
+  curseForge.add({ slug: 'lamp-pack', kind: 'modpack' }, { content: pack });
+  const args = { id: curseForgeId('lamp-pack'), file: null, title: 'Lamps' };
+  const fromCurseForge = await launcher.job(await launcher.invoke('install_cf_modpack', args));
+  expect(fromCurseForge.notes).toEqual(['instance:lamps', 'cfpack:1/0/0', 'cfmanual:1']);
+});
