@@ -17,6 +17,8 @@ namespace {
 constexpr int gzip_window = MAX_WBITS + 16;
 constexpr int default_memory_level = 8;
 constexpr std::size_t piece_size = 32 * KiB;
+/// What a gzip header says of a system that it does not name.
+constexpr int unknown_system = 255;
 
 /// Runs one step of zlib over the next slice of `input`, appending what it gives.
 template <class Step>
@@ -49,6 +51,9 @@ std::string gzip(std::string_view bytes)
         throw std::bad_alloc();
     }
     const std::unique_ptr<z_stream, decltype(&deflateEnd)> end(&stream, deflateEnd);
+    gz_header header{};
+    header.os = unknown_system;
+    deflateSetHeader(&stream, &header);
     std::string packed;
     while (advance(stream, bytes, packed, deflate) == Z_OK) {
     }

@@ -11,6 +11,7 @@ namespace q7::archive {
 /// Whether `bytes` begin as a gzip stream does.
 bool is_gzip(std::string_view bytes);
 
+/// At zlib's default level, in a header without a name, time or system, so that the same bytes pack the same.
 std::string gzip(std::string_view bytes);
 
 /// Unpacks the first member. Damage, and more than `limit` bytes of content, are parse errors with a bare text.

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "q7-base/error.hpp"
+#include "q7-world/world_info.hpp"
 
 #include <cstdint>
 #include <optional>
 
 namespace q7::world {
 
-/// A survival world of normal difficulty, without cheats, that the game generates when it first opens it.
+/// A world of normal difficulty, never hardcore, that the game generates when it first opens it.
 struct NewWorldSpec {
     std::string name;
     std::string version;
     std::int64_t seed = 0;
     std::int32_t data_version = 0; ///< From `world_data_version`.
+    GameMode game_mode = GameMode::survival;
+    bool allow_commands = false;
 };
 
 /// Writes the world in the layout of its game version, and gives the name of its folder.

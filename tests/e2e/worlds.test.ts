@@ -2,13 +2,15 @@ import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { createSocket } from 'node:dgram';
 import { once } from 'node:events';
-import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
-import { type AddressInfo, createServer, type Socket } from 'node:net';
+import { readFileSync } from 'node:fs';
+import { cp, lstat, mkdir, readdir, readFile, symlink, truncate, writeFile } from 'node:fs/promises';
+import { type AddressInfo, createServer, type Server } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import minecraft from 'minecraft-protocol';
 import nbt from 'prismarine-nbt';
-import { expect, test } from './rig';
+import { projectDir } from '../services/cache';
+import { buildDir, expect, test, zip } from './rig';
 import { createInstance, installInstance } from './rig/instances';
 
 const unnamed = (entries: object) => nbt.writeUncompressed(nbt.comp(entries, '') as nbt.NBT);
@@ -18,7 +20,92 @@ async function writeWorld(folder: string): Promise<void> {
   await mkdir(join(folder, 'region'), { recursive: true });
   await writeFile(join(folder, 'level.dat'), gzipSync(unnamed({ Data: nbt.comp(data) })));
   await writeFile(join(folder, 'region', 'r.0.0.mca'), randomBytes(1 << 20));
+  // Names that only some systems take.
+  await mkdir(join(folder, 'data', 'a:b'), { recursive: true });
+  await writeFile(join(folder, 'data', 'a:b', 'aux.dat'), 'aux');
 }
+
+/** What a backup or a copy leaves out: the game's lock, links and empty folders. */
+async function addLeftOuts(folder: string): Promise<void> {
+  await writeFile(join(folder, 'session.lock'), '☃');
+  await symlink('level.dat', join(folder, 'link'));
+  await symlink('/', join(folder, 'data', 'root'));
+  await mkdir(join(folder, 'empty'));
+}
+
+/** Marks entry `index` of an archive as a symbolic link, as a Unix archiver would. */
+function asUnixLink(archive: Buffer, index: number): Buffer {
+  const [madeByUnix, linkMode] = [0x0314, 0o120777 << 16];
+  let at = archive.indexOf('PK\x01\x02');
+  for (let n = 0; n < index; n++) at = archive.indexOf('PK\x01\x02', at + 4);
+  archive.writeUInt16LE(madeByUnix, at + 4);
+  archive.writeUInt32LE(linkMode >>> 0, at + 38);
+  return archive;
+}
+
+/** The peak of the launcher's memory so far, in bytes. */
+function peakMemory(pid: number): number {
+  return Number(/^VmHWM:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))![1]) * 1024;
+}
+
+const fixtures = join(projectDir, 'tests/fixtures/worlds');
+
+/** A long as the reader gives it: a bigint, or its two halves. */
+type Long = bigint | [number, number];
+
+interface LevelData {
+  DataVersion: number;
+  LevelName: string;
+  RandomSeed?: Long;
+  WorldGenSettings?: { seed: Long };
+}
+
+function longOf(value: Long): bigint {
+  if (!Array.isArray(value)) return value;
+  return BigInt.asIntN(64, (BigInt(value[0]) << 32n) | BigInt(value[1] >>> 0));
+}
+
+test('worlds saved by the game and made by us are read alike by us and by another reader', async ({ launcher }) => {
+  const instance = await installInstance(launcher);
+  for (const version of ['1.12.2', '1.16.5-forge', '1.20']) {
+    await cp(join(fixtures, version), instance.path('saves', version), { recursive: true });
+  }
+  const made = new Map<number, string>();
+  for (const dataVersion of [1343, 2730, 3465, 4750, 4800]) {
+    const args = [instance.path(), '1.x', String(dataVersion), '-1234567890123456789', `Made ${dataVersion}`];
+    made.set(dataVersion, execFileSync(join(buildDir, 'test-new-world'), args, { encoding: 'utf8' }).trim());
+  }
+
+  for (const [dataVersion, dir] of made) {
+    const world = instance.path('saves', dir);
+    const { parsed, type } = await nbt.parse(await readFile(join(world, 'level.dat')));
+    const { Data: data } = nbt.simplify(parsed) as { Data: LevelData };
+    expect(type).toBe('big');
+    expect(data).toMatchObject({ DataVersion: dataVersion, LevelName: `Made ${dataVersion}`, GameType: 0 });
+    const seeds = [data.RandomSeed, data.WorldGenSettings?.seed];
+    if (dataVersion >= 4700) {
+      const settings = await nbt.parse(await readFile(join(world, 'data/minecraft/world_gen_settings.dat')));
+      seeds.push((nbt.simplify(settings.parsed) as { data: { seed: Long } }).data.seed);
+    }
+    expect(seeds.filter((seed) => seed !== undefined).map(longOf)).toContain(-1234567890123456789n);
+  }
+
+  await launcher.click('Survival');
+  await launcher.click({ role: 'tab', name: 'Worlds' });
+  await launcher.sees('8 worlds');
+  const rows = {
+    'Debug World 2': ['Spectator', '1.12.2 · Seed -3251779305773917566'],
+    '1.16 Mod': ['Creative', '1.16.5 · Seed 4443329057162092009'],
+    '1.20_random': ['Survival', '1.20.1 · Seed 2033728062846317479'],
+    'Made 4800': ['Survival', '1.x · Seed -1234567890123456789'],
+  };
+  for (const [name, facts] of Object.entries(rows)) {
+    const [row] = await launcher.texts({ css: '.row', text: name });
+    for (const fact of facts) expect(row).toContain(fact);
+  }
+  expect(await launcher.texts({ css: '.row', text: 'Seed -1234567890123456789' })).toHaveLength(5);
+  await launcher.screenshotThemes('worlds');
+});
 
 test('a world is backed up, deleted, restored, copied and played', async ({ launcher, desktop }) => {
   const other = await createInstance(launcher, { name: 'Creative' });
@@ -26,32 +113,73 @@ test('a world is backed up, deleted, restored, copied and played', async ({ laun
   const original = desktop.path('original');
   await writeWorld(original);
   await mkdir(instance.path('saves'), { recursive: true });
-  execFileSync('cp', ['-r', original, instance.path('saves', 'Island')]);
+  await cp(original, instance.path('saves', 'Island'), { recursive: true });
+  await addLeftOuts(instance.path('saves', 'Island'));
+  const backups = launcher.path('backups', instance.id);
+  await mkdir(backups, { recursive: true });
+  await writeFile(join(backups, 'Evil__20260101-000000.zip'), zip({ 'Evil/level.dat': 'x', '../x': 'out' }));
 
   await launcher.click('Survival');
   await launcher.click({ role: 'tab', name: 'Worlds' });
   await launcher.sees('Seed -42');
   await launcher.click('Back up');
-  await launcher.sees('Restore');
-  await launcher.screenshotThemes('worlds');
-  const [backup] = await readdir(launcher.path('backups', instance.id));
-  execFileSync('unzip', ['-tq', launcher.path('backups', instance.id, backup!)]);
+  await launcher.sees('Backed up Đảo xanh');
+  const [backup] = (await readdir(backups)).filter((file) => file.startsWith('Island__'));
+  execFileSync('unzip', ['-tq', join(backups, backup!)]);
+
+  await launcher.click({ name: 'Restore', within: { css: '.row', text: 'Evil' } });
+  await launcher.sees('This file tries to write outside its folder, so it was blocked for your safety.');
+  await launcher.screenshotThemes('worlds-backups');
+  expect(await readdir(instance.path('saves'))).toEqual(['Island']);
+  expect(execFileSync('find', [launcher.path(), '-name', 'x'], { encoding: 'utf8' })).toBe('');
+
+  await writeFile(join(backups, 'Linked__1.zip'), asUnixLink(zip({ 'Linked/level.dat': 'x', 'Linked/l': '/' }), 1));
+  expect(await launcher.invoke('restore_world', { id: instance.id, file: 'Linked__1.zip' })).toBe('Linked');
+  expect((await lstat(instance.path('saves/Linked/l'))).isFile()).toBe(true);
 
   await launcher.click({ name: 'Delete', within: { css: '.row' } });
   await launcher.click({ name: 'Delete', within: { role: 'dialog' } });
   await launcher.sees('No worlds yet');
-  await launcher.click('Restore');
+  await launcher.click({ name: 'Restore', within: { css: '.row', text: 'Island' } });
+  await launcher.sees('Restored as Island');
   await launcher.click('Copy to another instance');
   await launcher.click('Copy');
   await launcher.sees('Copied Island to Creative');
   for (const holder of [instance, other]) {
-    execFileSync('diff', ['-r', original, holder.path('saves', 'Island')]);
+    execFileSync('diff', ['-r', '--no-dereference', original, holder.path('saves', 'Island')]);
   }
 
   await launcher.click({ name: 'Play', within: { css: '.row' } });
   await expect
     .poll(async () => (await instance.game.report())?.args.join(' '))
     .toContain('--quickPlaySingleplayer Island');
+});
+
+test('a world of a gigabyte is backed up in flat memory', async ({ launcher }) => {
+  const instance = await installInstance(launcher);
+  const world = instance.path('saves', 'Big');
+  await writeWorld(world);
+  const regionFiles = 4;
+  const regionBytes = 256 << 20;
+  for (let n = 1; n <= regionFiles; n++) {
+    // Sparse: read as zeros, and no disk is spent on them.
+    await writeFile(join(world, 'region', `r.${n}.0.mca`), '');
+    await truncate(join(world, 'region', `r.${n}.0.mca`), regionBytes);
+  }
+
+  await launcher.click('Survival');
+  await launcher.click({ role: 'tab', name: 'Worlds' });
+  await launcher.sees('Seed -42');
+  const before = peakMemory(launcher.program.pid);
+  await launcher.click('Back up');
+  await launcher.sees('Backed up Đảo xanh');
+  const growth = peakMemory(launcher.program.pid) - before;
+  console.info(`peak memory before the backup ${before >> 20} MiB, growth ${growth >> 20} MiB`);
+  expect(growth).toBeLessThan(64 << 20);
+
+  const [backup] = await readdir(launcher.path('backups', instance.id));
+  const listing = execFileSync('unzip', ['-l', launcher.path('backups', instance.id, backup!)], { encoding: 'utf8' });
+  expect(listing).toContain(`${regionBytes}  1980-01-01 00:00   Big/region/r.4.0.mca`);
 });
 
 test('a server is added, pinged, edited and joined; tags that we do not know stay', async ({
@@ -84,6 +212,9 @@ test('a server is added, pinged, edited and joined; tags that we do not know sta
   await launcher.type({ name: 'Address', within: { role: 'dialog' } }, '127.0.0.1:1');
   await launcher.click('Save');
   await launcher.sees('Not answering');
+  await launcher.type({ name: 'Address', within: { css: '.panel', text: 'Check a server' } }, ` ${address} `);
+  await launcher.click('Check');
+  await launcher.sees({ css: '.row', text: /0\/7 online/, within: { css: '.panel', text: 'Check a server' } });
   await launcher.screenshotThemes('servers');
 
   const { parsed } = await nbt.parse(await readFile(instance.path('servers.dat')));
@@ -99,30 +230,43 @@ test('a server is added, pinged, edited and joined; tags that we do not know sta
   await expect.poll(async () => (await instance.game.report())?.args).toContain(address);
 });
 
-test('silent servers are waited for sixteen at a time, and a Bedrock server answers', async ({
+test('32 silent servers take two time-outs, and Bedrock servers answer over both kinds of address', async ({
   launcher,
   onTestFinished,
 }) => {
-  const open: Socket[] = [];
-  let openAtFirstTimeOut = 0;
-  const silent = createServer((socket) => {
-    open.push(socket);
-    socket.resume().on('close', () => (openAtFirstTimeOut ||= open.length));
-  }).listen(0, '127.0.0.1');
-  const bedrock = createSocket('udp4').bind(0, '127.0.0.1');
-  onTestFinished(() => void [silent.close(), bedrock.close()]);
-  await Promise.all([once(silent, 'listening'), once(bedrock, 'listening')]);
-  bedrock.on('message', (ping, { port }) => {
-    const text = Buffer.from('MCPE;Pocket;712;1.21.2;3;10');
-    const magic = ping.subarray(9, 25);
-    bedrock.send(Buffer.concat([Buffer.of(0x1c), Buffer.alloc(16), magic, Buffer.of(0, text.length), text]), port);
-  });
+  const timeOutMs = 3000;
+  const silent: Server[] = [];
+  for (let n = 0; n < 32; n++) silent.push(createServer((socket) => void socket.resume()).listen(0, '127.0.0.1'));
+  const bedrock = [createSocket('udp4').bind(0, '127.0.0.1'), createSocket('udp6').bind(0, '::1')];
+  onTestFinished(() => void [...silent, ...bedrock].map((server) => server.close()));
+  await Promise.all([...silent, ...bedrock].map((server) => once(server, 'listening')));
+  for (const socket of bedrock) {
+    socket.on('message', (ping, { address, port }) => {
+      const text = Buffer.from('MCPE;Pocket;712;1.21.2;3;10');
+      const magic = ping.subarray(9, 25);
+      const pong = Buffer.concat([Buffer.of(0x1c), Buffer.alloc(16), magic, Buffer.of(0, text.length), text]);
+      socket.send(pong, port, address);
+    });
+  }
 
-  const quiet = Array<[string, 'java']>(32).fill([`127.0.0.1:${(silent.address() as AddressInfo).port}`, 'java']);
+  const quiet = silent.map((server): [string, 'java'] => [
+    `127.0.0.1:${(server.address() as AddressInfo).port}`,
+    'java',
+  ]);
+  const [v4, v6] = bedrock.map((socket) => socket.address().port);
+  const started = performance.now();
   const answers = await launcher.invoke('ping_servers', {
-    list: [...quiet, [`127.0.0.1:${bedrock.address().port}`, 'bedrock']],
+    list: [...quiet, [`127.0.0.1:${v4}`, 'bedrock'], [`[::1]:${v6}`, 'bedrock']],
   });
-  expect(answers.pop()).toMatchObject({ ok: true, motd: 'Pocket', online: 3, max: 10 });
+  const took = performance.now() - started;
+  console.info(`32 silent servers and 2 Bedrock servers answered in ${Math.round(took)} ms`);
+  for (const [answer, resolved] of [
+    [answers.pop(), `::1:${v6}`],
+    [answers.pop(), `127.0.0.1:${v4}`],
+  ] as const) {
+    expect(answer).toMatchObject({ ok: true, resolved, motd: 'Pocket', version: '1.21.2', online: 3, max: 10 });
+  }
   expect(new Set(answers.map(({ error }) => error))).toEqual(new Set(['timed out after 3 s']));
-  expect(openAtFirstTimeOut).toBeGreaterThanOrEqual(16);
+  expect(took).toBeGreaterThanOrEqual(2 * timeOutMs);
+  expect(took).toBeLessThan(3 * timeOutMs);
 });

@@ -37,7 +37,9 @@ TEST(Nbt, WritesBackWhatItRead)
     EXPECT_OK(read_nbt(nested(512)));
 
     const auto long_text = write_nbt(NbtCompound{{"s", std::string(65'531, 'a') + "\U00010000"}}, Compression::gzip);
+    EXPECT_EQ(to_hex(long_text.substr(0, 10)), "1f8b08000000000000ff");
     EXPECT_EQ(must(read_nbt(long_text))["s"].text(), std::string(65'531, 'a'));
+    EXPECT_EQ(must(read_nbt(bytes("0a0000 08000173 0003eda080 00")))["s"].text(), "\uFFFD");
 }
 
 TEST(Nbt, SaysWhatIsBroken)

@@ -1,4 +1,5 @@
 #include "q7-archive/zip_writer.hpp"
+#include "q7-base/threads.hpp"
 #include "q7-world/backups.hpp"
 #include "q7-world/nbt.hpp"
 #include "q7-world/new_world.hpp"
@@ -7,11 +8,67 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace q7::world {
 namespace {
 
 using test::must;
 using Names = std::vector<std::string>;
+
+/// Root reads every file whatever its mode, so a test of a file that cannot be read gives that right up meanwhile.
+class WithoutRootsRights {
+public:
+    explicit WithoutRootsRights(const fs::path& open_to_all)
+    {
+        if (geteuid() == 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(open_to_all)) {
+                if (entry.is_directory()) {
+                    fs::permissions(entry.path(), fs::perms::all);
+                }
+            }
+            fs::permissions(open_to_all, fs::perms::all);
+            dropped_ = seteuid(nobody) == 0;
+        }
+    }
+    ~WithoutRootsRights()
+    {
+        if (dropped_) {
+            EXPECT_EQ(seteuid(0), 0);
+        }
+    }
+    WithoutRootsRights(const WithoutRootsRights&) = delete;
+    WithoutRootsRights& operator=(const WithoutRootsRights&) = delete;
+
+    /// Whether another user can reach `dir` at all.
+    static bool can_reach(const fs::path& dir)
+    {
+        for (auto above = dir.parent_path(); !above.empty() && above != above.root_path();
+             above = above.parent_path()) {
+            if ((fs::status(above).permissions() & fs::perms::others_exec) == fs::perms::none) {
+                return geteuid() != 0;
+            }
+        }
+        return true;
+    }
+
+private:
+    static constexpr uid_t nobody = 65534;
+    bool dropped_ = false;
+};
+
+/// Bytes that Deflate leaves as they are, so they can be found in an archive.
+std::string incompressible(std::size_t size)
+{
+    std::string bytes;
+    for (std::uint32_t state = 1; bytes.size() < size;) {
+        state = (state * 1'103'515'245U) + 12'345U;
+        bytes += static_cast<char>(state >> 24U);
+    }
+    return bytes;
+}
 
 class Worlds : public testing::Test {
 protected:
@@ -60,7 +117,8 @@ TEST_F(Worlds, ANewWorldHasItsSeedInTheLayoutOfItsVersion)
                    {4750, true, false, true},
                    {4800, false, false, true}};
     for (const auto& [data_version, in_level, in_generator, in_own_file] : layouts) {
-        const auto world = saves / must(create_world(game, {"Über!", "1.x", seed, data_version}));
+        const auto world =
+            saves / must(create_world(game, {"Über!", "1.x", seed, data_version, GameMode::creative, true}));
         const auto settings = must(read_nbt_file(world / "level.dat"))["Data"]["WorldGenSettings"];
         EXPECT_EQ(settings["generate_features"].flag(), in_level) << data_version;
         EXPECT_EQ(settings["dimensions"]["minecraft:the_end"]["generator"]["seed"].exists(), in_generator);
@@ -69,6 +127,7 @@ TEST_F(Worlds, ANewWorldHasItsSeedInTheLayoutOfItsVersion)
     for (const auto& world : list_worlds_in(game).worlds) {
         EXPECT_EQ(world.seed, std::to_string(seed)) << world.dir;
         EXPECT_EQ(world.name, "Über!");
+        EXPECT_TRUE(world.game_mode == GameMode::creative && world.cheats && !world.hardcore);
     }
     EXPECT_TRUE(fs::exists(saves / "_ber_ (5)"));
     EXPECT_EQ(plain_world_folder(std::string(47, 'a') + " b"), std::string(47, 'a'));
@@ -101,16 +160,36 @@ TEST_F(Worlds, RestoresAndCopiesBesideTheOriginal)
 
     const auto backup = must(backup_world_zip(backups, game, "A__B/"));
     EXPECT_EQ(backup.world, "A__B");
-    EXPECT_EQ(restore_world_backup(backups, game, backup.file), "A__B (2)");
-    EXPECT_EQ(copy_world_dir(game, "A__B/", game), "A__B (3)");
-    EXPECT_EQ(test::files_below(saves / "A__B (2)"), odd);
-    EXPECT_EQ(test::files_below(saves / "A__B (3)"), odd);
+    Names restored(2);
+    parallel_for(2, 2, [&](std::size_t n) { restored[n] = must(restore_world_backup(backups, game, backup.file)); });
+    std::ranges::sort(restored);
+    EXPECT_EQ(restored, (Names{"A__B (2)", "A__B (3)"}));
+    EXPECT_EQ(copy_world_dir(game, "A__B/", game), "A__B (4)");
+    for (const auto* copy : {"A__B (2)", "A__B (3)", "A__B (4)"}) {
+        EXPECT_EQ(test::files_below(saves / copy), odd) << copy;
+    }
 
     EXPECT_FAILS(copy_world_dir(game, "missing", game), ErrorCode::not_found);
     EXPECT_FAILS(delete_world_dir(game, "A__B/a"), ErrorCode::unsafe_path, "single name");
     EXPECT_FAILS(delete_world_dir(game, ".."), ErrorCode::unsafe_path);
     EXPECT_OK(delete_world_dir(game, "A__B"));
-    EXPECT_EQ(must(os::list_dir(saves)).size(), 2);
+    EXPECT_EQ(must(os::list_dir(saves)).size(), 3);
+}
+
+TEST_F(Worlds, AFileThatCannotBeReadFailsTheBackup)
+{
+    if (!WithoutRootsRights::can_reach(root.path())) {
+        GTEST_SKIP() << "no other user can reach " << root.path();
+    }
+    put_world("A");
+    const auto region = test::write(saves / "A/region/r.0.0.mca", "x");
+    fs::permissions(region, fs::perms::none);
+    test::write(backups / "A__1.zip", "");
+    {
+        const WithoutRootsRights as_others(root.path());
+        EXPECT_FAILS(backup_world_zip(backups, game, "A"), ErrorCode::io, "r.0.0.mca");
+    }
+    EXPECT_EQ(test::files_below(backups), Names{"A__1.zip"});
 }
 
 TEST_F(Worlds, PruningKeepsTheNewBackupWhenTheClockWentBack)
@@ -144,6 +223,16 @@ TEST_F(Worlds, ABadBackupWritesNothing)
         EXPECT_FAILS(restore_world_backup(backups, game, "bad.zip"), code) << name;
     }
     EXPECT_FAILS(restore_world_backup(backups, game, "../bad.zip"), ErrorCode::unsafe_path);
+
+    // Damage that shows only once the first file is out.
+    const auto region = incompressible(4096);
+    ASSERT_OK(archive::write_zip(backups / "bad.zip", {{"World/level.dat", std::string("a")}, {"World/r", region}}));
+    auto damaged = test::read(backups / "bad.zip");
+    const auto at = damaged.find(region.substr(2048, 64));
+    ASSERT_NE(at, std::string::npos);
+    damaged[at] = static_cast<char>(~damaged[at]);
+    test::write(backups / "bad.zip", damaged);
+    EXPECT_FALSE(restore_world_backup(backups, game, "bad.zip"));
     EXPECT_EQ(test::files_below(root.path()), Names{"backups/bad.zip"});
 }
 

@@ -2,10 +2,16 @@ import { textOf } from '../../i18n';
 import { TextField } from '../../ui';
 import { LONGEST_ADDRESS } from './usePings';
 
-export function AddressField({ value, onChange }: { value: string; onChange: (address: string) => void }) {
+interface AddressFieldProps {
+  value: string;
+  onChange: (address: string) => void;
+  className?: string;
+}
+
+export function AddressField({ value, onChange, className }: AddressFieldProps) {
   return (
     <TextField
-      className="grow"
+      className={className}
       dir="ltr"
       aria-label={textOf('servers.address')}
       placeholder="play.example.com"

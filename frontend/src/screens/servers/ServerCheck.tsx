@@ -19,7 +19,7 @@ export function ServerCheck() {
   return (
     <Panel title={textOf('servers.check')}>
       <Form className="cluster" onSubmit={() => check.mutate()}>
-        <AddressField value={address} onChange={setAddress} />
+        <AddressField className="grow" value={address} onChange={setAddress} />
         <Chips
           label={textOf('servers.edition')}
           options={EDITIONS.map((value) => ({ value, label: textOf(`servers.ed.${value}`) }))}
