@@ -8,6 +8,7 @@ namespace q7 {
 
 struct Regex::Compiled : RE2 {
     explicit Compiled(std::string_view pattern) : RE2(pattern, RE2::Quiet) {}
+    Compiled(std::string_view pattern, const RE2::Options& options) : RE2(pattern, options) {}
 };
 
 std::string_view Regex::Match::operator[](std::size_t group) const
@@ -33,6 +34,19 @@ Result<Regex> Regex::compile(std::string_view pattern)
 {
     Regex regex;
     regex.compiled_ = std::make_shared<Compiled>(pattern);
+    if (!regex.compiled_->ok()) {
+        return ErrorInfo(ErrorCode::parse, regex.compiled_->error());
+    }
+    return regex;
+}
+
+Result<Regex> Regex::compile(std::string_view pattern, std::int64_t program_bytes)
+{
+    RE2::Options options(RE2::Quiet);
+    // RE2 gives two thirds of its budget to the program and the rest to the DFA's cache.
+    options.set_max_mem(program_bytes / 2 * 3);
+    Regex regex;
+    regex.compiled_ = std::make_shared<Compiled>(pattern, options);
     if (!regex.compiled_->ok()) {
         return ErrorInfo(ErrorCode::parse, regex.compiled_->error());
     }

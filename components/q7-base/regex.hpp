@@ -34,6 +34,8 @@ public:
     explicit Regex(std::string_view pattern);
     /// For a pattern from outside; fails with code `parse`.
     static Result<Regex> compile(std::string_view pattern);
+    /// The same, refused when its compiled program would take more than `program_bytes`.
+    static Result<Regex> compile(std::string_view pattern, std::int64_t program_bytes);
 
     bool found_in(std::string_view text) const;
     /// The first match at or after the offset `from`.
