@@ -791,6 +791,7 @@ export interface Commands {
   dismiss_crash: { args: { id: string }; result: null };
   duplicate_instance: { args: { id: string }; result: InstanceView };
   edit_server: { args: { id: string; index: number; name: string; ip: string }; result: null };
+  fix_last_crash: { args: { id: string }; result: number };
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
