@@ -3,6 +3,7 @@
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
 #include "app/diag/fix_job.hpp"
+#include "app/diag/repair_job.hpp"
 #include "q7-diag/last_crash.hpp"
 #include "q7-model/rel_path.hpp"
 
@@ -28,6 +29,7 @@ void register_diag_commands(Commands& commands)
     commands.sync("last_crash", last_crash, {"id"});
     commands.async("dismiss_crash", dismiss_crash, {"id"});
     commands.sync("fix_last_crash", fix_last_crash, {"id"});
+    commands.sync("repair_instance", start_repair_job, {"id"});
 }
 
 } // namespace q7::app

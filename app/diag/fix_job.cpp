@@ -3,6 +3,7 @@
 #include "app/core/app_state.hpp"
 #include "app/core/settings.hpp"
 #include "app/diag/crash_rules.hpp"
+#include "app/diag/repair_job.hpp"
 #include "app/play/install_job.hpp"
 #include "q7-base/text.hpp"
 #include "q7-diag/crash_files.hpp"
@@ -71,6 +72,10 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
         .ram_mb = ram_mb,
         .automatic_heap_mb = unset_memory_mb(app, ram_mb),
         .version_java = [&app](const Instance& each) { return version_java(app.paths(), each); },
+        .repair_files = [&](const Instance& each) -> Result<std::uint64_t> {
+            const auto repaired = TRY(repair_instance_files(app, each, job.progress));
+            return repaired.version_fetched + repaired.content.content_fixed;
+        },
     };
     const auto outcome = TRY(diag::apply_fix(context, instance, diagnosis));
     TRY(app.instances().change(id, [&](Instance& saved) -> Result<void> {

@@ -130,9 +130,9 @@ Result<void> remove_duplicate(const FixContext& context, Instance& instance, con
 
 bool can_apply(std::string_view kind)
 {
-    static constexpr std::string_view kinds[] = {"remove_jvm_arg",   "raise_memory",     "set_java",
-                                                 "update_loader",    "disable_mod",      "switch_loader_hint",
-                                                 "remove_duplicate", "update_gpu_driver"};
+    static constexpr std::string_view kinds[] = {"remove_jvm_arg",   "raise_memory",      "set_java",
+                                                 "update_loader",    "disable_mod",       "switch_loader_hint",
+                                                 "remove_duplicate", "update_gpu_driver", "repair_files"};
     return std::ranges::find(kinds, kind) != std::end(kinds);
 }
 
@@ -164,6 +164,8 @@ Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, cons
         TRY(remove_duplicate(context, instance, fix, outcome));
     } else if (fix.kind == "update_gpu_driver") {
         outcome.advice = true;
+    } else if (fix.kind == "repair_files" && context.repair_files) {
+        outcome.notes.push_back(fmt::format("repaired:{}", TRY(context.repair_files(instance))));
     } else if (fix.kind == "install_dep" || fix.kind == "repair_files") {
         return no_auto_fix(diagnosis);
     } else {

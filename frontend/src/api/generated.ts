@@ -833,6 +833,7 @@ export interface Commands {
   recommended_version: { args: Record<string, never>; result: RecommendedVersion };
   remove_content: { args: { id: string; file: string }; result: null };
   remove_server: { args: { id: string; index: number }; result: null };
+  repair_instance: { args: { id: string }; result: number };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };

@@ -24,6 +24,7 @@ const AUTOMATIC_FIXES = new Set([
   'disable_mod',
   'switch_loader_hint',
   'remove_duplicate',
+  'repair_files',
 ]);
 
 function heading({ at, fixed }: LastCrash): string {
