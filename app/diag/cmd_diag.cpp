@@ -4,6 +4,7 @@
 #include "app/core/commands.hpp"
 #include "app/diag/fix_job.hpp"
 #include "app/diag/repair_job.hpp"
+#include "app/diag/support_text.hpp"
 #include "q7-diag/last_crash.hpp"
 #include "q7-model/rel_path.hpp"
 
@@ -30,6 +31,7 @@ void register_diag_commands(Commands& commands)
     commands.async("dismiss_crash", dismiss_crash, {"id"});
     commands.sync("fix_last_crash", fix_last_crash, {"id"});
     commands.sync("repair_instance", start_repair_job, {"id"});
+    commands.async("support_text", support_text, {"id"});
 }
 
 } // namespace q7::app

@@ -843,6 +843,7 @@ export interface Commands {
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
   stop_game: { args: { id: string }; result: null };
+  support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
   ui_ready: { args: Record<string, never>; result: number };
