@@ -1,6 +1,7 @@
 #include "q7-base/regex.hpp"
 
 #include <re2/re2.h>
+#include <re2/set.h>
 
 #include <stdexcept>
 
@@ -126,6 +127,40 @@ std::optional<Regex::Match> Regex::run(std::string_view text, std::size_t from, 
         match.groups_.emplace_back(group.data(), group.size());
     }
     return match;
+}
+
+struct RegexSet::Compiled : RE2::Set {
+    Compiled() : RE2::Set(RE2::Options(RE2::Quiet), RE2::UNANCHORED) {}
+};
+
+RegexSet::RegexSet(const std::vector<std::string_view>& patterns)
+    : compiled_(std::make_unique<Compiled>()), size_(patterns.size())
+{
+    for (const auto pattern : patterns) {
+        std::string error;
+        if (compiled_->Add(pattern, &error) < 0) {
+            throw std::invalid_argument(error);
+        }
+    }
+    if (!compiled_->Compile()) {
+        throw std::invalid_argument("the set does not compile");
+    }
+}
+
+RegexSet::~RegexSet() = default;
+
+std::vector<bool> RegexSet::found_in(std::string_view text) const
+{
+    std::vector<int> found;
+    RE2::Set::ErrorInfo error{};
+    if (!compiled_->Match(text, &found, &error)) {
+        return std::vector<bool>(size_, error.kind != RE2::Set::kNoError);
+    }
+    std::vector<bool> flags(size_, false);
+    for (const int index : found) {
+        flags[static_cast<std::size_t>(index)] = true;
+    }
+    return flags;
 }
 
 } // namespace q7

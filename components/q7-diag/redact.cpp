@@ -31,48 +31,70 @@ bool listed(const std::array<std::string_view, n>& words, std::string_view value
     return std::ranges::find(words, lower) != words.end();
 }
 
-/// The patterns of a redaction, compiled once for the process: they never change.
-struct Patterns {
-    Regex profile_path{
-        R"((?i)((?:[A-Z]:)?(?:\\\\|\\|/)+(?:Users|Documents and Settings)(?:\\\\|\\|/)+|/home/|/Users/|/var/home/)([^\\/\s:;\]\)'"<>|*?]+))"};
-    Regex account_variable{
-        R"(\b(user\.name|USERNAME|USER|LOGNAME|COMPUTERNAME|HOSTNAME|USERDOMAIN)(\s*[=:]\s*)([^\s,;"'<]+))"};
-    Regex folder_variable{
-        R"((?i)\b(user\.home|USERPROFILE|HOME|APPDATA|LOCALAPPDATA|HOMEPATH|java\.io\.tmpdir|TEMP|TMP)(\s*[=:]\s*)([^\s,;"']+))"};
-    Regex url_credentials{R"((?i)\b([a-z][a-z0-9+.\-]*://)[^\s/@:]+:[^\s/@]+@)"};
-    Regex web_token{R"(\beyJ[A-Za-z0-9_\-]{6,}\.[A-Za-z0-9_\-]{6,}\.[A-Za-z0-9_\-]{4,})"};
-    Regex own_token{R"(\bq7[a-z]?\.[A-Za-z0-9_\-]{10,}(?:\.[A-Za-z0-9_\-]{10,})?)"};
-    Regex authorization{R"((?i)\b(Bearer|Basic)\s+[A-Za-z0-9._~+/=\-]{8,})"};
-    Regex secret_argument{R"((?i)(--(?:accessToken|session|xuid|clientId|uuid|refreshToken|password)[\s=]+)(\S+))"};
-    Regex secret_assignment{
-        R"((?i)\b(access_?token|refresh_?token|client_?token|id_?token|auth_?token|token|session_?id|sessionid|password|passwd|pwd|secret|api_?key|apikey|authorization|cookie|private_?key|x-q7-[a-z\-]+|x-amz-(?:signature|credential|security-token))(["']?\s*[:=]\s*(?:Bearer\s+)?["']?)([^\s"',;}&<]{3,}))"};
-    Regex long_secret{R"((?i)\b(token|key|secret)\b[^\n]{0,12}?\b([A-Za-z0-9_\-]{32,})\b)"};
-    Regex email{R"((?i)\b[A-Z0-9._%+\-]+@[A-Z0-9.\-]+\.[A-Z]{2,}\b)"};
-    Regex mac{R"((?i)\b(?:[0-9a-f]{2}[:-]){5}[0-9a-f]{2}\b)"};
-    Regex ipv4{
-        R"((^|[\s/(\[=,"'@<>:;|])((?:25[0-5]|2[0-4]\d|1?\d?\d)(?:\.(?:25[0-5]|2[0-4]\d|1?\d?\d)){3})($|[\s:/)\],"';<>?!&#|}]|\.(?:$|\s)))"};
-    Regex ipv6{
-        R"((?i)(^|[^0-9a-z:])((?:[0-9a-f]{1,4}:){7}[0-9a-f]{1,4}|(?:[0-9a-f]{1,4}:){1,7}:[0-9a-f]{1,4}(?::[0-9a-f]{1,4}){0,6}|::(?:[0-9a-f]{1,4}:){0,6}[0-9a-f]{1,4})($|[^0-9a-z:]))"};
+// The expressions of a redaction, in the order in which they are applied.
+constexpr std::array<std::string_view, 27> expressions{
+    R"((?i)((?:[A-Z]:)?(?:\\\\|\\|/)+(?:Users|Documents and Settings)(?:\\\\|\\|/)+|/home/|/Users/|/var/home/)([^\\/\s:;\]\)'"<>|*?]+))",
+    R"(\b(user\.name|USERNAME|USER|LOGNAME|COMPUTERNAME|HOSTNAME|USERDOMAIN)(\s*[=:]\s*)([^\s,;"'<]+))",
+    R"((?i)\b(user\.home|USERPROFILE|HOME|APPDATA|LOCALAPPDATA|HOMEPATH|java\.io\.tmpdir|TEMP|TMP)(\s*[=:]\s*)([^\s,;"']+))",
+    R"((?i)\b([a-z][a-z0-9+.\-]*://)[^\s/@:]+:[^\s/@]+@)",
+    R"(\beyJ[A-Za-z0-9_\-]{6,}\.[A-Za-z0-9_\-]{6,}\.[A-Za-z0-9_\-]{4,})",
+    R"(\bq7[a-z]?\.[A-Za-z0-9_\-]{10,}(?:\.[A-Za-z0-9_\-]{10,})?)",
+    R"((?i)\b(Bearer|Basic)\s+[A-Za-z0-9._~+/=\-]{8,})",
+    R"((?i)(--(?:accessToken|session|xuid|clientId|uuid|refreshToken|password)[\s=]+)(\S+))",
+    R"((?i)\b(access_?token|refresh_?token|client_?token|id_?token|auth_?token|token|session_?id|sessionid|password|passwd|pwd|secret|api_?key|apikey|authorization|cookie|private_?key|x-q7-[a-z\-]+|x-amz-(?:signature|credential|security-token))(["']?\s*[:=]\s*(?:Bearer\s+)?["']?)([^\s"',;}&<]{3,}))",
+    R"((?i)\b(token|key|secret)\b[^\n]{0,12}?\b([A-Za-z0-9_\-]{32,})\b)",
+    R"((?i)\b[A-Z0-9._%+\-]+@[A-Z0-9.\-]+\.[A-Z]{2,}\b)",
+    R"((?i)\b(?:[0-9a-f]{2}[:-]){5}[0-9a-f]{2}\b)",
+    R"((^|[\s/(\[=,"'@<>:;|])((?:25[0-5]|2[0-4]\d|1?\d?\d)(?:\.(?:25[0-5]|2[0-4]\d|1?\d?\d)){3})($|[\s:/)\],"';<>?!&#|}]|\.(?:$|\s)))",
+    R"((?i)(^|[^0-9a-z:])((?:[0-9a-f]{1,4}:){7}[0-9a-f]{1,4}|(?:[0-9a-f]{1,4}:){1,7}:[0-9a-f]{1,4}(?::[0-9a-f]{1,4}){0,6}|::(?:[0-9a-f]{1,4}:){0,6}[0-9a-f]{1,4})($|[^0-9a-z:]))",
+    R"((?i)--username[\s=]+([A-Za-z0-9_]{2,16})\b)",
+    R"((?i)Setting user:\s*([A-Za-z0-9_]{2,16})\b)",
+    R"((?i)UUID of player ([A-Za-z0-9_]{2,16})\b)",
+    R"(\b([A-Za-z0-9_]{2,16})\[/[^\]]{3,60}\] logged in with entity id)",
+    R"(\b([A-Za-z0-9_]{2,16}) logged in with entity id)",
+    R"(\b([A-Za-z0-9_]{2,16}) (?:joined|left) the game\b)",
+    R"((?i)\b(?:player_?name|username|profile_?name|nick)\s*["']?\s*[=:]\s*["']?([A-Za-z0-9_]{3,16})\b)",
+    R"(\[CHAT\] <([A-Za-z0-9_]{2,16})>)",
+    R"((?:^|\s)<([A-Za-z0-9_]{2,16})> )",
+    R"((?i)Connecting to ([A-Za-z0-9][A-Za-z0-9.\-]{2,253})(?:[,: ]+\d{1,5})?)",
+    R"((?i)--(?:server|quickPlayMultiplayer)[\s=]+([A-Za-z0-9][A-Za-z0-9.\-]{2,253}))",
+    R"(ServerLevel\[([^\]\n]{1,64})\])",
+    R"x((?i)--quickPlaySingleplayer[\s=]+"?([^"\n]{1,64}?)"?(?:\s--|$))x",
+};
 
-    std::array<Regex, 9> players{
-        Regex(R"((?i)--username[\s=]+([A-Za-z0-9_]{2,16})\b)"),
-        Regex(R"((?i)Setting user:\s*([A-Za-z0-9_]{2,16})\b)"),
-        Regex(R"((?i)UUID of player ([A-Za-z0-9_]{2,16})\b)"),
-        Regex(R"(\b([A-Za-z0-9_]{2,16})\[/[^\]]{3,60}\] logged in with entity id)"),
-        Regex(R"(\b([A-Za-z0-9_]{2,16}) logged in with entity id)"),
-        Regex(R"(\b([A-Za-z0-9_]{2,16}) (?:joined|left) the game\b)"),
-        Regex(R"((?i)\b(?:player_?name|username|profile_?name|nick)\s*["']?\s*[=:]\s*["']?([A-Za-z0-9_]{3,16})\b)"),
-        Regex(R"(\[CHAT\] <([A-Za-z0-9_]{2,16})>)"),
-        Regex(R"((?:^|\s)<([A-Za-z0-9_]{2,16})> )"),
-    };
-    std::array<Regex, 2> servers{
-        Regex(R"((?i)Connecting to ([A-Za-z0-9][A-Za-z0-9.\-]{2,253})(?:[,: ]+\d{1,5})?)"),
-        Regex(R"((?i)--(?:server|quickPlayMultiplayer)[\s=]+([A-Za-z0-9][A-Za-z0-9.\-]{2,253}))"),
-    };
-    std::array<Regex, 2> worlds{
-        Regex(R"(ServerLevel\[([^\]\n]{1,64})\])"),
-        Regex(R"x((?i)--quickPlaySingleplayer[\s=]+"?([^"\n]{1,64}?)"?(?:\s--|$))x"),
-    };
+enum Step : std::size_t {
+    profile_path,
+    account_variable,
+    folder_variable,
+    url_credentials,
+    web_token,
+    own_token,
+    authorization,
+    secret_argument,
+    secret_assignment,
+    long_secret,
+    email,
+    mac,
+    ipv4,
+    ipv6,
+    first_player,
+    first_server = first_player + 9,
+    first_world = first_server + 2,
+    steps = first_world + 2,
+};
+
+/// Compiled once for the process: they never change. Most of them find nothing in a given log, which one pass of
+/// the set tells before any of them is run.
+struct Patterns {
+    std::vector<Regex> each;
+    RegexSet any{std::vector<std::string_view>(expressions.begin(), expressions.end())};
+
+    Patterns()
+    {
+        for (const auto expression : expressions) {
+            each.emplace_back(expression);
+        }
+    }
 };
 
 const Patterns& patterns()
@@ -107,12 +129,6 @@ std::string group(const Regex::Match& match, std::size_t n)
     return std::string(match[n]);
 }
 
-std::string each_match(const Regex& pattern, std::string_view text,
-                       const std::function<std::string(const Regex::Match&)>& replace)
-{
-    return pattern.replace_all(text, replace);
-}
-
 bool is_hex_digest(std::string_view value)
 {
     const auto length = value.size();
@@ -134,16 +150,38 @@ bool looks_like_address(std::string_view ipv6)
     return false;
 }
 
+bool is_word_char(char c)
+{
+    return text::is_alnum(c) || c == '_';
+}
+
+/// Each occurrence, ignoring the case of ASCII letters; as a word, only where no letter, digit or "_" touches it.
+std::string replace_found(std::string_view text, std::string_view needle, std::string_view token, bool as_word)
+{
+    if (needle.empty()) {
+        return std::string(text);
+    }
+    const auto haystack = text::to_lower(text);
+    const auto wanted = text::to_lower(needle);
+    std::string out;
+    std::size_t copied = 0;
+    for (auto at = haystack.find(wanted); at != std::string::npos; at = haystack.find(wanted, at)) {
+        const auto end = at + wanted.size();
+        const bool bounded =
+            !as_word || ((at == 0 || !is_word_char(text[at - 1])) && (end == text.size() || !is_word_char(text[end])));
+        if (!bounded) {
+            ++at;
+            continue;
+        }
+        out.append(text.substr(copied, at - copied)).append(token);
+        copied = at = end;
+    }
+    return copied == 0 ? std::string(text) : out.append(text.substr(copied));
+}
+
 std::string without_trailing_separators(std::string_view path)
 {
     return std::string(text::trim_end(path, "/\\"));
-}
-
-void replace_forms(std::string& text, std::string_view folder, std::string_view token)
-{
-    text = replace_ignoring_case(text, folder, token);
-    text = replace_ignoring_case(text, text::replace_all(folder, "\\", "/"), token);
-    text = replace_ignoring_case(text, text::replace_all(folder, "\\", "\\\\"), token);
 }
 
 std::optional<std::string> environment(const char* name)
@@ -222,81 +260,107 @@ Redactor& Redactor::add_literal(std::string_view value, std::string_view token)
 
 PrivateNames Redactor::find_names(std::string_view text) const
 {
+    return find_names(text, patterns().any.found_in(text));
+}
+
+PrivateNames Redactor::find_names(std::string_view text, const std::vector<bool>& present) const
+{
     const auto& all = patterns();
+    const auto matches = [&](std::size_t step) {
+        return present[step] ? all.each[step].find_all(text) : std::vector<Regex::Match>();
+    };
     PrivateNames names;
-    for (const auto& match : all.profile_path.find_all(text)) {
+    for (const auto& match : matches(profile_path)) {
         if (!shared_profile(match[2])) {
             add_private_name(names, match[2], "<user>");
         }
     }
-    for (const auto& match : all.account_variable.find_all(text)) {
+    for (const auto& match : matches(account_variable)) {
         add_private_name(names, match[3], host_names_itself(match[1]) ? "<host>" : "<user>");
     }
-    for (const auto& pattern : all.players) {
-        for (const auto& match : pattern.find_all(text)) {
+    for (std::size_t step = first_player; step < first_server; ++step) {
+        for (const auto& match : matches(step)) {
             add_private_name(names, match[1], "<player>");
         }
     }
-    for (const auto& pattern : all.servers) {
-        for (const auto& match : pattern.find_all(text)) {
+    for (std::size_t step = first_server; step < first_world; ++step) {
+        for (const auto& match : matches(step)) {
             if (!known_server(match[1])) {
                 add_private_name(names, match[1], "<server>");
             }
         }
     }
-    for (const auto& pattern : all.worlds) {
-        for (const auto& match : pattern.find_all(text)) {
+    for (std::size_t step = first_world; step < steps; ++step) {
+        for (const auto& match : matches(step)) {
             add_private_name(names, text::trim(match[1]), "<world>");
         }
     }
     return names;
 }
 
-std::string Redactor::redact(std::string_view input, const PrivateNames& names) const
+std::string Redactor::redact(std::string_view text, const PrivateNames& names) const
+{
+    return redact(text, names, patterns().any.found_in(text));
+}
+
+// The expressions that occurred before the folders were replaced are those run after: a token put in their place
+// makes no new address, name or secret.
+std::string Redactor::redact(std::string_view input, const PrivateNames& names, const std::vector<bool>& present) const
 {
     const auto& all = patterns();
+    const auto lowered = text::to_lower(input);
     std::string text(input);
-    if (data_dir_) {
-        replace_forms(text, *data_dir_, "<data>");
+    // Only what the text holds is searched for again, each time in the text as changed so far.
+    const auto replace = [&](std::string_view needle, std::string_view token, bool as_word) {
+        if (lowered.contains(text::to_lower(needle))) {
+            text = replace_found(text, needle, token, as_word);
+        }
+    };
+    for (const auto& [folder, token] : {std::pair{data_dir_, "<data>"}, std::pair{home_, "<home>"}}) {
+        if (folder) {
+            replace(*folder, token, false);
+            replace(text::replace_all(*folder, "\\", "/"), token, false);
+            replace(text::replace_all(*folder, "\\", "\\\\"), token, false);
+        }
     }
-    if (home_) {
-        replace_forms(text, *home_, "<home>");
-    }
-    text = each_match(all.profile_path, text, [](const auto& match) {
-        return shared_profile(match[2]) ? group(match, 0) : group(match, 1) + "<user>";
-    });
-    text = each_match(all.account_variable, text, [](const auto& match) {
+    const auto pass = [&](std::size_t step, const std::function<std::string(const Regex::Match&)>& replace) {
+        if (present[step]) {
+            text = all.each[step].replace_all(text, replace);
+        }
+    };
+    pass(profile_path,
+         [](const auto& match) { return shared_profile(match[2]) ? group(match, 0) : group(match, 1) + "<user>"; });
+    pass(account_variable, [](const auto& match) {
         return group(match, 1) + group(match, 2) + (host_names_itself(match[1]) ? "<host>" : "<user>");
     });
-    text = each_match(all.folder_variable, text, [](const auto& match) {
+    pass(folder_variable, [](const auto& match) {
         const auto value = match[3];
         const bool done = value.starts_with('<') || value.contains("<user>") || value.contains("<home>");
         return done ? group(match, 0) : group(match, 1) + group(match, 2) + "<home>";
     });
-    if (user_) {
-        text = replace_word_ignoring_case(text, *user_, "<user>");
+    if (user_ && text::char_count(*user_) >= 2) {
+        replace(*user_, "<user>", true);
     }
-    text = each_match(all.url_credentials, text, [](const auto& match) { return group(match, 1) + "<cred>@"; });
-    text = each_match(all.web_token, text, [](const auto&) { return std::string("<token>"); });
-    text = each_match(all.own_token, text, [](const auto&) { return std::string("<token>"); });
-    text = each_match(all.authorization, text, [](const auto& match) { return group(match, 1) + " <token>"; });
-    text = each_match(all.secret_argument, text, [](const auto& match) { return group(match, 1) + "<token>"; });
-    text = each_match(all.secret_assignment, text,
-                      [](const auto& match) { return group(match, 1) + group(match, 2) + "<token>"; });
-    text = each_match(all.long_secret, text, [](const auto& match) {
+    pass(url_credentials, [](const auto& match) { return group(match, 1) + "<cred>@"; });
+    pass(web_token, [](const auto&) { return std::string("<token>"); });
+    pass(own_token, [](const auto&) { return std::string("<token>"); });
+    pass(authorization, [](const auto& match) { return group(match, 1) + " <token>"; });
+    pass(secret_argument, [](const auto& match) { return group(match, 1) + "<token>"; });
+    pass(secret_assignment, [](const auto& match) { return group(match, 1) + group(match, 2) + "<token>"; });
+    pass(long_secret, [](const auto& match) {
         return is_hex_digest(match[2]) ? group(match, 0) : text::replace_all(match[0], match[2], "<token>");
     });
-    text = each_match(all.email, text, [](const auto&) { return std::string("<email>"); });
-    text = each_match(all.mac, text, [](const auto&) { return std::string("<mac>"); });
-    for (int pass = 0; pass < 2; ++pass) {
-        text = each_match(all.ipv4, text, [](const auto& match) {
+    pass(email, [](const auto&) { return std::string("<email>"); });
+    pass(mac, [](const auto&) { return std::string("<mac>"); });
+    for (int round = 0; round < 2; ++round) {
+        pass(ipv4, [](const auto& match) {
             const auto address = match[2];
             return address == "0.0.0.0" || address == "127.0.0.1" ? group(match, 0)
                                                                   : group(match, 1) + "<ip>" + group(match, 3);
         });
     }
-    for (int pass = 0; pass < 2; ++pass) {
-        text = each_match(all.ipv6, text, [](const auto& match) {
+    for (int round = 0; round < 2; ++round) {
+        pass(ipv6, [](const auto& match) {
             return looks_like_address(match[2]) ? group(match, 1) + "<ip6>" + group(match, 3) : group(match, 0);
         });
     }
@@ -304,16 +368,19 @@ std::string Redactor::redact(std::string_view input, const PrivateNames& names) 
     std::ranges::stable_sort(longest_first,
                              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& [name, token] : longest_first) {
-        text = replace_word_ignoring_case(text, name, token);
+        if (text::char_count(name) >= 2) {
+            replace(name, token, true);
+        }
     }
     return text;
 }
 
 std::string Redactor::redact_log(std::string_view text) const
 {
-    auto names = find_names(text);
+    const auto present = patterns().any.found_in(text);
+    auto names = find_names(text, present);
     names.insert(names.end(), literals_.begin(), literals_.end());
-    return redact(text, names);
+    return redact(text, names, present);
 }
 
 void add_private_name(PrivateNames& names, std::string_view value, std::string_view token)
@@ -332,38 +399,12 @@ void add_private_name(PrivateNames& names, std::string_view value, std::string_v
 
 std::string replace_ignoring_case(std::string_view text, std::string_view needle, std::string_view token)
 {
-    if (needle.empty()) {
-        return std::string(text);
-    }
-    std::string out;
-    std::size_t from = 0;
-    for (std::size_t at = 0; at + needle.size() <= text.size();) {
-        if (text::equals_ignore_case(text.substr(at, needle.size()), needle)) {
-            out.append(text.substr(from, at - from)).append(token);
-            at += needle.size();
-            from = at;
-        } else {
-            ++at;
-        }
-    }
-    return out.append(text.substr(from));
+    return replace_found(text, needle, token, false);
 }
 
 std::string replace_word_ignoring_case(std::string_view text, std::string_view name, std::string_view token)
 {
-    if (text::char_count(name) < 2) {
-        return std::string(text);
-    }
-    const auto pattern = Regex::compile("(?i)(^|[^A-Za-z0-9_])" + Regex::escape(name) + "($|[^A-Za-z0-9_])");
-    if (!pattern) {
-        return std::string(text);
-    }
-    std::string out(text);
-    for (int pass = 0; pass < 2; ++pass) {
-        out = pattern->replace_all(
-            out, [&](const Regex::Match& match) { return group(match, 1) + std::string(token) + group(match, 2); });
-    }
-    return out;
+    return text::char_count(name) < 2 ? std::string(text) : replace_found(text, name, token, true);
 }
 
 } // namespace q7::diag

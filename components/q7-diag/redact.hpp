@@ -38,6 +38,10 @@ public:
     const PrivateNames& literals() const { return literals_; }
 
 private:
+    /// With the expressions that occur in the text, found by one search for all of them.
+    PrivateNames find_names(std::string_view text, const std::vector<bool>& present) const;
+    std::string redact(std::string_view text, const PrivateNames& names, const std::vector<bool>& present) const;
+
     std::optional<std::string> home_;
     std::optional<std::string> user_;
     std::optional<std::string> data_dir_;
