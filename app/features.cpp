@@ -4,6 +4,7 @@
 #include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
+#include "app/diag/cmd_diag.hpp"
 #include "app/import/cmd_import.hpp"
 #include "app/instances/cmd_instances.hpp"
 #include "app/instances/cmd_versions.hpp"
@@ -38,6 +39,7 @@ constexpr Feature features[] = {
     {register_content_commands},
     {register_import_commands},
     {register_play_commands},
+    {register_diag_commands},
     {register_world_commands},
     {register_server_list_commands},
 };

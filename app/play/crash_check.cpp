@@ -1,8 +1,10 @@
 #include "app/play/crash_check.hpp"
 
 #include "app/core/app_state.hpp"
+#include "app/diag/crash_rules.hpp"
 #include "q7-base/log.hpp"
 #include "q7-diag/crash_files.hpp"
+#include "q7-diag/matching.hpp"
 #include "q7-store/instances.hpp"
 
 namespace q7::app {
@@ -25,8 +27,10 @@ diag::LastCrash crash_record(const GameRun& run, const diag::CrashFiles& files)
 std::optional<diag::LastCrash> check_for_crash(AppState& app, const GameRun& run)
 {
     const auto files = diag::find_crash_files(app.paths().game_dir(run.instance), run.log_file, run.started);
+    const bool crashed = !run.stopped_by_player && files.crashed(run.exit.code);
     auto crash = crash_record(run, files);
-    if (!crash.diagnosis && (run.stopped_by_player || !files.crashed(run.exit.code))) {
+    crash.diagnosis = diag::match_crash_rules(builtin_crash_rules(app), files.sources, crashed);
+    if (!crash.diagnosis && !crashed) {
         diag::remove_last_crash(app.paths(), run.instance);
         return std::nullopt;
     }

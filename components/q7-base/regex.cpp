@@ -1,6 +1,7 @@
 #include "q7-base/regex.hpp"
 
 #include <re2/re2.h>
+#include <re2/set.h>
 
 #include <stdexcept>
 
@@ -8,6 +9,7 @@ namespace q7 {
 
 struct Regex::Compiled : RE2 {
     explicit Compiled(std::string_view pattern) : RE2(pattern, RE2::Quiet) {}
+    Compiled(std::string_view pattern, const RE2::Options& options) : RE2(pattern, options) {}
 };
 
 std::string_view Regex::Match::operator[](std::size_t group) const
@@ -33,6 +35,19 @@ Result<Regex> Regex::compile(std::string_view pattern)
 {
     Regex regex;
     regex.compiled_ = std::make_shared<Compiled>(pattern);
+    if (!regex.compiled_->ok()) {
+        return ErrorInfo(ErrorCode::parse, regex.compiled_->error());
+    }
+    return regex;
+}
+
+Result<Regex> Regex::compile(std::string_view pattern, std::int64_t program_bytes)
+{
+    RE2::Options options(RE2::Quiet);
+    // RE2 gives two thirds of its budget to the program and the rest to the DFA's cache.
+    options.set_max_mem(program_bytes / 2 * 3);
+    Regex regex;
+    regex.compiled_ = std::make_shared<Compiled>(pattern, options);
     if (!regex.compiled_->ok()) {
         return ErrorInfo(ErrorCode::parse, regex.compiled_->error());
     }
@@ -112,6 +127,40 @@ std::optional<Regex::Match> Regex::run(std::string_view text, std::size_t from, 
         match.groups_.emplace_back(group.data(), group.size());
     }
     return match;
+}
+
+struct RegexSet::Compiled : RE2::Set {
+    Compiled() : RE2::Set(RE2::Options(RE2::Quiet), RE2::UNANCHORED) {}
+};
+
+RegexSet::RegexSet(const std::vector<std::string_view>& patterns)
+    : compiled_(std::make_unique<Compiled>()), size_(patterns.size())
+{
+    for (const auto pattern : patterns) {
+        std::string error;
+        if (compiled_->Add(pattern, &error) < 0) {
+            throw std::invalid_argument(error);
+        }
+    }
+    if (!compiled_->Compile()) {
+        throw std::invalid_argument("the set does not compile");
+    }
+}
+
+RegexSet::~RegexSet() = default;
+
+std::vector<bool> RegexSet::found_in(std::string_view text) const
+{
+    std::vector<int> found;
+    RE2::Set::ErrorInfo error{};
+    if (!compiled_->Match(text, &found, &error)) {
+        return std::vector<bool>(size_, error.kind != RE2::Set::kNoError);
+    }
+    std::vector<bool> flags(size_, false);
+    for (const int index : found) {
+        flags[static_cast<std::size_t>(index)] = true;
+    }
+    return flags;
 }
 
 } // namespace q7

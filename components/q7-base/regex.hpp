@@ -34,6 +34,8 @@ public:
     explicit Regex(std::string_view pattern);
     /// For a pattern from outside; fails with code `parse`.
     static Result<Regex> compile(std::string_view pattern);
+    /// The same, refused when its compiled program would take more than `program_bytes`.
+    static Result<Regex> compile(std::string_view pattern, std::int64_t program_bytes);
 
     bool found_in(std::string_view text) const;
     /// The first match at or after the offset `from`.
@@ -58,6 +60,24 @@ private:
     std::optional<Match> run(std::string_view text, std::size_t from, Extent extent) const;
 
     std::shared_ptr<const Compiled> compiled_;
+};
+
+/// Several expressions, searched for in one pass: which of them occur in a text.
+class RegexSet {
+public:
+    /// For patterns in our own source, where a mistake is a bug.
+    explicit RegexSet(const std::vector<std::string_view>& patterns);
+    ~RegexSet();
+    RegexSet(const RegexSet&) = delete;
+    RegexSet& operator=(const RegexSet&) = delete;
+
+    /// One flag for each pattern, in their order. When the set is too large to search at once, every flag is set.
+    std::vector<bool> found_in(std::string_view text) const;
+
+private:
+    struct Compiled;
+    std::unique_ptr<Compiled> compiled_;
+    std::size_t size_ = 0;
 };
 
 } // namespace q7

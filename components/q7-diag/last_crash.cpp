@@ -32,16 +32,29 @@ Result<void> save_last_crash(const DataPaths& paths, std::string_view id, const 
     return os::write_file_atomic(last_crash_path(paths, id), TRY(json::pretty(crash)));
 }
 
-Result<void> change_last_crash(const DataPaths& paths, std::string_view id,
+Result<void> change_last_crash(const DataPaths& paths, std::string_view id, Timestamp at,
                                const std::function<void(LastCrash&)>& change)
 {
+    // Loaded again under the lock: a record read before may since have been dismissed or replaced.
     const std::scoped_lock lock(writers);
     auto crash = load_last_crash(paths, id);
-    if (!crash) {
+    if (!crash || crash->at != at) {
         return {};
     }
     change(*crash);
     return save_last_crash(paths, id, *crash);
+}
+
+Result<void> change_or_restore_last_crash(const DataPaths& paths, std::string_view id, const LastCrash& copy,
+                                          const std::function<void(LastCrash&)>& change)
+{
+    const std::scoped_lock lock(writers);
+    auto crash = load_last_crash(paths, id).value_or(copy);
+    if (crash.at != copy.at) {
+        return {};
+    }
+    change(crash);
+    return save_last_crash(paths, id, crash);
 }
 
 void remove_last_crash(const DataPaths& paths, std::string_view id)

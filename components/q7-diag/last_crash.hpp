@@ -75,9 +75,13 @@ std::optional<LastCrash> load_last_crash(const DataPaths& paths, std::string_vie
 
 Result<void> save_last_crash(const DataPaths& paths, std::string_view id, const LastCrash& crash);
 
-/// Loads, changes and saves the record; without one it does nothing.
-Result<void> change_last_crash(const DataPaths& paths, std::string_view id,
+/// Loads, changes and saves the record of the crash recorded `at`; a newer crash, or none, is left alone.
+Result<void> change_last_crash(const DataPaths& paths, std::string_view id, Timestamp at,
                                const std::function<void(LastCrash&)>& change);
+
+/// The same, which writes `copy` again when the record is gone.
+Result<void> change_or_restore_last_crash(const DataPaths& paths, std::string_view id, const LastCrash& copy,
+                                          const std::function<void(LastCrash&)>& change);
 
 void remove_last_crash(const DataPaths& paths, std::string_view id);
 

@@ -51,7 +51,9 @@ TEST(LastCrash, KeepsItsFileFormat)
               R"({"at":"2025-03-01T17:04:05.250Z","exitCode":null,"diagnosis":null,"logFile":null,)"
               R"("crashReport":null,"hsErr":null,"fixed":null})");
 
-    ASSERT_OK(change_last_crash(paths, "a", [](LastCrash& crash) {
+    const auto at = load_last_crash(paths, "a")->at;
+    ASSERT_OK(change_last_crash(paths, "a", at + 1s, [](LastCrash&) { FAIL() << "a newer crash"; }));
+    ASSERT_OK(change_last_crash(paths, "a", at, [](LastCrash& crash) {
         crash.exit_code = -1;
         crash.known_issue = test::must(json::parse<KnownIssue>(R"({"fixed_in":"2"})", "issue"));
         crash.similar_checked = true;
@@ -70,8 +72,12 @@ TEST(LastCrash, AnUnreadableRecordIsNoCrash)
         EXPECT_FALSE(load_last_crash(paths, "a")) << text;
     }
     remove_last_crash(paths, "a");
-    ASSERT_OK(change_last_crash(paths, "a", [](LastCrash&) { FAIL(); }));
+    ASSERT_OK(change_last_crash(paths, "a", now(), [](LastCrash&) { FAIL(); }));
     EXPECT_FALSE(os::path_exists(last_crash_path(paths, "a")));
+
+    const LastCrash copy{.at = now()};
+    ASSERT_OK(change_or_restore_last_crash(paths, "a", copy, [](LastCrash& crash) { crash.fixed = ""; }));
+    EXPECT_EQ(load_last_crash(paths, "a")->fixed, "");
 }
 
 } // namespace

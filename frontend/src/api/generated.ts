@@ -130,6 +130,15 @@ export type DataDirSource = "env" | "pointer" | "default";
 
 export type DeepLink = ({ kind: "action" } & ActionLink) | ({ kind: "code" } & CodeLink);
 
+export type Diagnosis = {
+  ruleId: string;
+  explain: string;
+  fix: Fix | null;
+  evidence: string;
+  source: string;
+  vars: Record<string, string>;
+};
+
 export type DoneProgress = {
   id: number;
 };
@@ -170,6 +179,11 @@ export type FileDrop = {
 export type FileProgress = {
   id: number;
   path: string;
+};
+
+export type Fix = {
+  kind: string;
+  args: Record<string, string>;
 };
 
 export type FolderScan = {
@@ -317,6 +331,30 @@ export type JavaVendor = {
 export type Jvm32Cap = {
   requestedMb: number;
   capMb: number;
+};
+
+export type KnownIssue = {
+  title: string | null;
+  status: string | null;
+  fixedIn: string | null;
+  url: string | null;
+  workaround?: string | null;
+};
+
+export type LastCrash = {
+  at: string;
+  exitCode: number | null;
+  diagnosis: Diagnosis | null;
+  logFile: string | null;
+  crashReport: string | null;
+  hsErr: string | null;
+  fixed: string | null;
+  pendingReport?: string | null;
+  queuedReport?: string | null;
+  reportId?: string | null;
+  knownIssue?: KnownIssue | null;
+  similar?: Similar | null;
+  similarChecked?: boolean;
 };
 
 export type LastLog = {
@@ -638,6 +676,17 @@ export type SharedStatusEntry = {
   others: string[];
 };
 
+export type Similar = {
+  source: string;
+  id: string;
+  title: string;
+  url: string;
+  steps: string[];
+  family: string | null;
+  evidence: string;
+  score: number | null;
+};
+
 export type SourceKind = "minecraft" | "prism";
 
 export type Stability = "release" | "beta" | "alpha";
@@ -739,8 +788,10 @@ export interface Commands {
   create_instance: { args: { req: NewInstance }; result: InstanceView };
   delete_instance: { args: { id: string }; result: null };
   delete_world: { args: { id: string; dir: string }; result: null };
+  dismiss_crash: { args: { id: string }; result: null };
   duplicate_instance: { args: { id: string }; result: InstanceView };
   edit_server: { args: { id: string; index: number; name: string; ip: string }; result: null };
+  fix_last_crash: { args: { id: string }; result: number };
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
@@ -758,6 +809,7 @@ export interface Commands {
   install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
   install_modpack: { args: { project: string; version?: string | null; title: string }; result: number };
   join_server: { args: { id: string; ip: string }; result: number };
+  last_crash: { args: { id: string }; result: LastCrash | null };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
   list_worlds: { args: { id: string }; result: WorldsView };
@@ -781,6 +833,7 @@ export interface Commands {
   recommended_version: { args: Record<string, never>; result: RecommendedVersion };
   remove_content: { args: { id: string; file: string }; result: null };
   remove_server: { args: { id: string; index: number }; result: null };
+  repair_instance: { args: { id: string }; result: number };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
@@ -790,6 +843,7 @@ export interface Commands {
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
   stop_game: { args: { id: string }; result: null };
+  support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
   ui_ready: { args: Record<string, never>; result: number };

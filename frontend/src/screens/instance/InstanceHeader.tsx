@@ -1,4 +1,5 @@
-import { Copy, FolderOpen, Trash2 } from 'lucide-react';
+import { Copy, FolderOpen, Trash2, Wrench } from 'lucide-react';
+import { api } from '../../api/bridge';
 import { useState } from 'react';
 import type { InstanceView } from '../../api/generated';
 import { textOf } from '../../i18n';
@@ -6,7 +7,7 @@ import { formatGb, joinFacts } from '../../i18n/format';
 import { openFolder } from '../../stores/folders';
 import { duplicateInstance, loaderWithVersion } from '../../stores/instances';
 import { go } from '../../stores/route';
-import { useIsBusy } from '../../stores/tasks';
+import { startJob, useActiveJob, useIsBusy } from '../../stores/tasks';
 import { toastError } from '../../stores/toasts';
 import { IconButton, Landscape, PageHeader, useAction } from '../../ui';
 import type { Action } from '../../ui/hooks';
@@ -26,6 +27,7 @@ function summary(instance: InstanceView): string {
 export function InstanceHeader({ instance, onLeave }: { instance: InstanceView; onLeave: () => void }) {
   const { id, name } = instance;
   const busy = useIsBusy(id);
+  const repairing = useActiveJob(id)?.kind === 'repair';
   const [deleting, setDeleting] = useState(false);
   const duplicate: Action<[]> = useAction(
     async () => go({ s: 'instance', id: (await duplicateInstance(id)).id }),
@@ -44,6 +46,14 @@ export function InstanceHeader({ instance, onLeave }: { instance: InstanceView; 
         icon={FolderOpen}
         label={textOf('act.openFolder')}
         onClick={() => openFolder('instance', id)}
+      />
+      <IconButton
+        variant="default"
+        icon={Wrench}
+        label={textOf(repairing ? 'repair.running' : 'repair.btn')}
+        busy={repairing}
+        disabled={busy}
+        onClick={() => startJob(() => api.repairInstance({ id }))}
       />
       <IconButton
         variant="default"

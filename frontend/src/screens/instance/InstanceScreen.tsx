@@ -6,6 +6,7 @@ import { instanceQuery, selectInstance } from '../../stores/instances';
 import { go, type InstanceTab } from '../../stores/route';
 import { useSettings } from '../../stores/settings';
 import { BackButton, ErrorPanel, Loading, Page, Tabs } from '../../ui';
+import { CrashPanel } from './crash/CrashPanel';
 import { InstanceHeader } from './InstanceHeader';
 import { INSTANCE_TABS } from './tabs';
 
@@ -23,6 +24,7 @@ function Instance({ instance, tab }: { instance: InstanceView; tab?: InstanceTab
   return (
     <Page>
       <InstanceHeader instance={instance} onLeave={backToLibrary} />
+      <CrashPanel instance={instance} />
       <Tabs
         label={name}
         tabs={INSTANCE_TABS.map((each) => ({ id: each.id, label: textOf(`inst.tab.${each.id}`) }))}

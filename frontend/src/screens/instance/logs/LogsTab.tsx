@@ -1,9 +1,11 @@
-import { FolderOpen, ScrollText } from 'lucide-react';
+import { ClipboardCopy, FolderOpen, ScrollText } from 'lucide-react';
+import { api } from '../../../api/bridge';
 import { useMemo, useState, type WheelEvent } from 'react';
 import type { InstanceView, LogLine } from '../../../api/generated';
 import { textOf } from '../../../i18n';
 import { fileName } from '../../../i18n/format';
 import { openFolder } from '../../../stores/folders';
+import { toastFailure } from '../../../stores/toasts';
 import {
   Checkbox,
   Chips,
@@ -13,6 +15,7 @@ import {
   Loading,
   SearchField,
   Tag,
+  useFlash,
   VirtualList,
 } from '../../../ui';
 import './LogsTab.css';
@@ -22,6 +25,20 @@ const LINE_HEIGHT_PX = 18;
 const EXTRA_LINES = 30;
 const TOOLTIP_FROM_LENGTH = 160;
 const STILL_AT_END_PX = 40;
+
+declare global {
+  interface Window {
+    /** The last support text copied, for those who drive the window from outside. */
+    __q7Support?: string;
+  }
+}
+
+/** The clipboard takes the text while it is still being made: WebKit allows a write only within the click. */
+async function copySupportText(id: string): Promise<void> {
+  const text = api.supportText({ id }).then((made) => (window.__q7Support = made));
+  const blob = text.then((made) => new Blob([made], { type: 'text/plain' }));
+  await navigator.clipboard.write([new ClipboardItem({ 'text/plain': blob })]);
+}
 
 const FILTERS = ['all', 'warn', 'error'] as const;
 type Filter = (typeof FILTERS)[number];
@@ -43,6 +60,8 @@ export function LogsTab({ instance: { id } }: { instance: InstanceView }) {
   const [search, setSearch] = useState('');
   const [follow, setFollow] = useState(true);
   const shown = useMemo(() => lines && matching(lines, filter, search), [lines, filter, search]);
+  const [copied, flashCopied] = useFlash();
+  const copySupport = () => toastFailure(copySupportText(id).then(flashCopied));
 
   return (
     <>
@@ -61,6 +80,12 @@ export function LogsTab({ instance: { id } }: { instance: InstanceView }) {
         <Checkbox checked={follow} onChange={setFollow}>
           {textOf('logs.follow')}
         </Checkbox>
+        <IconButton
+          icon={ClipboardCopy}
+          label={textOf(copied ? 'logs.copied' : 'logs.support')}
+          disabled={!shown?.length}
+          onClick={copySupport}
+        />
         <IconButton icon={FolderOpen} label={textOf('logs.openFolder')} onClick={() => openFolder('logs', id)} />
       </div>
       {last?.error && <ErrorPanel error={last.error} onRetry={last.refetch} />}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "q7-diag/rules.hpp"
+
+namespace q7::app {
+
+class AppState;
+
+/// The built-in rules, built on first need and kept for the life of the launcher; an empty set when they can't be
+/// built.
+const diag::CrashRuleSet& builtin_crash_rules(AppState& app);
+
+/// The downloaded rules, loaded on first need and kept until `invalidate_crash_rules`; nothing without any.
+diag::SharedRules crash_rules(AppState& app);
+void invalidate_crash_rules(AppState& app);
+
+} // namespace q7::app

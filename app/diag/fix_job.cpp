@@ -1,0 +1,125 @@
+#include "app/diag/fix_job.hpp"
+
+#include "app/core/app_state.hpp"
+#include "app/core/settings.hpp"
+#include "app/diag/crash_rules.hpp"
+#include "app/diag/repair_job.hpp"
+#include "app/play/install_job.hpp"
+#include "q7-base/text.hpp"
+#include "q7-diag/crash_files.hpp"
+#include "q7-diag/fixes.hpp"
+#include "q7-diag/last_crash.hpp"
+#include "q7-diag/matching.hpp"
+#include "q7-launch/memory.hpp"
+#include "q7-meta/version_json.hpp"
+#include "q7-meta/versions.hpp"
+#include "q7-model/rel_path.hpp"
+#include "q7-os/files.hpp"
+#include "q7-os/memory.hpp"
+#include "q7-store/instances.hpp"
+
+namespace q7::app {
+
+namespace {
+
+/// The logs that the record names, with the game's `latest.log` whatever its age.
+std::vector<diag::LogSource> collect_crash_logs(const AppState& app, std::string_view id, const diag::LastCrash& crash)
+{
+    std::vector<diag::LogSource> sources;
+    const auto add = [&](std::string name, const std::optional<fs::path>& path) {
+        if (auto text = path ? diag::read_crash_log(*path) : std::nullopt) {
+            sources.push_back({std::move(name), std::move(*text)});
+        }
+    };
+    add("crash-report", crash.crash_report);
+    add("hs_err", crash.hs_err);
+    add("launcher-log", crash.log_file);
+    add("latest.log", app.paths().game_dir(id) / "logs" / "latest.log");
+    return sources;
+}
+
+std::optional<std::uint32_t> version_java(const DataPaths& paths, const Instance& instance)
+{
+    const auto file = meta::version_json_path(paths, instance.mc);
+    const auto bytes = file ? os::read_file(*file) : Result<std::string>(file.error());
+    const auto version =
+        bytes ? meta::parse_version_json(*bytes, file->native()) : Result<meta::VersionJson>(bytes.error());
+    return version && version->java_version ? std::optional(version->java_version->major_version) : std::nullopt;
+}
+
+/// What the game would get with no memory setting: the launcher's default, else the automatic heap.
+std::uint32_t unset_memory_mb(const AppState& app, std::uint64_t ram_mb)
+{
+    if (const auto chosen = app.settings().current().default_memory_mb) {
+        return *chosen;
+    }
+    const auto args = launch::heap_and_default_jvm_args({.ram_mb = ram_mb}, {}, 0);
+    for (const auto& arg : args) {
+        if (const auto size = text::strip_prefix(arg, "-Xmx")) {
+            return static_cast<std::uint32_t>(launch::parse_jvm_size_mb(*size).value_or(0));
+        }
+    }
+    return 0;
+}
+
+Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, const diag::Diagnosis& diagnosis,
+                      const diag::LastCrash& crash)
+{
+    auto instance = TRY(app.instances().load(id));
+    const auto ram_mb = os::total_ram_mb();
+    const diag::FixContext context{
+        .game_dir = app.paths().game_dir(id),
+        .ram_mb = ram_mb,
+        .automatic_heap_mb = unset_memory_mb(app, ram_mb),
+        .version_java = [&app](const Instance& each) { return version_java(app.paths(), each); },
+        .repair_files = [&](const Instance& each) -> Result<std::uint64_t> {
+            const auto repaired = TRY(repair_instance_files(app, each, job.progress));
+            return repaired.version_fetched + repaired.content.content_fixed;
+        },
+    };
+    const auto outcome = TRY(diag::apply_fix(context, instance, diagnosis));
+    TRY(app.instances().change(id, [&](Instance& saved) -> Result<void> {
+        saved = instance;
+        return {};
+    }));
+    if (outcome.reinstall) {
+        TRY(ensure_instance_installed(app, id, job.progress));
+    }
+    TRY(diag::change_or_restore_last_crash(
+        app.paths(), id, crash, [&](diag::LastCrash& record) { record.fixed = text::join(outcome.notes, ", "); }));
+
+    Notes notes{"fix:" + outcome.kind};
+    for (const auto& note : outcome.notes) {
+        notes.push_back("change:" + note);
+    }
+    if (outcome.advice) {
+        notes.emplace_back("advice");
+    }
+    return notes;
+}
+
+} // namespace
+
+Result<JobId> fix_last_crash(AppState& app, std::string_view raw_id)
+{
+    const auto id = TRY(normalize_rel_path(raw_id)).str();
+    auto crash = diag::load_last_crash(app.paths(), id);
+    if (!crash) {
+        return ErrorInfo(ErrorCode::not_found, "no crash to fix").with_detail("reason", "noCrash");
+    }
+    auto diagnosis = diag::match_crash_rules(builtin_crash_rules(app), collect_crash_logs(app, id, *crash), true);
+    if (!diagnosis) {
+        diagnosis = crash->diagnosis;
+    }
+    if (!diagnosis) {
+        return ErrorInfo(ErrorCode::unsupported, "the cause of this crash is unknown")
+            .with_detail("reason", "noAutoFix");
+    }
+    JobSpec spec{.kind = TaskKind::fix, .instance = id, .title = app.instances().name_or_id(id)};
+    return app.jobs().spawn_task(
+        std::move(spec), [&app, id, diagnosis = std::move(*diagnosis), crash = std::move(*crash)](const Job& job) {
+            return run_fix(app, job, id, diagnosis, crash);
+        });
+}
+
+} // namespace q7::app

@@ -1,0 +1,232 @@
+#include "q7-diag/fixes.hpp"
+
+#include "q7-base/text.hpp"
+#include "q7-content/folder/entries.hpp"
+#include "q7-content/mods/metadata.hpp"
+#include "q7-content/mods/version_range.hpp"
+#include "q7-os/atomic_write.hpp"
+#include "q7-os/files.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <ranges>
+
+namespace q7::diag {
+
+namespace {
+
+constexpr std::uint32_t smallest_raised_heap = 4096;
+constexpr std::uint32_t smallest_heap_cap = 2048;
+
+std::string fix_arg(const Fix& fix, std::string_view key)
+{
+    const auto found = fix.args.find(std::string(key));
+    return found == fix.args.end() ? "" : found->second;
+}
+
+ErrorInfo no_auto_fix(const Diagnosis& diagnosis)
+{
+    return ErrorInfo(ErrorCode::unsupported, "this problem has no automatic fix")
+        .with_detail("reason", "noAutoFix")
+        .with_detail("rule", diagnosis.rule_id);
+}
+
+void remove_jvm_arg(Instance& instance, const std::string& arg, FixOutcome& outcome)
+{
+    const auto removed =
+        arg.empty() ? 0 : std::erase_if(instance.jvm_args, [&](const auto& each) { return each.contains(arg); });
+    // The rule knew the argument was wrong but not which: none of them is better than a game that won't start.
+    if (removed == 0) {
+        instance.jvm_args.clear();
+    }
+    outcome.notes.push_back("jvmArgs:" + arg);
+}
+
+Result<void> set_java(const FixContext& context, Instance& instance, const Diagnosis& diagnosis, FixOutcome& outcome)
+{
+    const auto major = text::to_number<std::uint32_t>(fix_arg(*diagnosis.fix, "major"));
+    if (!major) {
+        return ErrorInfo(ErrorCode::parse, "bad Java version in rule").with_detail("rule", diagnosis.rule_id);
+    }
+    const auto wanted = context.version_java ? context.version_java(instance) : std::nullopt;
+    instance.java = wanted == major ? JavaChoice{JavaAuto{}} : JavaChoice{JavaMajor{*major}};
+    outcome.notes.push_back(fmt::format("java:{}", *major));
+    return {};
+}
+
+Result<void> disable_named_mods(const FixContext& context, Instance& instance, const Fix& fix, FixOutcome& outcome)
+{
+    const auto mods = context.game_dir / "mods";
+    std::size_t count = 0;
+    for (const auto& id : split_mod_ids(fix_arg(fix, "mods"))) {
+        for (const auto& jar : find_mod_jars(mods, id)) {
+            outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, jar)));
+            ++count;
+        }
+    }
+    for (const auto& file : split_mod_ids(fix_arg(fix, "files"))) {
+        const auto name = file.substr(file.find_last_of("/\\") + 1);
+        if (const auto path = mods / name; !name.empty() && os::is_file(path)) {
+            outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, path)));
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return ErrorInfo(ErrorCode::not_found, "the mod named in the log was not found in this instance")
+            .with_detail("reason", "modNotFound");
+    }
+    return {};
+}
+
+std::vector<std::uint64_t> version_parts(const fs::path& jar)
+{
+    std::vector<std::uint64_t> parts;
+    const auto version = content::read_mod_metadata(jar).version.value_or("");
+    for (const auto piece : text::split_any(version, ".-+")) {
+        const auto number = text::to_number<std::uint64_t>(piece);
+        if (!number) {
+            break;
+        }
+        parts.push_back(*number);
+    }
+    return parts;
+}
+
+/// A missing component counts as 0.
+bool newer(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b)
+{
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const auto x = i < a.size() ? a[i] : 0;
+        const auto y = i < b.size() ? b[i] : 0;
+        if (x != y) {
+            return x > y;
+        }
+    }
+    return false;
+}
+
+Result<void> remove_duplicate(const FixContext& context, Instance& instance, const Fix& fix, FixOutcome& outcome)
+{
+    const auto mod = fix_arg(fix, "mod");
+    std::vector<std::pair<fs::path, std::vector<std::uint64_t>>> jars;
+    for (auto& jar : find_mod_jars(context.game_dir / "mods", mod)) {
+        auto parts = version_parts(jar);
+        jars.emplace_back(std::move(jar), std::move(parts));
+    }
+    if (jars.size() < 2) {
+        return ErrorInfo(ErrorCode::not_found, "duplicate files not found")
+            .with_detail("mod", mod)
+            .with_detail("reason", "dupNotFound");
+    }
+    std::ranges::stable_sort(jars, [](const auto& a, const auto& b) { return newer(a.second, b.second); });
+    for (const auto& older : jars | std::views::drop(1)) {
+        outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, older.first)));
+    }
+    return {};
+}
+
+} // namespace
+
+bool can_apply(std::string_view kind)
+{
+    static constexpr std::string_view kinds[] = {"remove_jvm_arg",   "raise_memory",      "set_java",
+                                                 "update_loader",    "disable_mod",       "switch_loader_hint",
+                                                 "remove_duplicate", "update_gpu_driver", "repair_files"};
+    return std::ranges::find(kinds, kind) != std::end(kinds);
+}
+
+Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, const Diagnosis& diagnosis)
+{
+    if (!diagnosis.fix) {
+        return no_auto_fix(diagnosis);
+    }
+    const auto& fix = *diagnosis.fix;
+    FixOutcome outcome{.kind = fix.kind};
+    if (fix.kind == "remove_jvm_arg") {
+        remove_jvm_arg(instance, fix_arg(fix, "arg"), outcome);
+    } else if (fix.kind == "raise_memory") {
+        instance.memory_mb = raised_memory_mb(instance.memory_mb.value_or(context.automatic_heap_mb), context.ram_mb);
+        outcome.notes.push_back(fmt::format("memory:{}", *instance.memory_mb));
+    } else if (fix.kind == "set_java") {
+        TRY(set_java(context, instance, diagnosis, outcome));
+    } else if (fix.kind == "update_loader") {
+        if (instance.loader.loader == LoaderKind::vanilla) {
+            return ErrorInfo(ErrorCode::unsupported, "this instance has no mod loader");
+        }
+        instance.loader.version.reset();
+        instance.loader_profile_id.reset();
+        outcome.reinstall = true;
+        outcome.notes.emplace_back("loader:latest");
+    } else if (fix.kind == "disable_mod" || fix.kind == "switch_loader_hint") {
+        TRY(disable_named_mods(context, instance, fix, outcome));
+    } else if (fix.kind == "remove_duplicate") {
+        TRY(remove_duplicate(context, instance, fix, outcome));
+    } else if (fix.kind == "update_gpu_driver") {
+        outcome.advice = true;
+    } else if (fix.kind == "repair_files" && context.repair_files) {
+        outcome.notes.push_back(fmt::format("repaired:{}", TRY(context.repair_files(instance))));
+    } else if (fix.kind == "install_dep" || fix.kind == "repair_files") {
+        return no_auto_fix(diagnosis);
+    } else {
+        return ErrorInfo(ErrorCode::unsupported, "unknown fix kind in rules").with_detail("kind", fix.kind);
+    }
+    return outcome;
+}
+
+std::uint32_t raised_memory_mb(std::uint32_t current_mb, std::uint64_t ram_mb)
+{
+    const auto cap = std::max<std::uint64_t>(ram_mb / 2, smallest_heap_cap);
+    const auto proposal = std::max<std::uint64_t>(2ULL * current_mb, smallest_raised_heap);
+    return static_cast<std::uint32_t>(std::min(cap, proposal));
+}
+
+std::vector<fs::path> find_mod_jars(const fs::path& mods, std::string_view id)
+{
+    std::vector<fs::path> jars;
+    for (const auto& entry : os::list_dir(mods).value_or(std::vector<os::DirEntry>())) {
+        if (!entry.name.ends_with(".jar") || !os::is_file(entry.path)) {
+            continue;
+        }
+        const auto own = content::read_mod_metadata(entry.path).id();
+        if (own && text::equals_ignore_case(*own, id)) {
+            jars.push_back(entry.path);
+        }
+    }
+    return jars;
+}
+
+std::vector<std::string> split_mod_ids(std::string_view mods)
+{
+    std::vector<std::string> ids;
+    for (const auto piece : text::split_any(mods, ", ")) {
+        if (const auto id = text::trim(text::trim(piece), "\"'`"); !id.empty()) {
+            ids.emplace_back(id);
+        }
+    }
+    std::ranges::sort(ids);
+    const auto [first, last] = std::ranges::unique(ids);
+    ids.erase(first, last);
+    return ids;
+}
+
+Result<std::string> disable_mod_file(const fs::path& game_dir, Instance& instance, const fs::path& path)
+{
+    const auto rel = path.lexically_relative(game_dir);
+    const bool inside = !rel.empty() && *rel.begin() != "..";
+    const auto rel_text = rel.generic_string();
+    if (auto* entry = inside ? content::find_content_entry(instance, rel_text) : nullptr) {
+        TRY(content::set_file_enabled(game_dir, *entry, false));
+    } else {
+        const auto target = os::path_with_suffix(path, ".disabled");
+        if (os::path_exists(target)) {
+            return content::name_taken_error(target);
+        }
+        if (auto renamed = os::rename_no_replace(path, target); !renamed) {
+            return std::move(renamed).error().with_detail("path", path.native());
+        }
+    }
+    return "disabled:" + (inside ? rel_text : path.native());
+}
+
+} // namespace q7::diag

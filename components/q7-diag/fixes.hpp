@@ -1,0 +1,55 @@
+#pragma once
+
+#include "q7-diag/diagnosis.hpp"
+#include "q7-model/instance.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The fixes that crash rules name, carried out on an instance's record and the files of its game folder. The caller
+// holds the instance exclusively and saves the record afterwards.
+
+namespace q7::diag {
+
+struct FixContext {
+    fs::path game_dir;
+    std::uint64_t ram_mb = 0;
+    /// The heap that a run would get without a memory setting of its own.
+    std::uint32_t automatic_heap_mb = 0;
+    /// The Java release that the instance's game version asks for, when it names one.
+    std::function<std::optional<std::uint32_t>(const Instance&)> version_java;
+    /// Repairs the instance's files, and gives how many were fetched or placed again.
+    std::function<Result<std::uint64_t>(const Instance&)> repair_files;
+};
+
+struct FixOutcome {
+    std::string kind;
+    /// "memory:8192", "disabled:mods/a.jar" and the like.
+    std::vector<std::string> notes;
+    /// The player has to act outside the launcher.
+    bool advice = false;
+    /// The game version and loader have to be installed again before the next start.
+    bool reinstall = false;
+};
+
+/// Whether `apply_fix` carries out fixes of this kind here.
+bool can_apply(std::string_view kind);
+
+Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, const Diagnosis& diagnosis);
+
+/// The heap to try after the game ran out of memory: twice the current, at least 4 GiB and at most half the machine.
+std::uint32_t raised_memory_mb(std::uint32_t current_mb, std::uint64_t ram_mb);
+
+/// The jars in `mods` whose own metadata gives this id, ignoring case; switched-off files are not listed.
+std::vector<fs::path> find_mod_jars(const fs::path& mods, std::string_view id);
+
+/// The pieces between commas and blanks, without quotes, sorted and once each.
+std::vector<std::string> split_mod_ids(std::string_view mods);
+
+/// Switches a mod file off by adding ".disabled" to its name, through its content entry when it has one. A file of
+/// that name already there is never replaced.
+Result<std::string> disable_mod_file(const fs::path& game_dir, Instance& instance, const fs::path& path);
+
+} // namespace q7::diag

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "q7-model/instance.hpp"
+#include "q7-model/paths.hpp"
+#include "q7-store/objects.hpp"
+
+#include <functional>
+#include <vector>
+
+// Repair of an instance's content: every stored object that it uses is hashed again, a damaged one is healed in
+// place (which heals each instance that links it) from a good copy in the game folder or from a download, and the
+// game folders that hold a wrong copy get the object again.
+
+namespace q7::diag {
+
+struct AffectedFile {
+    std::string instance_id;
+    std::string instance_name;
+    std::string file;
+    /// Placed again from the store; false when it is the healed object itself.
+    bool replaced = false;
+};
+
+struct RepairReport {
+    /// The `file` of each entry that stays broken, in the instance's order.
+    std::vector<std::string> not_repaired;
+    std::vector<AffectedFile> affected;
+    std::uint64_t content_checked = 0;
+    std::uint64_t content_fixed = 0;
+    std::uint64_t objects_repaired = 0;
+};
+
+struct RepairInput {
+    const DataPaths& paths;
+    store::ObjectStore& store;
+    const Instance& instance;
+    /// Every instance, this one among them.
+    const std::vector<Instance>& instances;
+    /// Downloads a good copy of the entry's file into the store's temporary folder, and gives its path.
+    std::function<Result<fs::path>(const InstalledContent&)> fetch;
+};
+
+Result<RepairReport> repair_content(const RepairInput& input);
+
+} // namespace q7::diag

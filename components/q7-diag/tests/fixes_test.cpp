@@ -1,0 +1,79 @@
+#include "q7-diag/fixes.hpp"
+#include "q7-os/files.hpp"
+#include "tests/support/expect.hpp"
+#include "tests/support/files.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace q7::diag {
+namespace {
+
+Diagnosis with_fix(std::string kind, std::map<std::string, std::string> args = {})
+{
+    return {.rule_id = "test.rule", .fix = Fix{std::move(kind), std::move(args)}};
+}
+
+TEST(Fixes, RaiseMemoryDoublesWithinHalfTheMachine)
+{
+    for (const auto& [current, ram, raised] : std::vector<std::tuple<std::uint32_t, std::uint64_t, std::uint32_t>>{
+             {0, 16384, 4096}, {4096, 16384, 8192}, {8192, 16384, 8192}, {12000, 16384, 8192}, {4096, 3000, 2048}}) {
+        EXPECT_EQ(raised_memory_mb(current, ram), raised) << current << " of " << ram;
+    }
+}
+
+TEST(Fixes, ChangeTheRecordAsTheRuleSays)
+{
+    const test::TempDir game;
+    const FixContext context{.game_dir = game.path(),
+                             .ram_mb = 16384,
+                             .automatic_heap_mb = 6000,
+                             .version_java = [](const Instance&) { return std::optional<std::uint32_t>(17); }};
+    auto instance = new_instance("a", "A", "1.21.1");
+    instance.jvm_args = {"-Xms2G", "-Xmx4G"};
+
+    auto outcome = test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xms"}})));
+    EXPECT_THAT(instance.jvm_args, testing::ElementsAre("-Xmx4G"));
+    EXPECT_THAT(outcome.notes, testing::ElementsAre("jvmArgs:-Xms"));
+    test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xss"}})));
+    EXPECT_TRUE(instance.jvm_args.empty()) << "none of them is better than a game that won't start";
+
+    // Without a setting of its own the game had the automatic heap, which is what is doubled: never lowered.
+    test::must(apply_fix(context, instance, with_fix("raise_memory")));
+    EXPECT_EQ(instance.memory_mb, 8192U);
+
+    test::must(apply_fix(context, instance, with_fix("set_java", {{"major", "17"}})));
+    EXPECT_EQ(instance.java, JavaChoice(JavaAuto{}));
+    test::must(apply_fix(context, instance, with_fix("set_java", {{"major", "8"}})));
+    EXPECT_EQ(instance.java, JavaChoice(JavaMajor{8}));
+    EXPECT_EQ(apply_fix(context, instance, with_fix("set_java", {{"major", "{classver_java}"}})).error().message,
+              "bad Java version in rule");
+
+    EXPECT_EQ(apply_fix(context, instance, with_fix("update_loader")).error().message,
+              "this instance has no mod loader");
+    EXPECT_TRUE(test::must(apply_fix(context, instance, with_fix("update_gpu_driver"))).advice);
+    EXPECT_EQ(apply_fix(context, instance, with_fix("Raise_Memory")).error().message, "unknown fix kind in rules");
+    EXPECT_EQ(apply_fix(context, instance, {.rule_id = "r"}).error().detail("reason"), "noAutoFix");
+}
+
+TEST(Fixes, ASwitchedOffFileIsNeverReplaced)
+{
+    const test::TempDir game;
+    const FixContext context{.game_dir = game.path()};
+    auto instance = new_instance("a", "A", "1.21.1");
+    test::write(game / "mods/a.jar", "new");
+    test::write(game / "mods/a.jar.disabled", "old");
+    test::write(game / "mods/b.jar", "b");
+
+    EXPECT_FALSE(apply_fix(context, instance, with_fix("disable_mod", {{"files", "mods/a.jar"}})));
+    EXPECT_EQ(test::read(game / "mods/a.jar.disabled"), "old");
+    const auto outcome = test::must(apply_fix(context, instance, with_fix("disable_mod", {{"files", "x\\b.jar"}})));
+    EXPECT_THAT(outcome.notes, testing::ElementsAre("disabled:mods/b.jar"));
+    EXPECT_TRUE(os::is_file(game / "mods/b.jar.disabled"));
+    EXPECT_EQ(apply_fix(context, instance, with_fix("disable_mod", {{"mods", "b"}})).error().detail("reason"),
+              "modNotFound");
+    EXPECT_THAT(split_mod_ids("b, 'a',a c"), testing::ElementsAre("a", "b", "c"));
+}
+
+} // namespace
+} // namespace q7::diag

@@ -1,0 +1,92 @@
+import { useQuery } from '@tanstack/react-query';
+import { ExternalLink, FileText, Wrench } from 'lucide-react';
+import { api } from '../../../api/bridge';
+import type { InstanceView, LastCrash } from '../../../api/generated';
+import { textOf } from '../../../i18n';
+import { crashChangeText } from '../../../i18n/crashChange';
+import { formatDuration } from '../../../i18n/format';
+import { dismissCrash, lastCrashQuery } from '../../../stores/crash';
+import { go } from '../../../stores/route';
+import { startJob, useActiveJob, useIsBusy } from '../../../stores/tasks';
+import { toastError } from '../../../stores/toasts';
+import { Button, Note, useAction } from '../../../ui';
+import type { Action } from '../../../ui/hooks';
+import './CrashPanel.css';
+
+const JUST_NOW_S = 60;
+const DRIVER_HELP = 'https://help.minecraft.net/';
+/** The fixes that the launcher carries out itself; the driver's is the player's to do. */
+const AUTOMATIC_FIXES = new Set([
+  'remove_jvm_arg',
+  'raise_memory',
+  'set_java',
+  'update_loader',
+  'disable_mod',
+  'switch_loader_hint',
+  'remove_duplicate',
+  'repair_files',
+]);
+
+function heading({ at, fixed }: LastCrash): string {
+  if (fixed !== null) return textOf('crash.fixedHead');
+  const seconds = Math.max(0, (Date.now() - Date.parse(at)) / 1000);
+  const when = seconds < JUST_NOW_S ? textOf('crash.justNow') : textOf('crash.ago', { time: formatDuration(seconds) });
+  return textOf('crash.head', { when });
+}
+
+function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }) {
+  const { id } = instance;
+  const { diagnosis, fixed } = crash;
+  const dismiss: Action<[]> = useAction(
+    () => dismissCrash(id),
+    (error) => toastError(error, dismiss.run),
+  );
+  const busy = useIsBusy(id);
+  const fixing = useActiveJob(id)?.kind === 'fix';
+  const changes = fixed ? fixed.split(', ').map(crashChangeText).join(' · ') : '';
+  const fix = fixed === null ? diagnosis?.fix : undefined;
+  const startFix = () => startJob(() => api.fixLastCrash({ id }));
+
+  return (
+    <section className="crash-panel" aria-label={textOf('crash.title')}>
+      <Note
+        tone={fixed !== null ? 'accent' : 'bad'}
+        title={heading(crash)}
+        actions={
+          <>
+            {fix && AUTOMATIC_FIXES.has(fix.kind) && (
+              <Button size="small" variant="primary" icon={Wrench} busy={fixing} disabled={busy} onClick={startFix}>
+                {textOf('crash.fix')}
+              </Button>
+            )}
+            {fix?.kind === 'update_gpu_driver' && (
+              <Button
+                size="small"
+                icon={ExternalLink}
+                onClick={() => void api.openExternal({ url: fix.args.url ?? DRIVER_HELP })}
+              >
+                {textOf('crash.driverHow')}
+              </Button>
+            )}
+            <Button size="small" icon={FileText} onClick={() => go({ s: 'instance', id, tab: 'logs' })}>
+              {textOf('crash.showLog')}
+            </Button>
+            <Button size="small" variant="ghost" busy={dismiss.busy} onClick={() => dismiss.run()}>
+              {textOf('act.dismiss')}
+            </Button>
+          </>
+        }
+      >
+        <p>{diagnosis?.explain || textOf('crash.unknown')}</p>
+        {changes && <p className="hint">{changes}</p>}
+        {fixed === null && diagnosis?.evidence && <code className="crash-evidence">{diagnosis.evidence}</code>}
+      </Note>
+    </section>
+  );
+}
+
+/** The instance's last crash, with what is known of its cause; nothing after a run that ended well. */
+export function CrashPanel({ instance }: { instance: InstanceView }) {
+  const { data } = useQuery(lastCrashQuery(instance.id));
+  return data ? <Crash instance={instance} crash={data} /> : null;
+}

@@ -1,0 +1,59 @@
+import { gameClasses } from '../game/build';
+import { expect, test, zip } from './rig';
+import { createInstance } from './rig/instances';
+
+/** A Java agent whose class is of a later Java than the one that runs the game: the loader's, which a game without
+ *  a loader lacks. */
+async function tooNewAgent(classVersion: number): Promise<Buffer> {
+  const loader = Buffer.from((await gameClasses()).loader['standin/Loader.class']!);
+  loader.writeUInt16BE(classVersion, 6);
+  const manifest = 'Manifest-Version: 1.0\nPremain-Class: standin.Loader\n';
+  return zip({ 'META-INF/MANIFEST.MF': manifest, 'standin/Loader.class': loader });
+}
+
+test('the real JVM is told why it would not start, and the cause is shown', async ({ launcher, desktop }) => {
+  const instance = await createInstance(launcher);
+  const agent = desktop.path('agent.jar');
+  await desktop.write(agent, await tooNewAgent(66));
+  const keep = '-Dkept=1';
+  const cases = [
+    { jvmArgs: `${keep} -XX:+UseFastFoo`, rule: 'jvm.unrecognized_option', fixed: { jvmArgs: [keep] } },
+    { jvmArgs: `${keep} -XX:+UseSerialGC -XX:+UseParallelGC`, rule: 'jvm.gc_conflict', fixed: { jvmArgs: [keep] } },
+    { jvmArgs: `${keep} -Xss1k`, rule: 'jvm.stack_too_small', fixed: { jvmArgs: [keep] } },
+    { jvmArgs: `-javaagent:${agent}`, rule: 'java.class_version', fixed: { java: { kind: 'major', value: 22 } } },
+    {
+      jvmArgs: keep,
+      memoryMb: 1024,
+      orders: ['exhaust-heap' as const],
+      rule: 'jvm.heap_oom',
+      fixed: { memoryMb: 4096 },
+    },
+  ];
+  for (const { jvmArgs, memoryMb, orders = [], rule, fixed } of cases) {
+    await launcher.invoke('update_instance', { id: instance.id, patch: { jvmArgs, memoryMb, java: { kind: 'auto' } } });
+    const { error } = await launcher.job(await instance.launch(...orders), 'failed');
+    expect(error?.context, jvmArgs).toMatchObject({ reason: 'gameCrashed', rule });
+    expect((await launcher.invoke('last_crash', { id: instance.id }))?.diagnosis?.ruleId).toBe(rule);
+
+    const { notes } = await launcher.job(await launcher.invoke('fix_last_crash', { id: instance.id }), 'done');
+    expect(notes[0], rule).toMatch(/^fix:/);
+    expect(await launcher.invoke('get_instance', { id: instance.id }), rule).toMatchObject(fixed);
+    const { fixed: changes } = (await launcher.invoke('last_crash', { id: instance.id }))!;
+    expect(changes).toBe(
+      notes
+        .slice(1)
+        .map((note) => note.replace(/^change:/, ''))
+        .join(', '),
+    );
+  }
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('The fix was applied');
+  await launcher.sees('Set the memory to 4096');
+  await launcher.screenshotThemes('crash-panel');
+  await launcher.click({ name: 'Dismiss', within: { css: '.crash-panel' } });
+
+  await launcher.seesNo('The fix was applied');
+  expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
+});
