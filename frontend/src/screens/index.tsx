@@ -1,17 +1,19 @@
 // The screens of the main window. A new one is a case of `Route`, a case here and, if it has one, a rail entry.
-import { House, LibraryBig, Server, Settings } from 'lucide-react';
+import { House, LibraryBig, Server, Settings, Shirt } from 'lucide-react';
 import type { Route } from '../stores/route';
 import { HomeScreen } from './home/HomeScreen';
 import { InstanceScreen } from './instance/InstanceScreen';
 import { LibraryScreen } from './library/LibraryScreen';
 import { ServersScreen } from './servers/ServersScreen';
 import { SettingsScreen } from './settings/SettingsScreen';
+import { SkinsScreen } from './skins/SkinsScreen';
 
 /** From top to bottom; the last entry stands at the foot. Each is labelled "nav.<s>". */
 export const RAIL = [
   { s: 'home', icon: House },
   { s: 'library', icon: LibraryBig },
   { s: 'servers', icon: Server },
+  { s: 'skins', icon: Shirt },
   { s: 'settings', icon: Settings },
 ] as const;
 
@@ -31,6 +33,8 @@ export function Screen({ route }: { route: Route }) {
       return <InstanceScreen key={route.id} id={route.id} tab={route.tab} />;
     case 'servers':
       return <ServersScreen />;
+    case 'skins':
+      return <SkinsScreen />;
     case 'settings':
       return <SettingsScreen />;
   }

@@ -7,6 +7,7 @@ export type Route =
   | { s: 'library' }
   | { s: 'instance'; id: string; tab?: InstanceTab }
   | { s: 'servers' }
+  | { s: 'skins' }
   | { s: 'settings' };
 
 const route = createStore<Route>({ s: 'library' });
