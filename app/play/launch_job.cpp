@@ -6,6 +6,7 @@
 #include "app/play/crash_check.hpp"
 #include "app/play/game_run.hpp"
 #include "app/play/preparation.hpp"
+#include "app/skins/game_skins.hpp"
 #include "q7-launch/command.hpp"
 #include "q7-model/slug.hpp"
 #include "q7-store/instances.hpp"
@@ -35,8 +36,13 @@ Result<Notes> run_launch(AppState& app, const Job& job, const Play& play)
     request.identity = player.identity;
     request.quick_play = play.quick_play;
     auto prepared = TRY(prepare_launch(app, request, job.progress));
+    auto skin_server =
+        dress_guest_game(app, player.identity, prepared.start, prepared.version.main_class.value_or(""), notes);
 
     const auto run = TRY(run_game(app, job, request.instance.id, prepared.start));
+    if (skin_server) {
+        skin_server->stop();
+    }
     TRY(record_play(app, run));
     if (const auto crash = check_for_crash(app, run)) {
         return game_crashed(app, run, *crash);

@@ -4,6 +4,7 @@
 #include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-model/product.hpp"
 #include "q7-os/file.hpp"
 #include "q7-os/tree.hpp"
 #include "q7-os/windows.hpp"
@@ -186,6 +187,9 @@ Result<GameProcess> spawn_game_process(const GameStart& start, const SpawnOption
     ScopeExit discard_run_dir([&] { (void)os::remove_tree(start.run_dir); });
     auto log = TRY(os::File::create(start.log_file));
     (void)log.write(log_header(start.command));
+    for (const auto& line : start.launcher_lines) {
+        (void)log.write(fmt::format("[{}] {}\n", product_name, line));
+    }
     auto child = os::Child::spawn(os::with_java_locale(start.command), {.output = os::Output::pipes});
     if (!child) {
         return ErrorInfo(ErrorCode::process, "can't start Java: " + child.error().message)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace q7::launch {
 
@@ -18,6 +19,8 @@ struct GameStart {
     fs::path log_file;
     /// What only this run needs, such as its natives. Removed by `wait_game_exit`.
     fs::path run_dir;
+    /// The launcher's own lines, written into the log after the command line.
+    std::vector<std::string> launcher_lines{};
 };
 
 struct SpawnOptions {

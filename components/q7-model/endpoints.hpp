@@ -43,6 +43,14 @@ inline constexpr std::array<std::string_view, 7> java_vendor_hosts{
     "download.oracle.com", "download.bell-sw.com", "api.adoptium.net",
 };
 
+// The Java agent that points the game at a skin server.
+
+inline constexpr std::array<std::string_view, 2> authlib_injector_downloads{
+    "https://github.com/yushijinhun/authlib-injector/releases/download/v1.2.8/authlib-injector-1.2.8.jar",
+    "https://authlib-injector.yushi.moe/artifact/56/authlib-injector-1.2.8.jar",
+};
+inline constexpr std::string_view authlib_injector_source = "https://github.com/yushijinhun/authlib-injector";
+
 // Content.
 
 /// `Q7_MR_URL`, else Modrinth's public API.

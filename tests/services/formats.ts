@@ -58,20 +58,48 @@ export function zip(files: Record<string, Content>): Buffer {
 
 export type Rgba = [red: number, green: number, blue: number, alpha: number];
 
-/** An 8-bit RGBA image. */
-export function png(width: number, height: number, pixel: (x: number, y: number) => Rgba): Buffer {
-  const rowLength = 1 + 4 * width;
+/** How `png` stores the pixels: 8-bit RGBA, a palette with transparency, or 16-bit RGBA. */
+export type PngForm = 'rgba' | 'palette' | 'rgba16';
+
+/** A PNG image; each form of the same pixels shows the same picture. */
+export function png(
+  width: number,
+  height: number,
+  pixel: (x: number, y: number) => Rgba,
+  form: PngForm = 'rgba',
+): Buffer {
+  const colours: string[] = [];
+  const sample = (x: number, y: number): number[] => {
+    const rgba = pixel(x, y);
+    if (form === 'rgba16') return rgba.flatMap((value) => [value, value]);
+    if (form === 'rgba') return rgba;
+    const key = rgba.join();
+    if (!colours.includes(key)) colours.push(key);
+    return [colours.indexOf(key)];
+  };
+  const rowLength = 1 + sample(0, 0).length * width;
   const rows = Buffer.alloc(rowLength * height);
   for (let y = 0; y < height; y++) {
-    for (let x = 0; x < width; x++) rows.set(pixel(x, y), y * rowLength + 1 + 4 * x);
+    for (let x = 0; x < width; x++) {
+      const bytes = sample(x, y);
+      rows.set(bytes, y * rowLength + 1 + bytes.length * x);
+    }
   }
   const chunk = (type: string, ...data: Buffer[]) => {
     const body = Buffer.concat([Buffer.from(type), ...data]);
     return Buffer.concat([u32BigEndian(body.length - type.length), body, u32BigEndian(crc32(body))]);
   };
+  const [depth, colourType] = ({ rgba: [8, 6], palette: [8, 3], rgba16: [16, 6] } as const)[form];
+  const palette = colours.map((key) => key.split(',').map(Number));
   return Buffer.concat([
     Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'),
-    chunk('IHDR', u32BigEndian(width, height), Buffer.from([8, 6, 0, 0, 0])),
+    chunk('IHDR', u32BigEndian(width, height), Buffer.from([depth, colourType, 0, 0, 0])),
+    ...(form === 'palette'
+      ? [
+          chunk('PLTE', Buffer.from(palette.flatMap((rgba) => rgba.slice(0, 3)))),
+          chunk('tRNS', Buffer.from(palette.map((rgba) => rgba[3] ?? 255))),
+        ]
+      : []),
     chunk('IDAT', deflateSync(rows)),
     chunk('IEND'),
   ]);

@@ -23,6 +23,15 @@ export type ActionLink = {
   ver: string | null;
 };
 
+export type AgentFacts = {
+  name: string;
+  version: string;
+  license: string;
+  source: string;
+  sha256: string;
+  download: string[];
+};
+
 export type AltIds = {
   cf: number | null;
   mr: string | null;
@@ -47,6 +56,13 @@ export type BytesProgress = {
   done: number;
   total: number;
   bps: number;
+};
+
+export type CapeItem = {
+  id: string;
+  label: string;
+  hash: string;
+  added: string;
 };
 
 export type CatalogRef = {
@@ -687,6 +703,23 @@ export type Similar = {
   score: number | null;
 };
 
+export type SkinItem = {
+  id: string;
+  label: string;
+  hash: string;
+  model: SkinModel;
+  legacy: boolean;
+  added: string;
+};
+
+export type SkinModel = "classic" | "slim";
+
+export type SkinsList = {
+  wardrobe: Wardrobe;
+  agentPresent: boolean;
+  agent: AgentFacts;
+};
+
 export type SourceKind = "minecraft" | "prism";
 
 export type Stability = "release" | "beta" | "alpha";
@@ -735,6 +768,17 @@ export type VersionRow = {
   downloads: number;
   fileName: string | null;
   fileSize: number | null;
+};
+
+export type Wardrobe = {
+  skins: SkinItem[];
+  capes: CapeItem[];
+  wearing: Wearing;
+};
+
+export type Wearing = {
+  skin: string | null;
+  cape: string | null;
 };
 
 export type WorldBackup = {
@@ -842,6 +886,12 @@ export interface Commands {
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
+  skin_remove: { args: { id: string }; result: Wardrobe };
+  skin_texture: { args: { hash: string }; result: string };
+  skin_update: { args: { id: string; label?: string | null; model?: string | null }; result: Wardrobe };
+  skin_upload: { args: { kind: string; model?: string | null }; result: string | null };
+  skin_wear: { args: { skin?: string | null; cape?: string | null }; result: Wardrobe };
+  skins_list: { args: Record<string, never>; result: SkinsList };
   stop_game: { args: { id: string }; result: null };
   support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };

@@ -1,5 +1,5 @@
 // The screens of the main window. A new one is a case of `Route`, a case here and, if it has one, a rail entry.
-import { Compass, House, LibraryBig, Server, Settings } from 'lucide-react';
+import { Compass, House, LibraryBig, Server, Settings, Shirt } from 'lucide-react';
 import type { Route } from '../stores/route';
 import { DiscoverScreen } from './discover/DiscoverScreen';
 import { HomeScreen } from './home/HomeScreen';
@@ -8,6 +8,7 @@ import { LibraryScreen } from './library/LibraryScreen';
 import { ProjectScreen } from './project/ProjectScreen';
 import { ServersScreen } from './servers/ServersScreen';
 import { SettingsScreen } from './settings/SettingsScreen';
+import { SkinsScreen } from './skins/SkinsScreen';
 
 /** From top to bottom; the last entry stands at the foot. Each is labelled "nav.<s>". */
 export const RAIL = [
@@ -15,6 +16,7 @@ export const RAIL = [
   { s: 'library', icon: LibraryBig },
   { s: 'discover', icon: Compass },
   { s: 'servers', icon: Server },
+  { s: 'skins', icon: Shirt },
   { s: 'settings', icon: Settings },
 ] as const;
 
@@ -39,6 +41,8 @@ export function Screen({ route }: { route: Route }) {
       return <ProjectScreen key={route.id} id={route.id} back={route.back} />;
     case 'servers':
       return <ServersScreen />;
+    case 'skins':
+      return <SkinsScreen />;
     case 'settings':
       return <SettingsScreen />;
   }

@@ -10,6 +10,7 @@ export type Route =
   | { s: 'project'; id: string; back?: Route }
   | { s: 'instance'; id: string; tab?: InstanceTab }
   | { s: 'servers' }
+  | { s: 'skins' }
   | { s: 'settings' };
 
 const route = createStore<Route>({ s: 'library' });

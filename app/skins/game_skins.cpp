@@ -1,0 +1,63 @@
+#include "app/skins/game_skins.hpp"
+
+#include "app/core/app_state.hpp"
+#include "q7-base/log.hpp"
+#include "q7-model/product.hpp"
+#include "q7-skin/agent.hpp"
+#include "q7-skin/wardrobe.hpp"
+
+namespace q7::app {
+namespace {
+
+Result<std::optional<skin::ServedTexture>> served(const fs::path& home, const auto* item, bool slim)
+{
+    if (item == nullptr) {
+        return std::nullopt;
+    }
+    return skin::ServedTexture{item->hash, TRY(skin::read_wardrobe_texture(home, item->hash)), slim};
+}
+
+Result<std::unique_ptr<skin::SkinServer>> start_skin_server(AppState& app, const auth::PlayerIdentity& player,
+                                                            launch::GameStart& start, std::string_view main_class)
+{
+    const auto& home = app.paths().home();
+    const auto wardrobe = TRY(skin::load_wardrobe(home));
+    const auto* const skin = wardrobe.worn_skin();
+    const auto* const cape = wardrobe.worn_cape();
+    if (skin == nullptr && cape == nullptr) {
+        return nullptr;
+    }
+    skin::ServedProfile profile{player.nick, player.uuid,
+                                TRY(served(home, skin, skin != nullptr && skin->model == skin::SkinModel::slim)),
+                                TRY(served(home, cape, false))};
+    const auto jar = TRY(skin::ensure_agent(home, app.http()));
+    auto key = TRY(skin::SigningKey::load_or_create(home / "skins"));
+    auto log_file = start.log_file;
+    log_file.replace_extension("skin.txt");
+    auto server = TRY(skin::SkinServer::start(std::move(profile), std::move(key), std::move(log_file),
+                                              std::string(product_version())));
+    const auto& state = server->state();
+    TRY(skin::inject_agent(start.command.args, main_class, jar, state.base_url, skin::prefetched_metadata(state),
+                           state.access_token));
+    return server;
+}
+
+} // namespace
+
+std::unique_ptr<skin::SkinServer> dress_guest_game(AppState& app, const auth::PlayerIdentity& player,
+                                                   launch::GameStart& start, std::string_view main_class, Notes& notes)
+{
+    if (player.kind != auth::AccountKind::guest) {
+        return nullptr;
+    }
+    auto server = start_skin_server(app, player, start, main_class);
+    if (!server) {
+        log::line("skin not applied: {}", server.error().message);
+        start.launcher_lines.push_back("skin not applied: " + server.error().message);
+        notes.emplace_back("skinFailed");
+        return nullptr;
+    }
+    return std::move(*server);
+}
+
+} // namespace q7::app

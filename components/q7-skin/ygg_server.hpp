@@ -1,0 +1,115 @@
+#pragma once
+
+// A small server for one guest's game, in the style of the game's own account and session services, so that the game
+// shows the guest's skin and cape. It knows one profile and refuses every login: the launcher has chosen the player.
+
+#include "q7-base/error.hpp"
+#include "q7-base/guarded.hpp"
+#include "q7-base/record.hpp"
+#include "q7-base/time.hpp"
+#include "q7-skin/ygg_key.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace q7::skin {
+
+struct ServedTexture {
+    std::string hash;
+    std::string png;
+    bool slim = false;
+};
+
+/// Who the game plays as, and what they wear.
+struct ServedProfile {
+    std::string name;
+    std::string uuid; ///< With or without dashes.
+    std::optional<ServedTexture> skin;
+    std::optional<ServedTexture> cape;
+};
+
+struct YggRequest {
+    std::string method;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> query;
+    std::string body;
+};
+
+struct YggResponse {
+    enum class Kind { json, png, empty };
+    int status = 200;
+    Kind kind = Kind::empty;
+    std::string body;
+};
+
+/// What every connection of one server shares. Read-only once the server runs, but for the join and the log.
+struct YggState {
+    std::string name;
+    std::string id; ///< Undashed and lower case.
+    std::optional<ServedTexture> skin;
+    std::optional<ServedTexture> cape;
+    std::string access_token;
+    SigningKey key;
+    std::string public_key_pem;
+    std::string public_key_der_b64;
+    std::string base_url;
+    std::string launcher_version;
+
+    struct Join {
+        std::string server_id;
+        Clock::time_point at;
+    };
+    Guarded<std::optional<Join>> join;
+    fs::path log_file; ///< Empty for none.
+    Guarded<std::vector<std::string>> log_lines;
+
+    json::Value metadata() const;
+    json::Value profile(bool signed_form) const;
+    void log(std::string_view line);
+};
+
+/// The metadata document, compact and in Base64, for the agent to start from.
+std::string prefetched_metadata(const YggState& state);
+
+std::string uuid_undashed(std::string_view uuid);
+/// "%2B" becomes "+", and "+" a space; text that is not UTF-8 is replaced.
+std::string form_url_decode(std::string_view bytes);
+
+/// One answer; pure but for the join it records.
+YggResponse route_ygg_request(const YggRequest& request, YggState& state);
+
+struct YggHead {
+    std::string method;
+    std::string target;
+    std::uint64_t length = 0; ///< Of the body.
+};
+
+/// The request line and the body's length of a head without its blank line; nothing when it is malformed.
+std::optional<YggHead> parse_ygg_head(std::string_view head);
+YggRequest ygg_request_of(const YggHead& head, std::string body);
+
+/// The server, on a port of 127.0.0.1 that the system chooses, from `start` until `stop` or its end.
+class SkinServer {
+public:
+    static Result<std::unique_ptr<SkinServer>> start(ServedProfile profile, SigningKey key, fs::path log_file,
+                                                     std::string launcher_version);
+    ~SkinServer();
+    SkinServer(const SkinServer&) = delete;
+    SkinServer& operator=(const SkinServer&) = delete;
+
+    const YggState& state() const { return *state_; }
+    /// Closes the port, and lets connections that are still open finish.
+    void stop();
+
+private:
+    explicit SkinServer(std::shared_ptr<YggState> state) : state_(std::move(state)) {}
+
+    std::shared_ptr<YggState> state_;
+    std::jthread accepting_;
+    std::shared_ptr<Guarded<std::vector<std::jthread>>> connections_;
+};
+
+} // namespace q7::skin
