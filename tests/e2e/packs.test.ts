@@ -135,9 +135,12 @@ test('a modpack found on Discover installs as a new instance, shows its progress
   await launcher.click({ role: 'button', name: 'Downloads' });
   await launcher.sees('Installing the modpack Lamp Pack');
   await launcher.press('Escape');
+  await launcher.click('Library');
+  await launcher.screenshotThemes('library-pack-installing');
   release();
 
   await launcher.sees('Lamp Pack is ready to play');
+  await launcher.click('Discover');
   await launcher.sees({ name: 'Install as a new instance', within: hit });
   await launcher.click('Library');
   const instance = new Instance(launcher, 'lamp-pack');
