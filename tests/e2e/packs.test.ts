@@ -4,11 +4,12 @@ import { stableFabricLoader } from '../services/fabric';
 import type { Content } from '../services/formats';
 import { modrinthId } from '../services/modrinth';
 import { latestRelease } from '../services/mojang';
-import { digest, expect, type Launcher, modJar, type Services, test, zip } from './rig';
+import { digest, expect, type Launcher, modJar, type Services, test, until, zip } from './rig';
 import { dragFiles } from './rig/drag';
 import { Instance } from './rig/instances';
 
 const cdn = 'https://cdn.modrinth.com/data/pack';
+const playBar = { css: 'footer.play-bar' };
 
 /** A file of a Modrinth pack's index, served where the index says. */
 function packFile(services: Services, path: string, content: Content, more: object = {}) {
@@ -109,6 +110,51 @@ test('a dropped .mrpack installs and plays, and a second copy downloads nothing'
   });
 });
 
+test('a modpack found on Discover installs as a new instance, shows its progress, and plays', async ({
+  launcher,
+  services,
+  modrinth,
+}) => {
+  const { bytes: lamps } = modrinth.add(
+    { slug: 'lamps' },
+    { content: modJar({ id: 'lamps', depends: { minecraft: latestRelease } }) },
+  );
+  const pack = mrpack([packFile(services, 'mods/lamps.jar', lamps)]);
+  modrinth.add({ slug: 'lamp-pack', kind: 'modpack' }, { content: pack, fileName: 'lamp-pack.mrpack' });
+  await pastFirstRun(launcher);
+
+  await launcher.click('Discover');
+  await launcher.click({ name: 'Modpacks', role: 'button' });
+  await launcher.type('Search mods, packs and shaders', 'lamp');
+  const hit = { css: '.hit-row', text: 'Lamp Pack' };
+  const release = services.hold('mods/lamps.jar');
+  await launcher.click({ name: 'Install as a new instance', within: hit });
+  await launcher.sees({ name: 'Installing', role: 'button', within: hit });
+  await launcher.sees({ text: /\d+%/, within: playBar });
+  await launcher.screenshotThemes('discover-pack-installing');
+  await launcher.click({ role: 'button', name: 'Downloads' });
+  await launcher.sees('Installing the modpack Lamp Pack');
+  await launcher.press('Escape');
+  await launcher.click('Library');
+  await launcher.screenshotThemes('library-pack-installing');
+  release();
+
+  await launcher.sees('Lamp Pack is ready to play');
+  await launcher.click('Discover');
+  await launcher.sees({ name: 'Install as a new instance', within: hit });
+  await launcher.click('Library');
+  const instance = new Instance(launcher, 'lamp-pack');
+  await instance.game.onStart('title');
+  await launcher.click('More actions for Lamp Pack');
+  await launcher.click({ role: 'menuitem', name: 'Play' });
+  await launcher.sees({ name: 'STOP', within: playBar });
+  const report = await until("the game's report", () => instance.game.report());
+  expect(report.mods).toContain('lamps');
+  await launcher.screenshotThemes('pack-playing');
+  await instance.game.tell('exit 0');
+  await launcher.sees({ name: 'PLAY', within: playBar });
+});
+
 test('a pack with a damaged file or an unsafe path fails and says why', async ({ launcher, desktop, services }) => {
   await pastFirstRun(launcher);
   const lamps = packFile(services, 'mods/lamps.jar', modJar({ id: 'lamps' }));
@@ -152,16 +198,30 @@ test('a CurseForge pack picked in the import dialog installs what it may and lis
   await launcher.click({ role: 'button', name: 'Library' });
   await launcher.click({ role: 'button', name: 'Import' });
   await launcher.click({ name: 'Browse…', within: { role: 'group', name: /modpack/ } });
-  await launcher.seesNo({ role: 'dialog' });
+  await launcher.seesNo({ role: 'dialog', name: 'Import' });
   const { id } = await launcher.event('q7-task', (task) => task.kind === 'import');
   expect((await launcher.job(id)).notes).toEqual(['instance:lamp-pack', 'cfpack:1/0/0', 'cfmanual:1']);
   const instance = new Instance(launcher, 'lamp-pack');
   expect(await readFile(instance.path('mods', lamps.fileName))).toEqual(lamps.bytes);
   const manual = await launcher.invoke('cf_manual_list', { instance: 'lamp-pack' });
   expect(manual.map(({ fileName }) => fileName)).toEqual([secret.fileName]);
+  const waiting = { role: 'dialog', text: secret.project.title } as const;
+  await launcher.sees({ name: 'One file needs your browser', role: 'heading', within: waiting });
+  await launcher.click({ name: 'Later', within: waiting });
 
-  curseForge.add({ slug: 'lamp-pack', kind: 'modpack' }, { content: pack });
-  const args = { id: curseForgeId('lamp-pack'), file: null, title: 'Lamps' };
-  const fromCurseForge = await launcher.job(await launcher.invoke('install_cf_modpack', args));
-  expect(fromCurseForge.notes).toEqual(['instance:lamps', 'cfpack:1/0/0', 'cfmanual:1']);
+  curseForge.add({ slug: 'lamps-from-curseforge', title: 'Lamp Modpack', kind: 'modpack' }, { content: pack });
+  await launcher.click('Discover');
+  await launcher.click({ name: 'Modpacks', role: 'button' });
+  await launcher.type('Search mods, packs and shaders', 'lamp modpack');
+  await launcher.click({ name: 'Lamp Modpack', role: 'button', within: { role: 'list' } });
+  await launcher.sees('View on CurseForge');
+  await launcher.screenshotThemes('cf-pack-project');
+  await launcher.click('Install as a new instance');
+  const { id: fromCurseForge } = await launcher.event('q7-task', (task) => task.kind === 'modpack');
+  expect((await launcher.job(fromCurseForge)).notes).toEqual(['instance:lamp-modpack', 'cfpack:1/0/0', 'cfmanual:1']);
+  await launcher.sees({ name: 'One file needs your browser', role: 'heading', within: waiting });
+  await launcher.screenshotThemes('cf-pack-manual');
+  await launcher.click({ name: 'Later', within: waiting });
+  await launcher.click('Library');
+  await launcher.sees({ css: 'article', text: 'Lamp Modpack' });
 });

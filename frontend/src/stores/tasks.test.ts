@@ -108,6 +108,17 @@ describe('a finished job', () => {
       ['deps:2', 'warn:a: b'],
       [{ kind: 'warn', title: 'Pack installed, with 2 dependencies', body: 'a: b' }],
     ],
+    [
+      'modpack',
+      ['instance:pack', 'cfpack:3/1/0', 'warn:x'],
+      [
+        {
+          kind: 'warn',
+          title: 'Pack is ready to play',
+          body: '3 files from CurseForge, 1 from Modrinth and 0 from Korvane.\nx',
+        },
+      ],
+    ],
     ['content', ['cfmanual:1'], []],
     ['cfmanual', ['cfadopted:1', 'cfleft:2'], []],
     ['importdir', ['mods:1', 'worlds:3'], [{ kind: 'ok', body: '1 mod and 3 worlds were copied.' }]],

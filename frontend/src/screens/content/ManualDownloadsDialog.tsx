@@ -126,7 +126,10 @@ function ManualDownloads({ instance }: { instance: string }) {
 export function ManualDownloadsDialog() {
   const instance = useStore(manualDownloadsDialog);
   useJobFinished((job) => {
-    if (job.instanceId && new Notes(job.notes).count('cfmanual') > 0) openManualDownloads(job.instanceId);
+    const notes = new Notes(job.notes);
+    // A pack names the instance it made; an install into an instance belongs to it.
+    const target = notes.value('instance') ?? job.instanceId;
+    if (target && notes.count('cfmanual') > 0) openManualDownloads(target);
   });
   return instance ? <ManualDownloads key={instance} instance={instance} /> : null;
 }
