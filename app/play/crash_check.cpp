@@ -5,6 +5,7 @@
 #include "q7-base/log.hpp"
 #include "q7-diag/crash_files.hpp"
 #include "q7-diag/matching.hpp"
+#include "q7-diag/similar.hpp"
 #include "q7-store/instances.hpp"
 
 namespace q7::app {
@@ -33,6 +34,9 @@ std::optional<diag::LastCrash> check_for_crash(AppState& app, const GameRun& run
     if (!crash.diagnosis && !crashed) {
         diag::remove_last_crash(app.paths(), run.instance);
         return std::nullopt;
+    }
+    if (!crash.diagnosis) {
+        crash.similar = diag::find_local_similar(crash.diagnosis, crash_rules(app).get(), files.sources);
     }
     log::if_failed(diag::save_last_crash(app.paths(), run.instance, crash), "last crash not saved");
     return crash;

@@ -197,6 +197,60 @@ std::optional<std::string> real_path(const std::optional<std::string>& path)
     return path && !error && real.native() != *path ? std::optional(real.native()) : std::nullopt;
 }
 
+void pass(std::string& text, const std::vector<bool>& present, std::size_t step,
+          const std::function<std::string(const Regex::Match&)>& replace)
+{
+    if (present[step]) {
+        text = patterns().each[step].replace_all(text, replace);
+    }
+}
+
+void replace_paths(std::string& text, const std::vector<bool>& present)
+{
+    pass(text, present, profile_path,
+         [](const auto& match) { return shared_profile(match[2]) ? group(match, 0) : group(match, 1) + "<user>"; });
+    pass(text, present, account_variable, [](const auto& match) {
+        return group(match, 1) + group(match, 2) + (host_names_itself(match[1]) ? "<host>" : "<user>");
+    });
+    pass(text, present, folder_variable, [](const auto& match) {
+        const auto value = match[3];
+        const bool done = value.starts_with('<') || value.contains("<user>") || value.contains("<home>");
+        return done ? group(match, 0) : group(match, 1) + group(match, 2) + "<home>";
+    });
+}
+
+void replace_secrets(std::string& text, const std::vector<bool>& present)
+{
+    pass(text, present, url_credentials, [](const auto& match) { return group(match, 1) + "<cred>@"; });
+    pass(text, present, web_token, [](const auto&) { return std::string("<token>"); });
+    pass(text, present, own_token, [](const auto&) { return std::string("<token>"); });
+    pass(text, present, authorization, [](const auto& match) { return group(match, 1) + " <token>"; });
+    pass(text, present, secret_argument, [](const auto& match) { return group(match, 1) + "<token>"; });
+    pass(text, present, secret_assignment,
+         [](const auto& match) { return group(match, 1) + group(match, 2) + "<token>"; });
+    pass(text, present, long_secret, [](const auto& match) {
+        return is_hex_digest(match[2]) ? group(match, 0) : text::replace_all(match[0], match[2], "<token>");
+    });
+    pass(text, present, email, [](const auto&) { return std::string("<email>"); });
+    pass(text, present, mac, [](const auto&) { return std::string("<mac>"); });
+}
+
+void replace_addresses(std::string& text, const std::vector<bool>& present)
+{
+    for (int round = 0; round < 2; ++round) {
+        pass(text, present, ipv4, [](const auto& match) {
+            const auto address = match[2];
+            return address == "0.0.0.0" || address == "127.0.0.1" ? group(match, 0)
+                                                                  : group(match, 1) + "<ip>" + group(match, 3);
+        });
+    }
+    for (int round = 0; round < 2; ++round) {
+        pass(text, present, ipv6, [](const auto& match) {
+            return looks_like_address(match[2]) ? group(match, 1) + "<ip6>" + group(match, 3) : group(match, 0);
+        });
+    }
+}
+
 } // namespace
 
 Redactor::Redactor(std::optional<std::string> home, std::optional<std::string> user)
@@ -243,7 +297,7 @@ Redactor& Redactor::set_data_dir(std::string_view path)
 {
     if (path.size() >= 4) {
         data_dir_ = without_trailing_separators(path);
-        if (const auto real = real_path(*data_dir_)) {
+        if (const auto real = real_path(data_dir_)) {
             literals_.emplace_back(without_trailing_separators(*real), "<data>");
         }
     }
@@ -307,7 +361,6 @@ std::string Redactor::redact(std::string_view text, const PrivateNames& names) c
 // makes no new address, name or secret.
 std::string Redactor::redact(std::string_view input, const PrivateNames& names, const std::vector<bool>& present) const
 {
-    const auto& all = patterns();
     const auto lowered = text::to_lower(input);
     std::string text(input);
     // Only what the text holds is searched for again, each time in the text as changed so far.
@@ -323,47 +376,12 @@ std::string Redactor::redact(std::string_view input, const PrivateNames& names, 
             replace(text::replace_all(*folder, "\\", "\\\\"), token, false);
         }
     }
-    const auto pass = [&](std::size_t step, const std::function<std::string(const Regex::Match&)>& replace) {
-        if (present[step]) {
-            text = all.each[step].replace_all(text, replace);
-        }
-    };
-    pass(profile_path,
-         [](const auto& match) { return shared_profile(match[2]) ? group(match, 0) : group(match, 1) + "<user>"; });
-    pass(account_variable, [](const auto& match) {
-        return group(match, 1) + group(match, 2) + (host_names_itself(match[1]) ? "<host>" : "<user>");
-    });
-    pass(folder_variable, [](const auto& match) {
-        const auto value = match[3];
-        const bool done = value.starts_with('<') || value.contains("<user>") || value.contains("<home>");
-        return done ? group(match, 0) : group(match, 1) + group(match, 2) + "<home>";
-    });
+    replace_paths(text, present);
     if (user_ && text::char_count(*user_) >= 2) {
         replace(*user_, "<user>", true);
     }
-    pass(url_credentials, [](const auto& match) { return group(match, 1) + "<cred>@"; });
-    pass(web_token, [](const auto&) { return std::string("<token>"); });
-    pass(own_token, [](const auto&) { return std::string("<token>"); });
-    pass(authorization, [](const auto& match) { return group(match, 1) + " <token>"; });
-    pass(secret_argument, [](const auto& match) { return group(match, 1) + "<token>"; });
-    pass(secret_assignment, [](const auto& match) { return group(match, 1) + group(match, 2) + "<token>"; });
-    pass(long_secret, [](const auto& match) {
-        return is_hex_digest(match[2]) ? group(match, 0) : text::replace_all(match[0], match[2], "<token>");
-    });
-    pass(email, [](const auto&) { return std::string("<email>"); });
-    pass(mac, [](const auto&) { return std::string("<mac>"); });
-    for (int round = 0; round < 2; ++round) {
-        pass(ipv4, [](const auto& match) {
-            const auto address = match[2];
-            return address == "0.0.0.0" || address == "127.0.0.1" ? group(match, 0)
-                                                                  : group(match, 1) + "<ip>" + group(match, 3);
-        });
-    }
-    for (int round = 0; round < 2; ++round) {
-        pass(ipv6, [](const auto& match) {
-            return looks_like_address(match[2]) ? group(match, 1) + "<ip6>" + group(match, 3) : group(match, 0);
-        });
-    }
+    replace_secrets(text, present);
+    replace_addresses(text, present);
     auto longest_first = names;
     std::ranges::stable_sort(longest_first,
                              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });

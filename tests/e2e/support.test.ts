@@ -36,5 +36,6 @@ test('the support text tells of the instance and its crash, and of nobody', asyn
   await launcher.click({ role: 'tab', name: 'Logs' });
   await launcher.click({ name: 'Copy a text for asking for help' });
   await launcher.sees({ name: 'Copied' });
+  await launcher.screenshotThemes('logs-support');
   expect(await launcher.evaluate(() => (window as { __q7Support?: string }).__q7Support)).toBe(text);
 });
