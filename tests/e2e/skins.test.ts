@@ -1,5 +1,29 @@
-import { png, type PngForm, type Rgba } from '../services/formats';
+import { createRequire } from 'node:module';
+import { connect } from 'node:net';
+import { join } from 'node:path';
+import { png, type PngForm, type Rgba, zip } from '../services/formats';
 import { expect, test } from './rig';
+import { installInstance } from './rig/instances';
+import { buildDir } from './rig/launcher';
+
+interface YggSession {
+  join(token: string, profile: string, server: string, secret: string, key: string): Promise<unknown>;
+  hasJoined(name: string, server: string, secret: string, key: string): Promise<{ name: string; properties: object[] }>;
+}
+const yggdrasil = createRequire(import.meta.url)('yggdrasil') as { server(options: { host: string }): YggSession };
+
+/** The stand-in agent: a jar whose entry point lies in the stand-in game. Its digest is built into the test launcher. */
+const agentJar = zip(
+  { 'META-INF/MANIFEST.MF': 'Manifest-Version: 1.0\r\nPremain-Class: standin.Agent\r\n\r\n' },
+  { stored: true },
+);
+const agentUrl = 'https://github.com/yushijinhun/authlib-injector/releases/download/v1.2.8/authlib-injector-1.2.8.jar';
+
+const portIsOpen = (port: number) =>
+  new Promise<boolean>((resolve) => {
+    const socket = connect(port, '127.0.0.1', () => resolve(socket.end() !== undefined));
+    socket.on('error', () => resolve(false));
+  });
 
 /** Red and blue stripes, the blue half see-through. */
 const stripes = (form: PngForm) =>
@@ -65,4 +89,40 @@ test('a guest adds skins, sees them turn in 3D and wears one', async ({ stoppedL
   await launcher.sees({ role: 'button', text: 'Wearing' });
   expect((await launcher.invoke('skins_list')).wardrobe.wearing).toEqual({ skin: wardrobe.skins[0]?.id, cape: null });
   await launcher.screenshotThemes('skins');
+});
+
+test('the game shows a guest the skin that the launcher serves and signs', async ({
+  stoppedLauncher,
+  services,
+  desktop,
+}) => {
+  services.file(agentUrl, agentJar);
+  const launcher = await stoppedLauncher.start({
+    executable: join(buildDir, 'test-agent-launcher'),
+    env: { Q7_TEST_PICK_FILE: await desktop.write('home/Stripes.png', stripes('rgba')) },
+  });
+  const instance = await installInstance(launcher);
+  const id = await launcher.invoke('skin_upload', { kind: 'skin', model: 'slim' });
+  const wardrobe = await launcher.invoke('skin_wear', { skin: id });
+
+  const { job, report } = await instance.play('title');
+  expect(report.properties).toMatchObject({
+    'standin.skin.verified': 'true',
+    'standin.skin.sha256': wardrobe.skins[0]?.hash,
+  });
+  expect(report.properties['standin.skin.error']).toBeUndefined();
+  const api = report.properties['standin.agent.api'] ?? '';
+  const session = yggdrasil.server({ host: `${api}/sessionserver` });
+  await session.join(report.options.accessToken ?? '', report.options.uuid ?? '', 'survival', 'secret', 'key');
+  expect(await session.hasJoined('steve', 'survival', 'secret', 'key')).toMatchObject({ name: 'Steve' });
+  await expect(session.join('stolen', report.options.uuid ?? '', 'survival', 'secret', 'key')).rejects.toThrow(
+    'Invalid token.',
+  );
+
+  const port = Number(new URL(api).port);
+  expect(await portIsOpen(port)).toBe(true);
+  await instance.game.tell('exit 0');
+  expect((await launcher.job(job.id, 'exited')).notes).not.toContain('skinFailed');
+  expect(await portIsOpen(port)).toBe(false);
+  expect(services.requests('github.com')).toHaveLength(1);
 });
