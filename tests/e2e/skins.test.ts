@@ -2,8 +2,10 @@ import { createRequire } from 'node:module';
 import { connect } from 'node:net';
 import { join } from 'node:path';
 import { png, type PngForm, type Rgba, zip } from '../services/formats';
+import { KvnId, kvnIdHost } from '../services/kvn-id';
 import { expect, test } from './rig';
 import { installInstance } from './rig/instances';
+import { signIn } from './rig/sign-in';
 import { buildDir } from './rig/launcher';
 
 interface YggSession {
@@ -125,4 +127,20 @@ test('the game shows a guest the skin that the launcher serves and signs', async
   expect((await launcher.job(job.id, 'exited')).notes).not.toContain('skinFailed');
   expect(await portIsOpen(port)).toBe(false);
   expect(services.requests('github.com')).toHaveLength(1);
+});
+
+test('a KVN ID plays with its skin from the service', async ({ stoppedLauncher, services }) => {
+  services.file(agentUrl, agentJar);
+  const kvnId = new KvnId(services);
+  const launcher = await stoppedLauncher.start({ executable: join(buildDir, 'test-agent-launcher') });
+  const instance = await installInstance(launcher);
+  await signIn(launcher, kvnId);
+
+  const { job, report } = await instance.play('title');
+  expect(report.properties['standin.agent.api']).toBe(kvnIdHost);
+  const metadata = Buffer.from(report.properties['authlibinjector.yggdrasil.prefetched'] ?? '', 'base64').toString();
+  expect(JSON.parse(metadata)).toMatchObject({ meta: { serverName: 'KVN ID' } });
+  expect(kvnId.gameTokens.has(report.options.accessToken ?? '')).toBe(true);
+  await instance.game.tell('exit 0');
+  expect((await launcher.job(job.id, 'exited')).notes).not.toContain('skinFailed');
 });
