@@ -11,6 +11,7 @@
 #include "app/perf/cmd_perf.hpp"
 #include "app/play/cmd_play.hpp"
 #include "app/settings/cmd_settings.hpp"
+#include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
 #include "app/window/cmd_window.hpp"
@@ -40,6 +41,7 @@ constexpr Feature features[] = {
     {register_import_commands},
     {register_play_commands},
     {register_skin_commands},
+    {register_q7id_skin_commands},
     {register_world_commands},
     {register_server_list_commands},
 };

@@ -1,7 +1,7 @@
 import { createRequire } from 'node:module';
 import { connect } from 'node:net';
 import { join } from 'node:path';
-import { png, type PngForm, type Rgba, zip } from '../services/formats';
+import { digest, png, type PngForm, type Rgba, zip } from '../services/formats';
 import { KvnId, kvnIdHost } from '../services/kvn-id';
 import { expect, test } from './rig';
 import { installInstance } from './rig/instances';
@@ -143,4 +143,48 @@ test('a KVN ID plays with its skin from the service', async ({ stoppedLauncher, 
   expect(kvnId.gameTokens.has(report.options.accessToken ?? '')).toBe(true);
   await instance.game.tell('exit 0');
   expect((await launcher.job(job.id, 'exited')).notes).not.toContain('skinFailed');
+});
+
+test("a KVN ID's wardrobe and profile are kept by the service", async ({ stoppedLauncher, services, desktop }) => {
+  const kvnId = new KvnId(services);
+  const picture = stripes('palette');
+  const launcher = await stoppedLauncher.start({
+    env: { Q7_TEST_PICK_FILE: await desktop.write('home/Mój skin.png', picture) },
+  });
+  const id = await signIn(launcher, kvnId);
+  const worn = { hash: 'ab'.repeat(32), url: 'https://textures.korvane.invalid/t/x' };
+  kvnId.api('GET /q7/wardrobe', () => ({ items: [{ hash: worn.hash, kind: 'skin', url: worn.url, added: 7 }] }));
+  kvnId.api('PUT /q7/skin', () => ({ profile: { ...kvnId.profile, model: 'slim', skin: worn } }));
+  kvnId.api('PUT /q7/profile', ({ body }) => ({ ...kvnId.profile, ...(JSON.parse(body.toString()) as object) }));
+
+  expect(await launcher.invoke('q7id_wardrobe', { id })).toEqual([
+    { hash: worn.hash, kind: 'skin', label: '', model: null, src: '', added: 7, url: worn.url, width: 0, height: 0 },
+  ]);
+  expect(await launcher.invoke('q7id_upload', { id, kind: 'skin' })).toMatchObject({ skin: worn });
+  const [upload] = services.requests('/q7/skin');
+  expect(upload?.url.search).toBe('?model=classic&label=M%C3%B3j%20skin');
+  expect(digest('sha256', upload?.body ?? '')).not.toBe(digest('sha256', picture));
+  expect((await launcher.rejection('q7id_wear', { id, kind: 'skin', hash: worn.hash, model: 'wide' })).message).toBe(
+    'model must be classic or slim',
+  );
+  expect((await launcher.rejection('q7id_set_name', { id, name: 'no spaces' })).context.reason).toBe('name_invalid');
+  expect(await launcher.invoke('q7id_set_name', { id, name: '  Renamed_1 ' })).toMatchObject({ name: 'Renamed_1' });
+
+  // Only textures that are what their address says are shown, and once seen they need no network.
+  const texture = stripes('rgba');
+  const url = `https://textures.korvane.invalid/t/${digest('sha256', texture).toUpperCase()}`;
+  services.file(url, texture);
+  const shown = `data:image/png;base64,${texture.toString('base64')}`;
+  expect(await launcher.invoke('q7id_texture', { url })).toBe(shown);
+  const mend = services.down('korvane.invalid');
+  expect(await launcher.invoke('q7id_texture', { url })).toBe(shown);
+  mend();
+  const huge = Buffer.concat([texture, Buffer.alloc(262145 - texture.length)]);
+  const hugeUrl = `https://textures.korvane.invalid/t/${digest('sha256', huge)}`;
+  services.file(hugeUrl, huge);
+  expect((await launcher.rejection('q7id_texture', { url: hugeUrl })).context.reason).toBe('badTexture');
+  expect((await launcher.rejection('q7id_texture', { url: `${url}?x=1` })).context.reason).toBe('badHost');
+  expect((await launcher.rejection('q7id_texture', { url: url.replace('https', 'http') })).context.reason).toBe(
+    'badHost',
+  );
 });
