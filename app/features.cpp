@@ -12,6 +12,7 @@
 #include "app/perf/cmd_perf.hpp"
 #include "app/play/cmd_play.hpp"
 #include "app/settings/cmd_settings.hpp"
+#include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
 #include "app/window/cmd_window.hpp"
@@ -42,6 +43,7 @@ constexpr Feature features[] = {
     {register_play_commands},
     {register_diag_commands},
     {register_skin_commands},
+    {register_q7id_skin_commands},
     {register_world_commands},
     {register_server_list_commands},
 };

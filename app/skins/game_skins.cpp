@@ -1,6 +1,9 @@
 #include "app/skins/game_skins.hpp"
 
+#include "app/accounts/accounts.hpp"
 #include "app/core/app_state.hpp"
+#include "q7-auth/manager.hpp"
+#include "q7-base/encoding.hpp"
 #include "q7-base/log.hpp"
 #include "q7-model/product.hpp"
 #include "q7-skin/agent.hpp"
@@ -42,19 +45,45 @@ Result<std::unique_ptr<skin::SkinServer>> start_skin_server(AppState& app, const
     return server;
 }
 
+/// The service signs what it serves; its metadata names the key.
+Result<void> point_at_service(AppState& app, const auth::LaunchSession& session, launch::GameStart& start,
+                              std::string_view main_class)
+{
+    const auto metadata = json::parse_tree(session.metadata);
+    if (!metadata) {
+        return ErrorInfo::from_json(metadata.error().message, "KVN ID metadata");
+    }
+    if (!(*metadata)["signaturePublickey"].text()) {
+        return ErrorInfo(ErrorCode::parse, "KVN ID metadata has no signing key");
+    }
+    const auto jar = TRY(skin::ensure_agent(app.paths().home(), app.http()));
+    return skin::inject_agent(start.command.args, main_class, jar, account_manager(app).id_base_url(),
+                              to_base64(session.metadata), session.access_token);
+}
+
+void note_failure(std::string_view what, const ErrorInfo& error, launch::GameStart& start, Notes& notes)
+{
+    log::line("{}: {}", what, error.message);
+    start.launcher_lines.push_back(fmt::format("{}: {}", what, error.message));
+    notes.emplace_back("skinFailed");
+}
+
 } // namespace
 
-std::unique_ptr<skin::SkinServer> dress_guest_game(AppState& app, const auth::PlayerIdentity& player,
-                                                   launch::GameStart& start, std::string_view main_class, Notes& notes)
+std::unique_ptr<skin::SkinServer> dress_game(AppState& app, const Player& player, launch::GameStart& start,
+                                             std::string_view main_class, Notes& notes)
 {
-    if (player.kind != auth::AccountKind::guest) {
+    if (player.identity.kind != auth::AccountKind::guest) {
+        if (player.session) {
+            if (const auto pointed = point_at_service(app, *player.session, start, main_class); !pointed) {
+                note_failure("online skin not applied", pointed.error(), start, notes);
+            }
+        }
         return nullptr;
     }
-    auto server = start_skin_server(app, player, start, main_class);
+    auto server = start_skin_server(app, player.identity, start, main_class);
     if (!server) {
-        log::line("skin not applied: {}", server.error().message);
-        start.launcher_lines.push_back("skin not applied: " + server.error().message);
-        notes.emplace_back("skinFailed");
+        note_failure("skin not applied", server.error(), start, notes);
         return nullptr;
     }
     return std::move(*server);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/accounts/player.hpp"
 #include "app/core/jobs.hpp"
-#include "q7-auth/identity.hpp"
 #include "q7-launch/game_process.hpp"
 #include "q7-skin/ygg_server.hpp"
 
@@ -11,10 +11,10 @@ namespace q7::app {
 
 class AppState;
 
-/// Dresses a guest's game in what the wardrobe has worn: starts a skin server for it and points the game at it
-/// through the agent. Whatever fails, the game starts as it would have, with a line in its log and the note
-/// skinFailed. Nothing when the player is no guest or wears nothing; else the server, to be stopped after the game.
-std::unique_ptr<skin::SkinServer> dress_guest_game(AppState& app, const auth::PlayerIdentity& player,
-                                                   launch::GameStart& start, std::string_view main_class, Notes& notes);
+/// Points the game at whoever keeps the player's skin. A guest who wears something gets a skin server of their own for
+/// the length of the game, which is returned to be stopped after it; a KVN ID with a game session gets the service.
+/// Whatever fails, the game starts as it would have, with a line in its log and the note skinFailed.
+std::unique_ptr<skin::SkinServer> dress_game(AppState& app, const Player& player, launch::GameStart& start,
+                                             std::string_view main_class, Notes& notes);
 
 } // namespace q7::app

@@ -30,7 +30,8 @@ AgentFacts agent_facts()
     };
 }
 
-std::string_view agent_sha256()
+// Weak, so that the outside tests can link a second launcher that trusts their own stand-in jar.
+[[gnu::weak]] std::string_view agent_sha256()
 {
     return KVN_AGENT_SHA256;
 }

@@ -1,5 +1,31 @@
-import { png, type PngForm, type Rgba } from '../services/formats';
+import { createRequire } from 'node:module';
+import { connect } from 'node:net';
+import { join } from 'node:path';
+import { digest, png, type PngForm, type Rgba, zip } from '../services/formats';
+import { KvnId, kvnIdHost } from '../services/kvn-id';
 import { expect, test } from './rig';
+import { installInstance } from './rig/instances';
+import { signIn } from './rig/sign-in';
+import { buildDir } from './rig/launcher';
+
+interface YggSession {
+  join(token: string, profile: string, server: string, secret: string, key: string): Promise<unknown>;
+  hasJoined(name: string, server: string, secret: string, key: string): Promise<{ name: string; properties: object[] }>;
+}
+const yggdrasil = createRequire(import.meta.url)('yggdrasil') as { server(options: { host: string }): YggSession };
+
+/** The stand-in agent: a jar whose entry point lies in the stand-in game. Its digest is built into the test launcher. */
+const agentJar = zip(
+  { 'META-INF/MANIFEST.MF': 'Manifest-Version: 1.0\r\nPremain-Class: standin.Agent\r\n\r\n' },
+  { stored: true },
+);
+const agentUrl = 'https://github.com/yushijinhun/authlib-injector/releases/download/v1.2.8/authlib-injector-1.2.8.jar';
+
+const portIsOpen = (port: number) =>
+  new Promise<boolean>((resolve) => {
+    const socket = connect(port, '127.0.0.1', () => resolve(socket.end() !== undefined));
+    socket.on('error', () => resolve(false));
+  });
 
 /** Red and blue stripes, the blue half see-through. */
 const stripes = (form: PngForm) =>
@@ -65,4 +91,100 @@ test('a guest adds skins, sees them turn in 3D and wears one', async ({ stoppedL
   await launcher.sees({ role: 'button', text: 'Wearing' });
   expect((await launcher.invoke('skins_list')).wardrobe.wearing).toEqual({ skin: wardrobe.skins[0]?.id, cape: null });
   await launcher.screenshotThemes('skins');
+});
+
+test('the game shows a guest the skin that the launcher serves and signs', async ({
+  stoppedLauncher,
+  services,
+  desktop,
+}) => {
+  services.file(agentUrl, agentJar);
+  const launcher = await stoppedLauncher.start({
+    executable: join(buildDir, 'test-agent-launcher'),
+    env: { Q7_TEST_PICK_FILE: await desktop.write('home/Stripes.png', stripes('rgba')) },
+  });
+  const instance = await installInstance(launcher);
+  const id = await launcher.invoke('skin_upload', { kind: 'skin', model: 'slim' });
+  const wardrobe = await launcher.invoke('skin_wear', { skin: id });
+
+  const { job, report } = await instance.play('title');
+  expect(report.properties).toMatchObject({
+    'standin.skin.verified': 'true',
+    'standin.skin.sha256': wardrobe.skins[0]?.hash,
+  });
+  expect(report.properties['standin.skin.error']).toBeUndefined();
+  const api = report.properties['standin.agent.api'] ?? '';
+  const session = yggdrasil.server({ host: `${api}/sessionserver` });
+  await session.join(report.options.accessToken ?? '', report.options.uuid ?? '', 'survival', 'secret', 'key');
+  expect(await session.hasJoined('steve', 'survival', 'secret', 'key')).toMatchObject({ name: 'Steve' });
+  await expect(session.join('stolen', report.options.uuid ?? '', 'survival', 'secret', 'key')).rejects.toThrow(
+    'Invalid token.',
+  );
+
+  const port = Number(new URL(api).port);
+  expect(await portIsOpen(port)).toBe(true);
+  await instance.game.tell('exit 0');
+  expect((await launcher.job(job.id, 'exited')).notes).not.toContain('skinFailed');
+  expect(await portIsOpen(port)).toBe(false);
+  expect(services.requests('github.com')).toHaveLength(1);
+});
+
+test('a KVN ID plays with its skin from the service', async ({ stoppedLauncher, services }) => {
+  services.file(agentUrl, agentJar);
+  const kvnId = new KvnId(services);
+  const launcher = await stoppedLauncher.start({ executable: join(buildDir, 'test-agent-launcher') });
+  const instance = await installInstance(launcher);
+  await signIn(launcher, kvnId);
+
+  const { job, report } = await instance.play('title');
+  expect(report.properties['standin.agent.api']).toBe(kvnIdHost);
+  const metadata = Buffer.from(report.properties['authlibinjector.yggdrasil.prefetched'] ?? '', 'base64').toString();
+  expect(JSON.parse(metadata)).toMatchObject({ meta: { serverName: 'KVN ID' } });
+  expect(kvnId.gameTokens.has(report.options.accessToken ?? '')).toBe(true);
+  await instance.game.tell('exit 0');
+  expect((await launcher.job(job.id, 'exited')).notes).not.toContain('skinFailed');
+});
+
+test("a KVN ID's wardrobe and profile are kept by the service", async ({ stoppedLauncher, services, desktop }) => {
+  const kvnId = new KvnId(services);
+  const picture = stripes('palette');
+  const launcher = await stoppedLauncher.start({
+    env: { Q7_TEST_PICK_FILE: await desktop.write('home/Mój skin.png', picture) },
+  });
+  const id = await signIn(launcher, kvnId);
+  const worn = { hash: 'ab'.repeat(32), url: 'https://textures.korvane.invalid/t/x' };
+  kvnId.api('GET /q7/wardrobe', () => ({ items: [{ hash: worn.hash, kind: 'skin', url: worn.url, added: 7 }] }));
+  kvnId.api('PUT /q7/skin', () => ({ profile: { ...kvnId.profile, model: 'slim', skin: worn } }));
+  kvnId.api('PUT /q7/profile', ({ body }) => ({ ...kvnId.profile, ...(JSON.parse(body.toString()) as object) }));
+
+  expect(await launcher.invoke('q7id_wardrobe', { id })).toEqual([
+    { hash: worn.hash, kind: 'skin', label: '', model: null, src: '', added: 7, url: worn.url, width: 0, height: 0 },
+  ]);
+  expect(await launcher.invoke('q7id_upload', { id, kind: 'skin' })).toMatchObject({ skin: worn });
+  const [upload] = services.requests('/q7/skin');
+  expect(upload?.url.search).toBe('?model=classic&label=M%C3%B3j%20skin');
+  expect(digest('sha256', upload?.body ?? '')).not.toBe(digest('sha256', picture));
+  expect((await launcher.rejection('q7id_wear', { id, kind: 'skin', hash: worn.hash, model: 'wide' })).message).toBe(
+    'model must be classic or slim',
+  );
+  expect((await launcher.rejection('q7id_set_name', { id, name: 'no spaces' })).context.reason).toBe('name_invalid');
+  expect(await launcher.invoke('q7id_set_name', { id, name: '  Renamed_1 ' })).toMatchObject({ name: 'Renamed_1' });
+
+  // Only textures that are what their address says are shown, and once seen they need no network.
+  const texture = stripes('rgba');
+  const url = `https://textures.korvane.invalid/t/${digest('sha256', texture).toUpperCase()}`;
+  services.file(url, texture);
+  const shown = `data:image/png;base64,${texture.toString('base64')}`;
+  expect(await launcher.invoke('q7id_texture', { url })).toBe(shown);
+  const mend = services.down('korvane.invalid');
+  expect(await launcher.invoke('q7id_texture', { url })).toBe(shown);
+  mend();
+  const huge = Buffer.concat([texture, Buffer.alloc(262145 - texture.length)]);
+  const hugeUrl = `https://textures.korvane.invalid/t/${digest('sha256', huge)}`;
+  services.file(hugeUrl, huge);
+  expect((await launcher.rejection('q7id_texture', { url: hugeUrl })).context.reason).toBe('badTexture');
+  expect((await launcher.rejection('q7id_texture', { url: `${url}?x=1` })).context.reason).toBe('badHost');
+  expect((await launcher.rejection('q7id_texture', { url: url.replace('https', 'http') })).context.reason).toBe(
+    'badHost',
+  );
 });

@@ -24,18 +24,22 @@ const u16 = (...values: number[]) => Buffer.from(Uint16Array.from(values).buffer
 const u32 = (...values: number[]) => Buffer.from(Uint32Array.from(values).buffer);
 const u32BigEndian = (...values: number[]) => u32(...values).swap32();
 
-/** A ZIP archive or jar, the same bytes for the same files. Names are taken as they are, "../x" too. */
-export function zip(files: Record<string, Content>): Buffer {
-  const [version, utf8Names, deflate, midnight, year1980] = [20, 0x800, 8, 0, 0x21];
+/**
+ * A ZIP archive or jar, the same bytes for the same files. Names are taken as they are, "../x" too. Stored entries are
+ * not packed, so that their bytes do not depend on the version of zlib either.
+ */
+export function zip(files: Record<string, Content>, { stored = false } = {}): Buffer {
+  const [version, utf8Names, midnight, year1980] = [20, 0x800, 0, 0x21];
+  const method = stored ? 0 : 8;
   const entries: Buffer[] = [];
   const directory: Buffer[] = [];
   let offset = 0;
   for (const [path, content] of Object.entries(files)) {
     const name = Buffer.from(path);
     const bytes = bytesOf(content);
-    const packed = deflateRawSync(bytes);
+    const packed = stored ? bytes : deflateRawSync(bytes);
     const header = Buffer.concat([
-      u16(version, utf8Names, deflate, midnight, year1980),
+      u16(version, utf8Names, method, midnight, year1980),
       u32(crc32(bytes), packed.length, bytes.length),
       u16(name.length, 0),
     ]);

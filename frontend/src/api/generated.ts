@@ -539,6 +539,16 @@ export type PlayCheck = {
   suggest: string[];
 };
 
+export type Profile = {
+  uuid: string;
+  name: string;
+  model: string;
+  skin: Texture | null;
+  cape: Texture | null;
+  nameChanged: number | null;
+  canRenameAt: number;
+};
+
 export type Progress = ({ kind: "stage" } & StageProgress) | ({ kind: "bytes" } & BytesProgress) | ({ kind: "file" } & FileProgress) | ({ kind: "done" } & DoneProgress) | ({ kind: "failed" } & FailedProgress) | ({ kind: "log" } & LogProgress);
 
 export type ProjectDetail = ProjectInfo & {
@@ -747,6 +757,12 @@ export type TaskKind = "server" | "content" | "world" | "bisect" | "importdir" |
 
 export type TaskState = "running" | "done" | "failed" | "playing" | "exited";
 
+export type Texture = {
+  hash: string;
+  url: string;
+  model?: string | null;
+};
+
 export type UnsupportedCause = "natives" | "java" | "both";
 
 export type UpdateChannel = "stable" | "beta";
@@ -774,6 +790,18 @@ export type Wardrobe = {
   skins: SkinItem[];
   capes: CapeItem[];
   wearing: Wearing;
+};
+
+export type WardrobeItem = {
+  hash: string;
+  kind: string;
+  label: string;
+  model: string | null;
+  src: string;
+  added: unknown;
+  url: string;
+  width: number;
+  height: number;
 };
 
 export type Wearing = {
@@ -873,6 +901,15 @@ export interface Commands {
   project_versions: { args: { id: string; mc?: string | null; loader?: LoaderKind | null }; result: VersionRow[] };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
+  q7id_profile: { args: { id: string }; result: Profile };
+  q7id_set_model: { args: { id: string; model: string }; result: Profile };
+  q7id_set_name: { args: { id: string; name: string }; result: Profile };
+  q7id_take_off: { args: { id: string; kind: string }; result: Profile };
+  q7id_texture: { args: { url: string }; result: string };
+  q7id_upload: { args: { id: string; kind: string; model?: string | null }; result: Profile | null };
+  q7id_wardrobe: { args: { id: string }; result: WardrobeItem[] };
+  q7id_wardrobe_delete: { args: { id: string; hash: string }; result: WardrobeItem[] };
+  q7id_wear: { args: { id: string; kind: string; hash: string; model?: string | null }; result: Profile };
   read_last_log: { args: { id: string }; result: LastLog };
   recommended_version: { args: Record<string, never>; result: RecommendedVersion };
   remove_content: { args: { id: string; file: string }; result: null };
