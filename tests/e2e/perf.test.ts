@@ -5,9 +5,10 @@ import { modrinthFileUrl, modrinthId } from '../services/modrinth';
 import { latestRelease } from '../services/mojang';
 import type { Version } from '../services/projects';
 import { modJar } from '../game/game';
-import { expect, type Launcher, test } from './rig';
+import { expect, type Launcher, test, until } from './rig';
 import { createInstance, type Instance } from './rig/instances';
 
+const playBar = { css: 'footer.play-bar' };
 const playersOptions = 'lang:en_us\nrenderDistance:12\n';
 
 const presetMod = (slug: string, levels: string[]) => ({
@@ -135,4 +136,29 @@ test('a level that fails half way still goes off whole', async ({ launcher, modr
 
   await setLevel(launcher, instance, null);
   await expectPlayersOwn(launcher, instance);
+});
+
+test('on a weak machine Play offers the low level once, applies it and starts the game', async ({
+  stoppedLauncher,
+  modrinth,
+}) => {
+  const launcher = await stoppedLauncher.start({ env: { Q7_TEST_PERF_TIER: 'low' } });
+  const versions = await placeCatalog(launcher, modrinth);
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+  const launches = async () => (await launcher.invoke('list_tasks')).filter(({ kind }) => kind === 'launch');
+
+  await instance.game.onStart('exit 0');
+  await launcher.click({ name: 'PLAY', within: playBar });
+  await launcher.sees('Make the game run faster?');
+  await launcher.screenshotThemes('perf-offer');
+  await launcher.click('Use the low level');
+  await until('the game to have run', async () => (await launches())[0]?.state === 'exited');
+  expect(await filesIn(instance, 'mods')).toEqual([versions.lithium.fileName, versions.sodium.fileName].sort());
+  expect(await optionsOf(instance)).toContain('renderDistance:6\n');
+
+  await instance.game.onStart('exit 0');
+  await launcher.click({ name: 'PLAY', within: playBar });
+  await until('the second game to have run', async () => (await launches()).every(({ state }) => state === 'exited'));
+  expect(await launches()).toHaveLength(2);
+  await launcher.seesNo('Make the game run faster?');
 });
