@@ -55,7 +55,7 @@ it('starts the game once after the offered level, and never after a level that f
     return Promise.resolve(Response.json(answers[sent.at(-1) ?? ''] ?? sent.length));
   });
   const perfJob = (state: 'done' | 'failed') =>
-    ({ id: 1, kind: 'perf', instanceId: 'pack', title: 'Pack', state, error: null, notes: [] }) as const;
+    ({ id: 1, kind: 'perf', instanceId: 'pack', title: 'Pack', state, error: null, notes: [] as string[] }) as const;
   const settle = () => new Promise((resolve) => setTimeout(resolve));
 
   await playFlow('pack');
