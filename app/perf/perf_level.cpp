@@ -75,17 +75,18 @@ public:
     Result<void> remove_unwanted(const std::set<std::string>& wanted)
     {
         for (;;) {
-            const auto removed = TRY(app_.instances().change(id_, [&](Instance& instance) -> Result<std::optional<std::string>> {
-                const auto unwanted = std::ranges::find_if(instance.content, [&](const InstalledContent& entry) {
-                    return is_preset_content(entry) && (!entry.project_id || !wanted.contains(*entry.project_id));
-                });
-                if (unwanted == instance.content.end()) {
-                    return std::nullopt;
-                }
-                const auto entry = TRY(content::remove_content_entry(game_dir_, instance,
-                                                                     unwanted - instance.content.begin()));
-                return entry.file.str();
-            }));
+            const auto removed =
+                TRY(app_.instances().change(id_, [&](Instance& instance) -> Result<std::optional<std::string>> {
+                    const auto unwanted = std::ranges::find_if(instance.content, [&](const InstalledContent& entry) {
+                        return is_preset_content(entry) && (!entry.project_id || !wanted.contains(*entry.project_id));
+                    });
+                    if (unwanted == instance.content.end()) {
+                        return std::nullopt;
+                    }
+                    const auto entry =
+                        TRY(content::remove_content_entry(game_dir_, instance, unwanted - instance.content.begin()));
+                    return entry.file.str();
+                }));
             if (!removed) {
                 return {};
             }
@@ -222,8 +223,9 @@ Result<JobId> start_perf_job(AppState& app, const std::string& id, const std::op
     if (app.jobs().instance_is_busy(name)) {
         return ErrorInfo(ErrorCode::other, "instance is busy").with_detail("reason", "busy");
     }
-    return app.jobs().spawn_task({TaskKind::perf, name, app.instances().name_or_id(name)},
-                                 [&app, name, level](const Job& job) { return apply_perf_level(app, name, level, job); });
+    return app.jobs().spawn_task(
+        {TaskKind::perf, name, app.instances().name_or_id(name)},
+        [&app, name, level](const Job& job) { return apply_perf_level(app, name, level, job); });
 }
 
 Result<Notes> apply_perf_level(AppState& app, const std::string& id, const std::optional<std::string>& level,
@@ -239,8 +241,8 @@ Result<Notes> apply_perf_level(AppState& app, const std::string& id, const std::
     }
     const auto loader = instance.loader.loader;
     const bool has_preset = perf::find_preset(*catalog, instance.mc, loader) != nullptr;
-    const auto wanted = level ? perf::preset_mods_for_level(*catalog, instance.mc, loader, *level)
-                              : std::vector<perf::PresetMod>();
+    const auto wanted =
+        level ? perf::preset_mods_for_level(*catalog, instance.mc, loader, *level) : std::vector<perf::PresetMod>();
     std::set<std::string> wanted_projects;
     for (const auto& mod : wanted) {
         wanted_projects.insert(mod.project_id);

@@ -49,8 +49,16 @@ std::vector<std::string> new_versions()
 
 std::vector<std::string> forge_versions()
 {
-    return joined({{"1.8.9"}, series("1.9", 4), series("1.10", 2), series("1.11", 2), series("1.12", 2),
-                   series("1.16", 5), series("1.17", 1), series("1.18", 2), series("1.19", 4), series("1.20", 6),
+    return joined({{"1.8.9"},
+                   series("1.9", 4),
+                   series("1.10", 2),
+                   series("1.11", 2),
+                   series("1.12", 2),
+                   series("1.16", 5),
+                   series("1.17", 1),
+                   series("1.18", 2),
+                   series("1.19", 4),
+                   series("1.20", 6),
                    series("1.21", 10)});
 }
 
@@ -153,16 +161,16 @@ std::vector<PresetMod> sodium_family(bool with_fabric_api)
 std::vector<PresetMod> fabric_1_20_1()
 {
     return {
-        pinned(sodium(), {"ryOMVRuG", "mc1.20.1-0.5.12-beta.2-fabric", "beta",
-                          "sodium-fabric-0.5.12-beta.2+mc1.20.1.jar", "8f6bdf3c1fe2737f819fd4f186f5d89ad68d2e51",
-                          971376}),
+        pinned(sodium(),
+               {"ryOMVRuG", "mc1.20.1-0.5.12-beta.2-fabric", "beta", "sodium-fabric-0.5.12-beta.2+mc1.20.1.jar",
+                "8f6bdf3c1fe2737f819fd4f186f5d89ad68d2e51", 971376}),
         pinned(lithium(), {"iEcXOkz4", "mc1.20.1-0.11.4-fabric", "release", "lithium-fabric-mc1.20.1-0.11.4.jar",
                            "048227ed60a3005cf9fa55880dfe0cf20b0ba680", 691483}),
         pinned(ferrite_core(), {"unerR5MN", "6.0.1", "release", "ferritecore-6.0.1-fabric.jar",
                                 "8fa3b84fc5860dbc30fdf8cced02af68dffcf3fa", 125197}),
-        pinned(immediatelyfast(), {"iwYUrQJO", "1.5.5+1.20.4-fabric", "release",
-                                   "ImmediatelyFast-Fabric-1.5.5+1.20.4.jar",
-                                   "9f0110b60dc752ca093f2fc10a72d221b6dc8ac3", 348818}),
+        pinned(immediatelyfast(),
+               {"iwYUrQJO", "1.5.5+1.20.4-fabric", "release", "ImmediatelyFast-Fabric-1.5.5+1.20.4.jar",
+                "9f0110b60dc752ca093f2fc10a72d221b6dc8ac3", 348818}),
         pinned(entityculling(), {"rYDYcz8z", "1.12.2", "release", "entityculling-fabric-1.12.2-mc1.20.1.jar",
                                  "6c8f57ac4666f8fca5ee332ef7ca7a6e530ff7f0", 1531140}),
         pinned(modernfix(), {"rPmgLeZC", "5.25.2+mc1.20.1", "release", "modernfix-fabric-5.25.2+mc1.20.1.jar",
@@ -226,9 +234,9 @@ std::vector<Preset> builtin_presets()
 {
     constexpr std::array<std::string_view, 4> loaders{"fabric", "quilt", "neoforge", "forge"};
     const std::map<std::string_view, std::vector<std::string>> versions{{"fabric", fabric_versions()},
-                                                                       {"quilt", fabric_versions()},
-                                                                       {"neoforge", neoforge_versions()},
-                                                                       {"forge", forge_versions()}};
+                                                                        {"quilt", fabric_versions()},
+                                                                        {"neoforge", neoforge_versions()},
+                                                                        {"forge", forge_versions()}};
     std::vector<std::string> all;
     for (const auto& [loader, list] : versions) {
         all.insert(all.end(), list.begin(), list.end());
@@ -273,21 +281,35 @@ OptionTables builtin_options()
     const std::array<std::string_view, 4> entities{"entityDistanceScaling", "0.5", "0.75", "1.0"};
     const std::array<std::string_view, 4> graphics{"graphicsMode", "0", "1", "1"};
 
-    const auto group_a = option_table({render, {"fancyGraphics", "false", "true", "true"}, particles, mipmaps, vsync, fps});
+    const auto group_a =
+        option_table({render, {"fancyGraphics", "false", "true", "true"}, particles, mipmaps, vsync, fps});
     const auto group_b = option_table({render, graphics, particles, mipmaps, vsync, fps, entities});
     const auto group_c = option_table({render, simulation, graphics, particles, mipmaps, vsync, fps, entities});
-    const auto group_d = option_table({render, simulation, {"graphicsPreset", "\"custom\"", "\"custom\"", "\"custom\""},
+    const auto group_d = option_table({render,
+                                       simulation,
+                                       {"graphicsPreset", "\"custom\"", "\"custom\"", "\"custom\""},
                                        {"cutoutLeaves", "false", "true", "true"},
                                        {"improvedTransparency", "false", "false", "true"},
-                                       {"weatherRadius", "3", "7", "10"}, particles, mipmaps, vsync, fps, entities});
+                                       {"weatherRadius", "3", "7", "10"},
+                                       particles,
+                                       mipmaps,
+                                       vsync,
+                                       fps,
+                                       entities});
     OptionTables options;
     const auto give = [&](const std::vector<std::string>& versions, const Table& table) {
         for (const auto& mc : versions) {
             options.emplace(mc, table);
         }
     };
-    give(joined({{"1.8.9"}, series("1.9", 4), series("1.10", 2), series("1.11", 2), series("1.12", 2),
-                 series("1.13", 2), series("1.14", 4), series("1.15", 2)}),
+    give(joined({{"1.8.9"},
+                 series("1.9", 4),
+                 series("1.10", 2),
+                 series("1.11", 2),
+                 series("1.12", 2),
+                 series("1.13", 2),
+                 series("1.14", 4),
+                 series("1.15", 2)}),
          group_a);
     give(joined({series("1.16", 5), series("1.17", 1)}), group_b);
     give(joined({series("1.18", 2), series("1.19", 4), series("1.20", 6), series("1.21", 10)}), group_c);
@@ -324,9 +346,9 @@ Result<PerfData> builtin_perf_data()
         .version = builtin_version,
         .generated = "2026-11-28T23:15:20Z",
         .source = "modrinth",
-        .managed_option_keys = {"cutoutLeaves", "enableVsync", "entityDistanceScaling", "fancyGraphics",
-                                "graphicsMode", "graphicsPreset", "improvedTransparency", "maxFps", "mipmapLevels",
-                                "particles", "renderDistance", "simulationDistance", "weatherRadius"},
+        .managed_option_keys = {"cutoutLeaves", "enableVsync", "entityDistanceScaling", "fancyGraphics", "graphicsMode",
+                                "graphicsPreset", "improvedTransparency", "maxFps", "mipmapLevels", "particles",
+                                "renderDistance", "simulationDistance", "weatherRadius"},
         .presets = builtin_presets(),
         .options = builtin_options(),
     };
@@ -382,8 +404,7 @@ std::vector<PresetMod> preset_mods_for_level(const PerfData& catalog, std::strin
     return mods;
 }
 
-std::map<std::string, std::string> preset_options(const PerfData& catalog, std::string_view mc,
-                                                  std::string_view level)
+std::map<std::string, std::string> preset_options(const PerfData& catalog, std::string_view mc, std::string_view level)
 {
     const auto version = catalog.options.find(std::string(mc));
     if (version == catalog.options.end()) {

@@ -77,7 +77,6 @@ std::vector<PresetMod> preset_mods_for_level(const PerfData& catalog, std::strin
                                              std::string_view level);
 
 /// Empty when the catalog has no table for the version or level.
-std::map<std::string, std::string> preset_options(const PerfData& catalog, std::string_view mc,
-                                                  std::string_view level);
+std::map<std::string, std::string> preset_options(const PerfData& catalog, std::string_view mc, std::string_view level);
 
 } // namespace q7::perf

@@ -27,17 +27,27 @@ TEST(Presets, EachLoaderAndVersionHasItsOwnMods)
     EXPECT_EQ(catalog.presets.size(), 149U);
     using Slugs = std::vector<std::string>;
     const std::vector<std::tuple<std::string, LoaderKind, std::string, Slugs>> cases{
-        {"1.20.1", fabric, "low",
+        {"1.20.1",
+         fabric,
+         "low",
          {"sodium", "lithium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "fabric-api"}},
-        {"1.20.1", fabric, "quality",
+        {"1.20.1",
+         fabric,
+         "quality",
          {"sodium", "lithium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "iris", "fabric-api",
           "complementary-reimagined"}},
-        {"26.3", quilt, "balanced",
+        {"26.3",
+         quilt,
+         "balanced",
          {"sodium", "lithium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "fabric-api"}},
-        {"1.21.4", neoforge, "quality",
+        {"1.21.4",
+         neoforge,
+         "quality",
          {"sodium", "lithium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "iris",
           "complementary-reimagined"}},
-        {"1.20.4", neoforge, "quality",
+        {"1.20.4",
+         neoforge,
+         "quality",
          {"embeddium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "oculus",
           "complementary-reimagined"}},
         {"1.16.5", forge, "low", {"embeddium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix"}},
@@ -80,13 +90,12 @@ TEST(Presets, OnlyTheGivenFilesArePinned)
 TEST(Presets, OptionTablesGoByGameVersion)
 {
     const auto catalog = must(builtin_perf_data());
-    EXPECT_EQ(preset_options(catalog, "1.13.2", "low"),
-              (std::map<std::string, std::string>{{"enableVsync", "false"},
-                                                  {"fancyGraphics", "false"},
-                                                  {"maxFps", "260"},
-                                                  {"mipmapLevels", "0"},
-                                                  {"particles", "2"},
-                                                  {"renderDistance", "6"}}));
+    EXPECT_EQ(preset_options(catalog, "1.13.2", "low"), (std::map<std::string, std::string>{{"enableVsync", "false"},
+                                                                                            {"fancyGraphics", "false"},
+                                                                                            {"maxFps", "260"},
+                                                                                            {"mipmapLevels", "0"},
+                                                                                            {"particles", "2"},
+                                                                                            {"renderDistance", "6"}}));
     EXPECT_EQ(preset_options(catalog, "1.20.1", "quality").at("simulationDistance"), "12");
     EXPECT_EQ(preset_options(catalog, "26.1", "balanced").at("graphicsPreset"), "\"custom\"");
     EXPECT_TRUE(preset_options(catalog, "1.7.10", "low").empty());
