@@ -187,4 +187,10 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   expect((await launcher.rejection('q7id_texture', { url: url.replace('https', 'http') })).context.reason).toBe(
     'badHost',
   );
+
+  await launcher.click({ role: 'button', name: 'Skins' });
+  await launcher.click({ role: 'button', text: 'Unnamed' });
+  await launcher.click('Wear this skin');
+  await launcher.sees('Take off');
+  await launcher.screenshotThemes('skins-kvn-id');
 });
