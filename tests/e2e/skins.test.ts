@@ -188,7 +188,26 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
     'badHost',
   );
 
+  // The launcher's own wardrobe is offered to the account once; what was worn here is worn there.
+  const copied = 'cd'.repeat(32);
+  await launcher.invoke('skin_wear', { skin: await launcher.invoke('skin_upload', { kind: 'skin', model: 'slim' }) });
+  kvnId.api('PUT /q7/skin', ({ url, body }) =>
+    url.searchParams.get('wear') === '0'
+      ? { item: { hash: copied } }
+      : { ...kvnId.profile, skin: { ...worn, ...(JSON.parse(body.toString()) as object) } },
+  );
   await launcher.click({ role: 'button', name: 'Skins' });
+  await launcher.click('Copy them');
+  await launcher.sees('1 copied to KVN ID');
+  expect(services.requests('/q7/skin').map(({ url }) => url.search)).toContain(
+    '?wear=0&model=slim&label=M%C3%B3j%20skin',
+  );
+  expect(JSON.parse(services.requests('/q7/skin').at(-1)?.body.toString() ?? '')).toEqual({
+    hash: copied,
+    model: 'slim',
+  });
+  expect((await launcher.invoke('accounts_list')).wardrobeMoved).toEqual([id]);
+  await launcher.seesNo('Copy them');
   await launcher.click({ role: 'button', text: 'Unnamed' });
   await launcher.click('Wear this skin');
   await launcher.sees('Take off');

@@ -755,6 +755,13 @@ export type WardrobeItem = {
   height: number;
 };
 
+export type WardrobeMoveResult = {
+  moved: number;
+  skipped: number;
+  profile: Profile | null;
+  retryAfter: number | null;
+};
+
 export type Wearing = {
   skin: string | null;
   cape: string | null;
@@ -849,6 +856,8 @@ export interface Commands {
   project_versions: { args: { id: string; mc?: string | null; loader?: LoaderKind | null }; result: VersionRow[] };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
+  q7id_move_dismiss: { args: { id: string }; result: null };
+  q7id_move_wardrobe: { args: { id: string }; result: WardrobeMoveResult };
   q7id_profile: { args: { id: string }; result: Profile };
   q7id_set_model: { args: { id: string; model: string }; result: Profile };
   q7id_set_name: { args: { id: string; name: string }; result: Profile };

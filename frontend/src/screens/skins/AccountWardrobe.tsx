@@ -5,10 +5,11 @@ import { api } from '../../api/bridge';
 import { toErrorInfo } from '../../api/errors';
 import type { Profile, WardrobeItem } from '../../api/generated';
 import { textOf } from '../../i18n';
-import { queryClient } from '../../stores/queryClient';
-import { q7ProfileQuery, q7WardrobeQuery } from '../../stores/skins';
+import { accountsQuery, useAccounts } from '../../stores/accounts';
+import { invalidate, queryClient } from '../../stores/queryClient';
+import { q7ProfileQuery, q7WardrobeQuery, skinsQuery } from '../../stores/skins';
 import { pushToast } from '../../stores/toasts';
-import { Button, Chips, ConfirmDialog, IconButton, Loaded, useAction } from '../../ui';
+import { Button, Chips, ConfirmDialog, IconButton, Loaded, Note, useAction } from '../../ui';
 import { type CardItem, SkinCard, useItemTexture } from './SkinCard';
 import { SkinPreview } from './SkinPreview';
 import { skinErrorText } from './skinErrors';
@@ -26,16 +27,59 @@ function cardOf(item: WardrobeItem, profile: Profile): CardItem {
   return { kind, id: item.hash, label: item.label || textOf('skins.unnamed'), hash: item.hash, slim, url: item.url };
 }
 
+/** Offers to copy the launcher's own wardrobe to the account, once. */
+function MoveOffer({ account }: { account: string }) {
+  const moved = useAccounts()?.wardrobeMoved.includes(account) ?? true;
+  const local = useQuery({ ...skinsQuery, enabled: !moved }).data?.wardrobe;
+  const count = (local?.skins.length ?? 0) + (local?.capes.length ?? 0);
+  const after = () => {
+    void invalidate(accountsQuery.queryKey);
+    void queryClient.invalidateQueries({ queryKey: q7WardrobeQuery(account).queryKey });
+  };
+  const move = useAction(async () => {
+    const result = await api.q7idMoveWardrobe({ id: account });
+    if (result.profile) queryClient.setQueryData(q7ProfileQuery(account).queryKey, result.profile);
+    after();
+    const later = result.retryAfter !== null ? textOf('skins.movedLater', { n: result.skipped }) : undefined;
+    pushToast({
+      kind: result.skipped > 0 ? 'warn' : 'ok',
+      title: textOf('skins.moved', { n: result.moved }),
+      body: later ?? (result.skipped > 0 ? textOf('skins.movedSkipped', { n: result.skipped }) : undefined),
+    });
+  }, toastServiceError);
+  const dismiss = useAction(() => api.q7idMoveDismiss({ id: account }).then(after), toastServiceError);
+  if (moved || count === 0) return null;
+  return (
+    <Note
+      actions={
+        <>
+          <Button onClick={dismiss.run} busy={dismiss.busy}>
+            {textOf('skins.moveNo')}
+          </Button>
+          <Button variant="primary" onClick={move.run} busy={move.busy}>
+            {textOf('skins.moveYes')}
+          </Button>
+        </>
+      }
+    >
+      {textOf('skins.moveAsk', { n: count })}
+    </Note>
+  );
+}
+
 /** The wardrobe that a signed-in KVN ID keeps on the service. */
 export function AccountWardrobe({ account }: { account: string }) {
   const profile = useQuery(q7ProfileQuery(account));
   const wardrobe = useQuery(q7WardrobeQuery(account));
   return (
-    <Loaded query={profile}>
-      {(shown) => (
-        <Loaded query={wardrobe}>{(items) => <Wardrobe account={account} profile={shown} items={items} />}</Loaded>
-      )}
-    </Loaded>
+    <>
+      <MoveOffer account={account} />
+      <Loaded query={profile}>
+        {(shown) => (
+          <Loaded query={wardrobe}>{(items) => <Wardrobe account={account} profile={shown} items={items} />}</Loaded>
+        )}
+      </Loaded>
+    </>
   );
 }
 
