@@ -23,7 +23,7 @@ export type ActionLink = {
   ver: string | null;
 };
 
-export type AgentFacts = {
+export type AgentInfo = {
   name: string;
   version: string;
   license: string;
@@ -675,10 +675,10 @@ export type SkinItem = {
 
 export type SkinModel = "classic" | "slim";
 
-export type SkinsList = {
+export type SkinsView = {
   wardrobe: Wardrobe;
   agentPresent: boolean;
-  agent: AgentFacts;
+  agent: AgentInfo;
 };
 
 export type SourceKind = "minecraft" | "prism";
@@ -884,7 +884,7 @@ export interface Commands {
   skin_update: { args: { id: string; label?: string | null; model?: string | null }; result: Wardrobe };
   skin_upload: { args: { kind: string; model?: string | null }; result: string | null };
   skin_wear: { args: { skin?: string | null; cape?: string | null }; result: Wardrobe };
-  skins_list: { args: Record<string, never>; result: SkinsList };
+  skins_list: { args: Record<string, never>; result: SkinsView };
   stop_game: { args: { id: string }; result: null };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };

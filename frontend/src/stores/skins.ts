@@ -1,6 +1,6 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api } from '../api/bridge';
-import type { SkinsList, Wardrobe } from '../api/generated';
+import type { SkinsView, Wardrobe } from '../api/generated';
 import { queryClient } from './queryClient';
 
 export const skinsQuery = queryOptions({ queryKey: ['skins'], queryFn: () => api.skinsList() });
@@ -16,7 +16,7 @@ export function skinTextureQuery(hash: string) {
 
 /** Takes in the wardrobe that a change answers with. */
 export function keepWardrobe(wardrobe: Wardrobe): void {
-  queryClient.setQueryData(skinsQuery.queryKey, (list: SkinsList | undefined) => list && { ...list, wardrobe });
+  queryClient.setQueryData(skinsQuery.queryKey, (list: SkinsView | undefined) => list && { ...list, wardrobe });
 }
 
 /** A texture of the KVN ID service as a data URL, kept by the launcher once it has been seen. */

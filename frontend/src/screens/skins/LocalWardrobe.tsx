@@ -1,7 +1,7 @@
 import { Upload } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
-import type { SkinsList } from '../../api/generated';
+import type { SkinsView } from '../../api/generated';
 import { toErrorInfo } from '../../api/errors';
 import { textOf } from '../../i18n';
 import { invalidate } from '../../stores/queryClient';
@@ -15,7 +15,7 @@ import { skinErrorText } from './skinErrors';
 
 type Kind = CardItem['kind'];
 
-function cardsOf({ wardrobe }: SkinsList, kind: Kind): CardItem[] {
+function cardsOf({ wardrobe }: SkinsView, kind: Kind): CardItem[] {
   if (kind === 'cape') return wardrobe.capes.map((cape) => ({ kind, ...cape, slim: false }));
   return wardrobe.skins.map(({ id, label, hash, model }) => ({ kind, id, label, hash, slim: model === 'slim' }));
 }
@@ -33,7 +33,7 @@ function useUpload(kind: Kind, onAdded: (id: string) => void) {
   );
 }
 
-export function LocalWardrobe({ list }: { list: SkinsList }) {
+export function LocalWardrobe({ list }: { list: SkinsView }) {
   const { wardrobe } = list;
   const [kind, setKind] = useState<Kind>('skin');
   const [chosen, setChosen] = useState<Record<Kind, string | undefined>>({ skin: undefined, cape: undefined });
