@@ -155,7 +155,7 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   const worn = { hash: 'ab'.repeat(32), url: 'https://textures.korvane.invalid/t/x' };
   kvnId.api('GET /q7/wardrobe', () => ({ items: [{ hash: worn.hash, kind: 'skin', url: worn.url, added: 7 }] }));
   kvnId.api('PUT /q7/skin', () => ({ profile: { ...kvnId.profile, model: 'slim', skin: worn } }));
-  kvnId.api('PUT /q7/profile', ({ body }) => ({ ...kvnId.profile, ...(JSON.parse(body.toString()) as object) }));
+  kvnId.api('PUT /q7/profile', ({ body }) => Object.assign(kvnId.profile, JSON.parse(body.toString()) as object));
 
   expect(await launcher.invoke('q7id_wardrobe', { id })).toEqual([
     { hash: worn.hash, kind: 'skin', label: '', model: null, src: '', added: 7, url: worn.url, width: 0, height: 0 },
@@ -208,6 +208,10 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   });
   expect((await launcher.invoke('accounts_list')).wardrobeMoved).toEqual([id]);
   await launcher.seesNo('Copy them');
+  await launcher.click('Change name');
+  await launcher.type({ role: 'textbox', name: 'Player name' }, 'Sky Walker');
+  await launcher.press('Enter');
+  await launcher.sees('You are now SkyWalker');
   await launcher.click({ role: 'button', text: 'Unnamed' });
   await launcher.click('Wear this skin');
   await launcher.sees('Take off');

@@ -1,15 +1,27 @@
 import { useQuery } from '@tanstack/react-query';
-import { Shirt, Trash2, Upload } from 'lucide-react';
+import { Check, Shirt, Trash2, Upload, X } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
 import { toErrorInfo } from '../../api/errors';
 import type { Profile, WardrobeItem } from '../../api/generated';
 import { textOf } from '../../i18n';
+import { formatDate } from '../../i18n/format';
 import { accountsQuery, useAccounts } from '../../stores/accounts';
 import { invalidate, queryClient } from '../../stores/queryClient';
 import { q7ProfileQuery, q7WardrobeQuery, skinsQuery } from '../../stores/skins';
 import { pushToast } from '../../stores/toasts';
-import { Button, Chips, ConfirmDialog, IconButton, Loaded, Note, useAction } from '../../ui';
+import {
+  Button,
+  Chips,
+  ConfirmDialog,
+  Form,
+  IconButton,
+  Loaded,
+  Note,
+  SettingRow,
+  TextField,
+  useAction,
+} from '../../ui';
 import { type CardItem, SkinCard, useItemTexture } from './SkinCard';
 import { SkinPreview } from './SkinPreview';
 import { skinErrorText } from './skinErrors';
@@ -67,6 +79,54 @@ function MoveOffer({ account }: { account: string }) {
   );
 }
 
+const NAME_RULE = /^[A-Za-z0-9_]{3,16}$/;
+
+/** The account's player name, which the service lets change now and then. */
+function PlayerName({ account, profile }: { account: string; profile: Profile }) {
+  const [name, setName] = useState<string>();
+  const rename = useAction(
+    (wanted: string) =>
+      api.q7idSetName({ id: account, name: wanted }).then((changed) => {
+        queryClient.setQueryData(q7ProfileQuery(account).queryKey, changed);
+        void invalidate(accountsQuery.queryKey);
+        setName(undefined);
+        pushToast({ kind: 'ok', title: textOf('skins.renamed', { name: changed.name }) });
+      }),
+    toastServiceError,
+  );
+  const waitUntil = profile.canRenameAt * 1000;
+  const allowed = waitUntil <= Date.now();
+  const hint = allowed
+    ? textOf(profile.nameChanged === null ? 'skins.renameFirstFree' : 'skins.renameEvery')
+    : textOf('skins.renameAt', { date: formatDate(waitUntil) });
+  const invalid = name !== undefined && !NAME_RULE.test(name);
+  return (
+    <SettingRow label={textOf('skins.playerName')} hint={name === undefined ? hint : textOf('skins.nameRules')}>
+      {name === undefined ? (
+        <>
+          <span className="skin-player-name">{profile.name}</span>
+          <Button size="small" disabled={!allowed} onClick={() => setName(profile.name)}>
+            {textOf('skins.changeName')}
+          </Button>
+        </>
+      ) : (
+        <Form className="skin-rename" onSubmit={() => !invalid && rename.run(name)}>
+          <TextField
+            value={name}
+            maxLength={16}
+            aria-label={textOf('skins.playerName')}
+            aria-invalid={invalid}
+            autoFocus
+            onChange={(typed) => setName(typed.replace(/\s/g, ''))}
+          />
+          <IconButton type="submit" icon={Check} label={textOf('act.save')} busy={rename.busy} disabled={invalid} />
+          <IconButton icon={X} label={textOf('act.cancel')} onClick={() => setName(undefined)} />
+        </Form>
+      )}
+    </SettingRow>
+  );
+}
+
 /** The wardrobe that a signed-in KVN ID keeps on the service. */
 export function AccountWardrobe({ account }: { account: string }) {
   const profile = useQuery(q7ProfileQuery(account));
@@ -76,7 +136,10 @@ export function AccountWardrobe({ account }: { account: string }) {
       <MoveOffer account={account} />
       <Loaded query={profile}>
         {(shown) => (
-          <Loaded query={wardrobe}>{(items) => <Wardrobe account={account} profile={shown} items={items} />}</Loaded>
+          <>
+            <PlayerName account={account} profile={shown} />
+            <Loaded query={wardrobe}>{(items) => <Wardrobe account={account} profile={shown} items={items} />}</Loaded>
+          </>
         )}
       </Loaded>
     </>
