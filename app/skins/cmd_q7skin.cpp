@@ -15,6 +15,7 @@
 #include "q7-os/environment.hpp"
 #include "q7-os/files.hpp"
 #include "q7-skin/png.hpp"
+#include "q7-skin/wardrobe.hpp"
 
 #include <fmt/format.h>
 
@@ -238,6 +239,188 @@ Result<std::string> q7id_texture(AppState& app, const std::string& url)
     return png_data_url(png);
 }
 
+/// What one move of the local wardrobe did.
+struct WardrobeMoveResult {
+    std::uint32_t moved = 0;
+    std::uint32_t skipped = 0;
+    std::optional<Profile> profile;
+    std::optional<std::uint64_t> retry_after;
+};
+Q7_RECORD(WardrobeMoveResult, moved, skipped, profile, retry_after);
+
+/// The service takes so many uploads in one go.
+constexpr std::uint32_t most_moved = 28;
+constexpr std::uint64_t default_retry_after_s = 60;
+
+struct MoveItem {
+    std::string hash;
+    std::string label;
+    std::string kind;
+    std::string model;
+    bool worn = false;
+};
+
+/// Skins first, then capes, each in the wardrobe's order.
+std::vector<MoveItem> move_items(const skin::Wardrobe& wardrobe)
+{
+    std::vector<MoveItem> items;
+    items.reserve(wardrobe.skins.size() + wardrobe.capes.size());
+    for (const auto& item : wardrobe.skins) {
+        items.push_back({item.hash, item.label, "skin", item.model == skin::SkinModel::slim ? "slim" : "classic",
+                         wardrobe.wearing.skin == item.id});
+    }
+    for (const auto& item : wardrobe.capes) {
+        items.push_back({item.hash, item.label, "cape", "classic", wardrobe.wearing.cape == item.id});
+    }
+    return items;
+}
+
+std::string move_upload_path(const MoveItem& item)
+{
+    const auto label = percent_encode_label(item.label);
+    return item.kind == "skin" ? fmt::format("/q7/skin?wear=0&model={}&label={}", item.model, label)
+                               : fmt::format("/q7/cape?wear=0&label={}", label);
+}
+
+std::optional<std::string> uploaded_item_hash(const json::Value& answer)
+{
+    const auto hash = answer["item"]["hash"].text();
+    if (!hash || !check_texture_hash_text(*hash)) {
+        return std::nullopt;
+    }
+    return std::string(*hash);
+}
+
+struct Worn {
+    std::string hash;
+    std::string model;
+};
+
+Result<void> record_moved(AppState& app, const std::string& id)
+{
+    TRY(change_accounts(app, [&](auth::Accounts& accounts) -> Result<void> {
+        accounts.set_wardrobe_moved(id);
+        return {};
+    }));
+    app.emit(accounts_event);
+    return {};
+}
+
+/// One run of the move of the launcher's wardrobe to an account.
+class WardrobeMove {
+public:
+    WardrobeMove(AppState& app, auth::Uid uid) : app_(app), accounts_(account_manager(app)), uid_(uid) {}
+
+    Result<void> upload(const MoveItem& item)
+    {
+        if (result_.moved >= most_moved || result_.retry_after) {
+            ++result_.skipped;
+            return {};
+        }
+        auto png = TRY(skin::read_wardrobe_texture(app_.paths().home(), item.hash));
+        auto answer =
+            accounts_.request(uid_, ApiRequest::with_png(Method::put, move_upload_path(item), std::move(png)));
+        if (!answer && answer.error().reason() == "rate_limited") {
+            result_.retry_after =
+                net::parse_decimal(answer.error().context["retryAfter"]).value_or(default_retry_after_s);
+            ++result_.skipped;
+            return {};
+        }
+        auto hash = uploaded_item_hash(TRY(std::move(answer)));
+        if (!hash) {
+            hash = TRY(hash_in_profile(item, *answer));
+        }
+        ++result_.moved;
+        if (item.worn && item.kind == "skin") {
+            skin_to_wear_ = hash ? std::optional(Worn{*hash, item.model}) : std::nullopt;
+        } else if (item.worn) {
+            cape_to_wear_ = hash;
+        }
+        return {};
+    }
+
+    /// Wears what was worn in the launcher; an answer that held a profile may have put the upload on already.
+    Result<void> wear(const Profile& start)
+    {
+        if (answered_with_profile_ && !skin_to_wear_ && start.skin) {
+            skin_to_wear_ = Worn{start.skin->hash, start.model};
+        }
+        if (answered_with_profile_ && !cape_to_wear_ && start.cape) {
+            cape_to_wear_ = start.cape->hash;
+        }
+        if (result_.moved == 0) {
+            return {};
+        }
+        if (skin_to_wear_) {
+            TRY(change(
+                ApiRequest::with_json(Method::put, "/q7/skin",
+                                      json::Object{{"hash", skin_to_wear_->hash}, {"model", skin_to_wear_->model}})));
+        } else if (answered_with_profile_) {
+            TRY(change({.method = Method::delete_, .path = "/q7/skin"}));
+        }
+        if (cape_to_wear_) {
+            TRY(change(ApiRequest::with_json(Method::put, "/q7/cape", json::Object{{"hash", *cape_to_wear_}})));
+        } else if (answered_with_profile_) {
+            TRY(change({.method = Method::delete_, .path = "/q7/cape"}));
+        }
+        if (!result_.profile) {
+            result_.profile = TRY(accounts_.fetch_profile(uid_));
+        }
+        return {};
+    }
+
+    const WardrobeMoveResult& result() const { return result_; }
+
+private:
+    Result<std::optional<std::string>> hash_in_profile(const MoveItem& item, const json::Value& answer)
+    {
+        answered_with_profile_ = true;
+        result_.profile = TRY(accounts_.store_profile_response(uid_, answer));
+        const auto& texture = item.kind == "skin" ? result_.profile->skin : result_.profile->cape;
+        return texture ? std::optional(texture->hash) : std::nullopt;
+    }
+
+    Result<void> change(const ApiRequest& request)
+    {
+        result_.profile = TRY(accounts_.request_profile(uid_, request));
+        return {};
+    }
+
+    AppState& app_;
+    auth::AccountManager& accounts_;
+    auth::Uid uid_;
+    WardrobeMoveResult result_;
+    bool answered_with_profile_ = false;
+    std::optional<Worn> skin_to_wear_;
+    std::optional<std::string> cape_to_wear_;
+};
+
+/// Copies the launcher's wardrobe into the account's, and wears there what was worn here. The launcher's wardrobe
+/// stays as it is. After a rate limit nothing more is uploaded, and the move is not marked as done.
+Result<WardrobeMoveResult> q7id_move_wardrobe(AppState& app, const std::string& id)
+{
+    const auto uid = TRY(q7id_account_uid(app, id));
+    const auto wardrobe = TRY(skin::load_wardrobe(app.paths().home()));
+    const auto start = TRY(account_manager(app).fetch_profile(uid));
+    WardrobeMove move(app, uid);
+    for (const auto& item : move_items(wardrobe)) {
+        TRY(move.upload(item));
+    }
+    TRY(move.wear(start));
+    if (move.result().retry_after) {
+        app.emit(accounts_event);
+    } else {
+        TRY(record_moved(app, id));
+    }
+    return move.result();
+}
+
+/// The player would rather keep the wardrobes apart.
+Result<void> q7id_move_dismiss(AppState& app, const std::string& id)
+{
+    return record_moved(app, id);
+}
+
 } // namespace
 
 void register_q7id_skin_commands(Commands& commands)
@@ -251,6 +434,8 @@ void register_q7id_skin_commands(Commands& commands)
     commands.async("q7id_profile", q7id_profile, {"id"});
     commands.async("q7id_set_name", q7id_set_name, {"id", "name"});
     commands.async("q7id_set_model", q7id_set_model, {"id", "model"});
+    commands.async("q7id_move_wardrobe", q7id_move_wardrobe, {"id"});
+    commands.async("q7id_move_dismiss", q7id_move_dismiss, {"id"});
 }
 
 } // namespace q7::app

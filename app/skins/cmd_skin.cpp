@@ -12,21 +12,21 @@ namespace {
 
 using skin::Wardrobe;
 
-struct SkinsList {
+struct SkinsView {
     Wardrobe wardrobe;
     bool agent_present = false;
-    skin::AgentFacts agent;
+    skin::AgentInfo agent;
 };
-Q7_RECORD(SkinsList, wardrobe, agent_present, agent);
+Q7_RECORD(SkinsView, wardrobe, agent_present, agent);
 
 const fs::path& home_of(const AppState& app)
 {
     return app.paths().home();
 }
 
-Result<SkinsList> skins_list(AppState& app)
+Result<SkinsView> skins_list(AppState& app)
 {
-    return SkinsList{TRY(skin::load_wardrobe(home_of(app))), skin::agent_present(home_of(app)), skin::agent_facts()};
+    return SkinsView{TRY(skin::load_wardrobe(home_of(app))), skin::agent_present(home_of(app)), skin::agent_info()};
 }
 
 /// The id of the new item, or of the one that already shows the picture; nothing when the player cancels.

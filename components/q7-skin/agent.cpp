@@ -18,7 +18,7 @@ constexpr std::string_view agent_version = "1.2.8";
 
 } // namespace
 
-AgentFacts agent_facts()
+AgentInfo agent_info()
 {
     return {
         .name = std::string(agent_name),

@@ -13,7 +13,7 @@ class HttpClient;
 namespace q7::skin {
 
 /// What the skins screen tells the player about the agent that the game is started with.
-struct AgentFacts {
+struct AgentInfo {
     std::string name;
     std::string version;
     std::string license;
@@ -21,9 +21,9 @@ struct AgentFacts {
     std::string sha256;
     std::vector<std::string> download;
 };
-Q7_RECORD(AgentFacts, name, version, license, source, sha256, download);
+Q7_RECORD(AgentInfo, name, version, license, source, sha256, download);
 
-AgentFacts agent_facts();
+AgentInfo agent_info();
 
 /// The one jar that is run: a build option, checked on every use.
 std::string_view agent_sha256();

@@ -155,7 +155,7 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   const worn = { hash: 'ab'.repeat(32), url: 'https://textures.korvane.invalid/t/x' };
   kvnId.api('GET /q7/wardrobe', () => ({ items: [{ hash: worn.hash, kind: 'skin', url: worn.url, added: 7 }] }));
   kvnId.api('PUT /q7/skin', () => ({ profile: { ...kvnId.profile, model: 'slim', skin: worn } }));
-  kvnId.api('PUT /q7/profile', ({ body }) => ({ ...kvnId.profile, ...(JSON.parse(body.toString()) as object) }));
+  kvnId.api('PUT /q7/profile', ({ body }) => Object.assign(kvnId.profile, JSON.parse(body.toString()) as object));
 
   expect(await launcher.invoke('q7id_wardrobe', { id })).toEqual([
     { hash: worn.hash, kind: 'skin', label: '', model: null, src: '', added: 7, url: worn.url, width: 0, height: 0 },
@@ -187,4 +187,33 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   expect((await launcher.rejection('q7id_texture', { url: url.replace('https', 'http') })).context.reason).toBe(
     'badHost',
   );
+
+  // The launcher's own wardrobe is offered to the account once; what was worn here is worn there.
+  const copied = 'cd'.repeat(32);
+  await launcher.invoke('skin_wear', { skin: await launcher.invoke('skin_upload', { kind: 'skin', model: 'slim' }) });
+  kvnId.api('PUT /q7/skin', ({ url, body }) =>
+    url.searchParams.get('wear') === '0'
+      ? { item: { hash: copied } }
+      : { ...kvnId.profile, skin: { ...worn, ...(JSON.parse(body.toString()) as object) } },
+  );
+  await launcher.click({ role: 'button', name: 'Skins' });
+  await launcher.click('Copy them');
+  await launcher.sees('1 copied to KVN ID');
+  expect(services.requests('/q7/skin').map(({ url }) => url.search)).toContain(
+    '?wear=0&model=slim&label=M%C3%B3j%20skin',
+  );
+  expect(JSON.parse(services.requests('/q7/skin').at(-1)?.body.toString() ?? '')).toEqual({
+    hash: copied,
+    model: 'slim',
+  });
+  expect((await launcher.invoke('accounts_list')).wardrobeMoved).toEqual([id]);
+  await launcher.seesNo('Copy them');
+  await launcher.click('Change name');
+  await launcher.type({ role: 'textbox', name: 'Player name' }, 'Sky Walker');
+  await launcher.press('Enter');
+  await launcher.sees('You are now SkyWalker');
+  await launcher.click({ role: 'button', text: 'Unnamed' });
+  await launcher.click('Wear this skin');
+  await launcher.sees('Take off');
+  await launcher.screenshotThemes('skins-kvn-id');
 });

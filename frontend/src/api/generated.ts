@@ -23,7 +23,7 @@ export type ActionLink = {
   ver: string | null;
 };
 
-export type AgentFacts = {
+export type AgentInfo = {
   name: string;
   version: string;
   license: string;
@@ -765,10 +765,10 @@ export type SkinItem = {
 
 export type SkinModel = "classic" | "slim";
 
-export type SkinsList = {
+export type SkinsView = {
   wardrobe: Wardrobe;
   agentPresent: boolean;
-  agent: AgentFacts;
+  agent: AgentInfo;
 };
 
 export type SourceKind = "minecraft" | "prism";
@@ -843,6 +843,13 @@ export type WardrobeItem = {
   url: string;
   width: number;
   height: number;
+};
+
+export type WardrobeMoveResult = {
+  moved: number;
+  skipped: number;
+  profile: Profile | null;
+  retryAfter: number | null;
 };
 
 export type Wearing = {
@@ -945,6 +952,8 @@ export interface Commands {
   project_versions: { args: { id: string; mc?: string | null; loader?: LoaderKind | null }; result: VersionRow[] };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
+  q7id_move_dismiss: { args: { id: string }; result: null };
+  q7id_move_wardrobe: { args: { id: string }; result: WardrobeMoveResult };
   q7id_profile: { args: { id: string }; result: Profile };
   q7id_set_model: { args: { id: string; model: string }; result: Profile };
   q7id_set_name: { args: { id: string; name: string }; result: Profile };
@@ -973,7 +982,7 @@ export interface Commands {
   skin_update: { args: { id: string; label?: string | null; model?: string | null }; result: Wardrobe };
   skin_upload: { args: { kind: string; model?: string | null }; result: string | null };
   skin_wear: { args: { skin?: string | null; cape?: string | null }; result: Wardrobe };
-  skins_list: { args: Record<string, never>; result: SkinsList };
+  skins_list: { args: Record<string, never>; result: SkinsView };
   stop_game: { args: { id: string }; result: null };
   support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };

@@ -1,6 +1,6 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api } from '../api/bridge';
-import type { SkinsList, Wardrobe } from '../api/generated';
+import type { SkinsView, Wardrobe } from '../api/generated';
 import { queryClient } from './queryClient';
 
 export const skinsQuery = queryOptions({ queryKey: ['skins'], queryFn: () => api.skinsList() });
@@ -16,5 +16,18 @@ export function skinTextureQuery(hash: string) {
 
 /** Takes in the wardrobe that a change answers with. */
 export function keepWardrobe(wardrobe: Wardrobe): void {
-  queryClient.setQueryData(skinsQuery.queryKey, (list: SkinsList | undefined) => list && { ...list, wardrobe });
+  queryClient.setQueryData(skinsQuery.queryKey, (list: SkinsView | undefined) => list && { ...list, wardrobe });
+}
+
+/** A texture of the KVN ID service as a data URL, kept by the launcher once it has been seen. */
+export function q7TextureQuery(url: string) {
+  return queryOptions({ queryKey: ['q7tex', url], queryFn: () => api.q7idTexture({ url }), staleTime: Infinity });
+}
+
+export function q7ProfileQuery(id: string) {
+  return queryOptions({ queryKey: ['q7prof', id], queryFn: () => api.q7idProfile({ id }) });
+}
+
+export function q7WardrobeQuery(id: string) {
+  return queryOptions({ queryKey: ['q7ward', id], queryFn: () => api.q7idWardrobe({ id }) });
 }

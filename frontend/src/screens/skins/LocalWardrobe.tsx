@@ -1,22 +1,21 @@
-import { useQuery } from '@tanstack/react-query';
 import { Upload } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
-import type { SkinsList } from '../../api/generated';
+import type { SkinsView } from '../../api/generated';
 import { toErrorInfo } from '../../api/errors';
 import { textOf } from '../../i18n';
 import { invalidate } from '../../stores/queryClient';
-import { skinsQuery, skinTextureQuery } from '../../stores/skins';
+import { skinsQuery } from '../../stores/skins';
 import { pushToast } from '../../stores/toasts';
 import { Button, Chips, useAction } from '../../ui';
-import { type CardItem, SkinCard } from './SkinCard';
+import { type CardItem, SkinCard, useItemTexture } from './SkinCard';
 import { SelectedItem } from './SelectedItem';
 import { SkinPreview } from './SkinPreview';
 import { skinErrorText } from './skinErrors';
 
 type Kind = CardItem['kind'];
 
-function cardsOf({ wardrobe }: SkinsList, kind: Kind): CardItem[] {
+function cardsOf({ wardrobe }: SkinsView, kind: Kind): CardItem[] {
   if (kind === 'cape') return wardrobe.capes.map((cape) => ({ kind, ...cape, slim: false }));
   return wardrobe.skins.map(({ id, label, hash, model }) => ({ kind, id, label, hash, slim: model === 'slim' }));
 }
@@ -34,7 +33,7 @@ function useUpload(kind: Kind, onAdded: (id: string) => void) {
   );
 }
 
-export function LocalWardrobe({ list }: { list: SkinsList }) {
+export function LocalWardrobe({ list }: { list: SkinsView }) {
   const { wardrobe } = list;
   const [kind, setKind] = useState<Kind>('skin');
   const [chosen, setChosen] = useState<Record<Kind, string | undefined>>({ skin: undefined, cape: undefined });
@@ -49,8 +48,8 @@ export function LocalWardrobe({ list }: { list: SkinsList }) {
   const selected = cards.find(({ id }) => id === chosen[kind]) ?? pick(kind) ?? cards[0];
   const shownSkin = (kind === 'skin' ? selected : undefined) ?? pick('skin');
   const shownCape = (kind === 'cape' ? selected : undefined) ?? pick('cape');
-  const skinTexture = useQuery({ ...skinTextureQuery(shownSkin?.hash ?? ''), enabled: !!shownSkin }).data;
-  const capeTexture = useQuery({ ...skinTextureQuery(shownCape?.hash ?? ''), enabled: !!shownCape }).data;
+  const skinTexture = useItemTexture(shownSkin);
+  const capeTexture = useItemTexture(shownCape);
   const wearing = wardrobe.wearing.skin !== null || wardrobe.wearing.cape !== null;
   const wornId = kind === 'skin' ? wardrobe.wearing.skin : wardrobe.wearing.cape;
 

@@ -1,6 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { textOf } from '../../i18n';
-import { skinTextureQuery } from '../../stores/skins';
+import { q7TextureQuery, skinTextureQuery } from '../../stores/skins';
 import { Tag } from '../../ui';
 import { skinFrontView } from './frontView';
 
@@ -10,10 +10,23 @@ export interface CardItem {
   label: string;
   hash: string;
   slim: boolean;
+  /** Where the service keeps it; none for the launcher's own wardrobe. */
+  url?: string;
+  /** What the card says under its label in place of the arm model. */
+  detail?: string;
 }
 
-function useFrontView({ kind, hash, slim }: CardItem) {
-  const texture = useQuery(skinTextureQuery(hash)).data;
+/** The texture of an item as a data URL, from wherever the item lies. */
+export function useItemTexture(item: CardItem | undefined): string | undefined {
+  const url = item?.url;
+  const own = useQuery({ ...skinTextureQuery(item?.hash ?? ''), enabled: !!item && !url }).data;
+  const kept = useQuery({ ...q7TextureQuery(url ?? ''), enabled: !!url }).data;
+  return url ? kept : own;
+}
+
+function useFrontView(item: CardItem) {
+  const { kind, hash, slim } = item;
+  const texture = useItemTexture(item);
   return useQuery({
     queryKey: ['skinfront', hash, kind, slim],
     queryFn: () => skinFrontView(texture ?? '', kind, slim),
@@ -39,7 +52,8 @@ export function SkinCard({ item, selected, worn, onSelect }: SkinCardProps) {
       </span>
       <span className="skin-card-label truncate">{item.label}</span>
       <span className="hint truncate">
-        {item.kind === 'skin' ? textOf(item.slim ? 'skins.slim' : 'skins.classic') : textOf('skins.cape')}
+        {item.detail ??
+          (item.kind === 'skin' ? textOf(item.slim ? 'skins.slim' : 'skins.classic') : textOf('skins.cape'))}
       </span>
       {worn && <Tag tone="ok">{textOf('skins.wearing')}</Tag>}
     </button>

@@ -6,13 +6,14 @@ import { useSettings } from '../../stores/settings';
 import { skinsQuery } from '../../stores/skins';
 import { Button, Loaded, Note, Page, PageHeader } from '../../ui';
 import { signIn } from '../accounts/signIn';
+import { AccountWardrobe } from './AccountWardrobe';
 import { LocalWardrobe } from './LocalWardrobe';
 import './skins.css';
 
 export function SkinsScreen() {
   const account = activeAccount(useAccounts());
   const nick = useSettings().nick ?? '';
-  const list = useQuery(skinsQuery);
+  const list = useQuery({ ...skinsQuery, enabled: account?.kind !== 'q7Id' });
 
   if (account?.kind === 'q7Id' && account.signedOut) {
     return (
@@ -38,7 +39,11 @@ export function SkinsScreen() {
   return (
     <Page>
       <PageHeader title={textOf('nav.skins')} subtitle={subtitle} />
-      <Loaded query={list}>{(loaded) => <LocalWardrobe list={loaded} />}</Loaded>
+      {account?.kind === 'q7Id' ? (
+        <AccountWardrobe key={account.id} account={account.id} />
+      ) : (
+        <Loaded query={list}>{(loaded) => <LocalWardrobe list={loaded} />}</Loaded>
+      )}
     </Page>
   );
 }

@@ -1,0 +1,280 @@
+import { useQuery } from '@tanstack/react-query';
+import { Check, Shirt, Trash2, Upload, X } from 'lucide-react';
+import { useState } from 'react';
+import { api } from '../../api/bridge';
+import { toErrorInfo } from '../../api/errors';
+import type { Profile, WardrobeItem } from '../../api/generated';
+import { textOf } from '../../i18n';
+import { formatDate } from '../../i18n/format';
+import { accountsQuery, useAccounts } from '../../stores/accounts';
+import { invalidate, queryClient } from '../../stores/queryClient';
+import { q7ProfileQuery, q7WardrobeQuery, skinsQuery } from '../../stores/skins';
+import { pushToast } from '../../stores/toasts';
+import {
+  Button,
+  Chips,
+  ConfirmDialog,
+  Form,
+  IconButton,
+  Loaded,
+  Note,
+  SettingRow,
+  TextField,
+  useAction,
+} from '../../ui';
+import { type CardItem, SkinCard, useItemTexture } from './SkinCard';
+import { SkinPreview } from './SkinPreview';
+import { skinErrorText } from './skinErrors';
+
+type Kind = CardItem['kind'];
+
+function toastServiceError(thrown: unknown) {
+  pushToast({ kind: 'bad', title: textOf('err.title'), body: skinErrorText(toErrorInfo(thrown)) });
+}
+
+function cardOf(item: WardrobeItem, profile: Profile): CardItem {
+  const kind: Kind = item.kind === 'cape' ? 'cape' : 'skin';
+  const worn = profile.skin?.hash === item.hash;
+  const slim = (worn ? profile.model : item.model) === 'slim';
+  return { kind, id: item.hash, label: item.label || textOf('skins.unnamed'), hash: item.hash, slim, url: item.url };
+}
+
+/** Offers to copy the launcher's own wardrobe to the account, once. */
+function MoveOffer({ account }: { account: string }) {
+  const moved = useAccounts()?.wardrobeMoved.includes(account) ?? true;
+  const local = useQuery({ ...skinsQuery, enabled: !moved }).data?.wardrobe;
+  const count = (local?.skins.length ?? 0) + (local?.capes.length ?? 0);
+  const after = () => {
+    void invalidate(accountsQuery.queryKey);
+    void queryClient.invalidateQueries({ queryKey: q7WardrobeQuery(account).queryKey });
+  };
+  const move = useAction(async () => {
+    const result = await api.q7idMoveWardrobe({ id: account });
+    if (result.profile) queryClient.setQueryData(q7ProfileQuery(account).queryKey, result.profile);
+    after();
+    const later = result.retryAfter !== null ? textOf('skins.movedLater', { n: result.skipped }) : undefined;
+    pushToast({
+      kind: result.skipped > 0 ? 'warn' : 'ok',
+      title: textOf('skins.moved', { n: result.moved }),
+      body: later ?? (result.skipped > 0 ? textOf('skins.movedSkipped', { n: result.skipped }) : undefined),
+    });
+  }, toastServiceError);
+  const dismiss = useAction(() => api.q7idMoveDismiss({ id: account }).then(after), toastServiceError);
+  if (moved || count === 0) return null;
+  return (
+    <Note
+      actions={
+        <>
+          <Button onClick={dismiss.run} busy={dismiss.busy}>
+            {textOf('skins.moveNo')}
+          </Button>
+          <Button variant="primary" onClick={move.run} busy={move.busy}>
+            {textOf('skins.moveYes')}
+          </Button>
+        </>
+      }
+    >
+      {textOf('skins.moveAsk', { n: count })}
+    </Note>
+  );
+}
+
+const NAME_RULE = /^[A-Za-z0-9_]{3,16}$/;
+
+/** The account's player name, which the service lets change now and then. */
+function PlayerName({ account, profile }: { account: string; profile: Profile }) {
+  const [name, setName] = useState<string>();
+  const rename = useAction(
+    (wanted: string) =>
+      api.q7idSetName({ id: account, name: wanted }).then((changed) => {
+        queryClient.setQueryData(q7ProfileQuery(account).queryKey, changed);
+        void invalidate(accountsQuery.queryKey);
+        setName(undefined);
+        pushToast({ kind: 'ok', title: textOf('skins.renamed', { name: changed.name }) });
+      }),
+    toastServiceError,
+  );
+  const waitUntil = profile.canRenameAt * 1000;
+  const allowed = waitUntil <= Date.now();
+  const hint = allowed
+    ? textOf(profile.nameChanged === null ? 'skins.renameFirstFree' : 'skins.renameEvery')
+    : textOf('skins.renameAt', { date: formatDate(waitUntil) });
+  const invalid = name !== undefined && !NAME_RULE.test(name);
+  return (
+    <SettingRow label={textOf('skins.playerName')} hint={name === undefined ? hint : textOf('skins.nameRules')}>
+      {name === undefined ? (
+        <>
+          <span className="skin-player-name">{profile.name}</span>
+          <Button size="small" disabled={!allowed} onClick={() => setName(profile.name)}>
+            {textOf('skins.changeName')}
+          </Button>
+        </>
+      ) : (
+        <Form className="skin-rename" onSubmit={() => !invalid && rename.run(name)}>
+          <TextField
+            value={name}
+            maxLength={16}
+            aria-label={textOf('skins.playerName')}
+            aria-invalid={invalid}
+            autoFocus
+            onChange={(typed) => setName(typed.replace(/\s/g, ''))}
+          />
+          <IconButton type="submit" icon={Check} label={textOf('act.save')} busy={rename.busy} disabled={invalid} />
+          <IconButton icon={X} label={textOf('act.cancel')} onClick={() => setName(undefined)} />
+        </Form>
+      )}
+    </SettingRow>
+  );
+}
+
+/** The wardrobe that a signed-in KVN ID keeps on the service. */
+export function AccountWardrobe({ account }: { account: string }) {
+  const profile = useQuery(q7ProfileQuery(account));
+  const wardrobe = useQuery(q7WardrobeQuery(account));
+  return (
+    <>
+      <MoveOffer account={account} />
+      <Loaded query={profile}>
+        {(shown) => (
+          <>
+            <PlayerName account={account} profile={shown} />
+            <Loaded query={wardrobe}>{(items) => <Wardrobe account={account} profile={shown} items={items} />}</Loaded>
+          </>
+        )}
+      </Loaded>
+    </>
+  );
+}
+
+function Wardrobe({ account, profile, items }: { account: string; profile: Profile; items: WardrobeItem[] }) {
+  const [kind, setKind] = useState<Kind>('skin');
+  const [chosen, setChosen] = useState<string>();
+  const keepProfile = (changed: Profile | null) => {
+    if (!changed) return;
+    queryClient.setQueryData(q7ProfileQuery(account).queryKey, changed);
+    void queryClient.invalidateQueries({ queryKey: q7WardrobeQuery(account).queryKey });
+  };
+  const change = useAction((request: Promise<Profile | null>) => request.then(keepProfile), toastServiceError);
+  const upload = useAction(
+    () =>
+      api.q7idUpload({ id: account, kind, model: 'classic' }).then((changed) => {
+        if (!changed) return;
+        keepProfile(changed);
+        setChosen((kind === 'skin' ? changed.skin : changed.cape)?.hash);
+        pushToast({ kind: 'ok', title: textOf(kind === 'skin' ? 'skins.added' : 'skins.capeAdded') });
+      }),
+    (error) => pushToast({ kind: 'bad', title: textOf('skins.uploadFailed'), body: skinErrorText(error) }),
+  );
+  const [deleting, setDeleting] = useState<CardItem>();
+
+  const all = items.map((item) => cardOf(item, profile));
+  const cards = all.filter((card) => card.kind === kind);
+  const wornHash = (kind === 'skin' ? profile.skin : profile.cape)?.hash;
+  const selected = cards.find(({ id }) => id === chosen) ?? cards.find(({ id }) => id === wornHash) ?? cards[0];
+  const wornSkin = all.find(({ kind: of, hash }) => of === 'skin' && hash === profile.skin?.hash);
+  const wornCape = all.find(({ kind: of, hash }) => of === 'cape' && hash === profile.cape?.hash);
+  const shownSkin = (kind === 'skin' ? selected : undefined) ?? wornSkin;
+  const shownCape = (kind === 'cape' ? selected : undefined) ?? wornCape;
+  const skinTexture = useItemTexture(shownSkin);
+  const capeTexture = useItemTexture(shownCape);
+  const worn = selected !== undefined && selected.hash === wornHash;
+
+  return (
+    <div className="skins-layout">
+      <section className="skins-lists" aria-label={textOf('skins.wardrobe')}>
+        <Chips
+          label={textOf('skins.wardrobe')}
+          value={kind}
+          onChange={setKind}
+          options={[
+            { value: 'skin', label: textOf('skins.wardrobe'), count: all.filter((c) => c.kind === 'skin').length },
+            { value: 'cape', label: textOf('skins.capes'), count: all.filter((c) => c.kind === 'cape').length },
+          ]}
+        />
+        <div className="skins-upload">
+          <Button icon={Upload} busy={upload.busy} onClick={upload.run}>
+            {textOf(kind === 'skin' ? 'skins.upload' : 'skins.uploadCape')}
+          </Button>
+          <p className="hint">{textOf(kind === 'skin' ? 'skins.uploadRules' : 'skins.uploadRulesCape')}</p>
+        </div>
+        {cards.length === 0 ? (
+          <p className="skins-empty hint">{textOf(kind === 'skin' ? 'skins.empty' : 'skins.emptyCapes')}</p>
+        ) : (
+          <div
+            className="skins-grid"
+            role="group"
+            aria-label={textOf(kind === 'skin' ? 'skins.wardrobe' : 'skins.capes')}
+          >
+            {cards.map((item) => (
+              <SkinCard
+                key={item.id}
+                item={item}
+                selected={item.id === selected?.id}
+                worn={item.hash === wornHash}
+                onSelect={() => setChosen(item.id)}
+              />
+            ))}
+          </div>
+        )}
+      </section>
+      <aside className="skins-side">
+        {selected && (
+          <div className="skin-selected">
+            <div className="skin-selected-title">
+              <h2 className="truncate">{selected.label}</h2>
+              <IconButton icon={Trash2} label={textOf('act.delete')} onClick={() => setDeleting(selected)} />
+            </div>
+            {selected.kind === 'skin' && worn && (
+              <Chips
+                label={textOf('skins.arms')}
+                value={profile.model === 'slim' ? 'slim' : 'classic'}
+                disabled={change.busy}
+                options={[
+                  { value: 'classic', label: textOf('skins.classicArms') },
+                  { value: 'slim', label: textOf('skins.slimArms') },
+                ]}
+                onChange={(model) => change.run(api.q7idSetModel({ id: account, model }))}
+              />
+            )}
+            {worn ? (
+              <Button busy={change.busy} onClick={() => change.run(api.q7idTakeOff({ id: account, kind }))}>
+                {textOf(kind === 'skin' ? 'skins.takeOff' : 'skins.takeOffCape')}
+              </Button>
+            ) : (
+              <Button
+                variant="primary"
+                icon={Shirt}
+                busy={change.busy}
+                onClick={() =>
+                  change.run(
+                    api.q7idWear({ id: account, kind, hash: selected.hash, model: selected.slim ? 'slim' : 'classic' }),
+                  )
+                }
+              >
+                {textOf(kind === 'skin' ? 'skins.wear' : 'skins.wearCape')}
+              </Button>
+            )}
+          </div>
+        )}
+        <SkinPreview skin={skinTexture} slim={shownSkin?.slim ?? false} cape={capeTexture} />
+        <p className="hint">{textOf('skins.howService')}</p>
+      </aside>
+      {deleting && (
+        <ConfirmDialog
+          title={textOf('skins.deleteTitle', { name: deleting.label })}
+          confirmLabel={textOf('act.delete')}
+          danger
+          onConfirm={() =>
+            api.q7idWardrobeDelete({ id: account, hash: deleting.hash }).then((left) => {
+              queryClient.setQueryData(q7WardrobeQuery(account).queryKey, left);
+              void queryClient.invalidateQueries({ queryKey: q7ProfileQuery(account).queryKey });
+            })
+          }
+          onClose={() => setDeleting(undefined)}
+        >
+          {textOf('skins.deleteServiceBody')}
+        </ConfirmDialog>
+      )}
+    </div>
+  );
+}
