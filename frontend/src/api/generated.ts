@@ -130,6 +130,8 @@ export type DataDirSource = "env" | "pointer" | "default";
 
 export type DeepLink = ({ kind: "action" } & ActionLink) | ({ kind: "code" } & CodeLink);
 
+export type DiskKind = "ssd" | "hdd" | "unknown";
+
 export type DoneProgress = {
   id: number;
 };
@@ -202,6 +204,22 @@ export type GlWarning = {
   need: string;
   renderer: string;
   suggest: string | null;
+};
+
+export type GpuInfo = {
+  name: string;
+  vramMb: number;
+};
+
+export type HardwareInfo = {
+  ramTotalMb: number;
+  ramFreeMb: number;
+  cores: number;
+  gpus: GpuInfo[];
+  disk: DiskKind;
+  cpu: string;
+  os: Os;
+  arch: Arch;
 };
 
 export type HitSource = "curseforge" | "modrinth" | "hubkvn";
@@ -428,16 +446,39 @@ export type NewInstance = {
 
 export type OnlyInCatalog = "checked" | "verified";
 
+export type Os = "windows" | "linux" | "macos";
+
 export type PackOrigin = {
   project: ProjectRef | null;
   versionId: string | null;
   name: string;
 };
 
+export type PerfInfo = {
+  tier: string;
+  hardware: HardwareInfo;
+  level: string | null;
+  modsSupported: boolean;
+  levels: Record<string, PerfLevelInfo>;
+  presetVersion: number;
+  presetSource: string;
+};
+
+export type PerfLevelInfo = {
+  mods: string[];
+  options: Record<string, string>;
+};
+
 export type PerfState = {
   level: string | null;
   savedOptions: Record<string, string | null>;
   suggested: boolean;
+};
+
+export type PerfSuggestion = {
+  suggest: boolean;
+  tier: string;
+  hardware: HardwareInfo;
 };
 
 export type PickedPack = {
@@ -768,6 +809,9 @@ export interface Commands {
   open_folder: { args: { what: string; instance?: string | null }; result: null };
   open_help: { args: { url: string }; result: null };
   open_kvn: { args: { url: string }; result: null };
+  perf_dismiss: { args: { id: string }; result: null };
+  perf_info: { args: { id: string }; result: PerfInfo };
+  perf_suggest: { args: { id: string }; result: PerfSuggestion };
   pick_and_import: { args: Record<string, never>; result: number | null };
   ping_servers: { args: { list: ([string, ServerEdition])[] }; result: PingStatus[] };
   play: { args: { id: string }; result: number };
@@ -786,6 +830,7 @@ export interface Commands {
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
   set_content_locked: { args: { id: string; file: string; locked: boolean }; result: null };
   set_nick: { args: { nick: string }; result: Settings };
+  set_perf_level: { args: { id: string; level?: string | null }; result: number };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
