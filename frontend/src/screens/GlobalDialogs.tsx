@@ -1,12 +1,14 @@
 import { SignInDialog } from './accounts/SignInDialog';
 import { ManualDownloadsDialog } from './content/ManualDownloadsDialog';
 import { DropOverlay } from './import/DropOverlay';
+import { PerfSuggestDialog } from './play/PerfSuggestDialog';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
 
 /** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
 export function GlobalDialogs() {
   return (
     <>
+      <PerfSuggestDialog />
       <PlayCheckDialog />
       <SignInDialog />
       <ManualDownloadsDialog />

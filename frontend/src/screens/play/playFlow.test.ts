@@ -1,5 +1,14 @@
 import { beforeEach, expect, it, vi } from 'vitest';
-import { type PlayCheck, playCheckDialog, playFlow, silenceWarnings } from './playFlow';
+import type { Job } from '../../stores/tasks';
+import {
+  acceptPerf,
+  afterPerfJob,
+  type PlayCheck,
+  perfSuggestDialog,
+  playCheckDialog,
+  playFlow,
+  silenceWarnings,
+} from './playFlow';
 
 const LOW_RAM = { code: 'lowRam', totalMb: 2048 } as const;
 const OLD_GL = { have: '2.1', need: '3.2', renderer: 'old', suggest: null };
@@ -37,4 +46,41 @@ it('keeps quiet about silenced warnings until a new one joins them', async () =>
   silenceWarnings('pack', check);
   expect(await play(check)).toEqual(STARTED);
   expect(await play({ ...check, gl: OLD_GL })).toEqual(ASKED);
+});
+
+it('starts the game once after the offered level, and never after a level that failed', async () => {
+  const sent: string[] = [];
+  vi.stubGlobal('fetch', (url: string) => {
+    sent.push(url.replace('ipc://localhost/', ''));
+    const answers: Record<string, unknown> = { perf_suggest: { suggest: true }, play_check: FINE };
+    return Promise.resolve(Response.json(answers[sent.at(-1) ?? ''] ?? sent.length));
+  });
+  const perfJob = (state: Job['state']): Job => ({
+    id: 1,
+    kind: 'perf',
+    instanceId: 'pack',
+    title: 'Pack',
+    state,
+    error: null,
+    notes: [],
+    pid: null,
+    logFile: null,
+  });
+  const settle = () => new Promise((resolve) => setTimeout(resolve));
+
+  await playFlow('pack');
+  expect(perfSuggestDialog.get()?.id).toBe('pack');
+  acceptPerf('pack');
+  await settle();
+  afterPerfJob(perfJob('failed'));
+  afterPerfJob(perfJob('done'));
+  await settle();
+  expect(sent).toEqual(['perf_suggest', 'set_perf_level']);
+
+  acceptPerf('pack');
+  await settle();
+  afterPerfJob(perfJob('done'));
+  afterPerfJob(perfJob('done'));
+  await settle();
+  expect(sent.slice(2)).toEqual(['set_perf_level', 'play_check', 'play']);
 });

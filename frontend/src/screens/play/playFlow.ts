@@ -1,11 +1,16 @@
 // What every Play button does.
 import { api, type ResultOf } from '../../api/bridge';
 import { createStore } from '../../stores/store';
-import { startJob } from '../../stores/tasks';
+import { type Job, startJob } from '../../stores/tasks';
 
 export type PlayCheck = ResultOf<'play_check'>;
+export type PerfOffer = ResultOf<'perf_suggest'>;
 
 export const playCheckDialog = createStore<{ id: string; check: PlayCheck } | null>(null);
+export const perfSuggestDialog = createStore<{ id: string; offer: PerfOffer } | null>(null);
+
+/** The instances whose game starts once their low level is applied. */
+const playAfterPerf = new Set<string>();
 
 /** The instances whose check is under way, so that a double click starts one game. */
 const checking = new Set<string>();
@@ -48,7 +53,7 @@ export function startGame(id: string): void {
 }
 
 /** Starts the game unless the check has something to say first. A check that fails never stands in the way. */
-export async function playFlow(id: string): Promise<void> {
+export async function checkThenPlay(id: string): Promise<void> {
   if (checking.has(id)) return;
   checking.add(id);
   const check = await api.playCheck({ id }).catch(() => undefined);
@@ -56,4 +61,40 @@ export async function playFlow(id: string): Promise<void> {
 
   if (check && needsAttention(id, check)) playCheckDialog.set({ id, check });
   else startGame(id);
+}
+
+/** What every Play button does: on a weak machine, a new instance is first offered the low performance level. */
+export async function playFlow(id: string): Promise<void> {
+  if (checking.has(id)) return;
+  checking.add(id);
+  const offer = await api.perfSuggest({ id }).catch(() => undefined);
+  checking.delete(id);
+
+  if (offer?.suggest === true) perfSuggestDialog.set({ id, offer });
+  else await checkThenPlay(id);
+}
+
+/** The player declined the offer, which is not made again. */
+export function declinePerf(id: string): void {
+  perfSuggestDialog.set(null);
+  void api.perfDismiss({ id }).catch(() => undefined);
+  void checkThenPlay(id);
+}
+
+/** The player took the offer: the game starts once the level is applied. */
+export function acceptPerf(id: string): void {
+  perfSuggestDialog.set(null);
+  playAfterPerf.add(id);
+  const apply = () =>
+    api.setPerfLevel({ id, level: 'low' }).catch((error: unknown) => {
+      playAfterPerf.delete(id);
+      throw error;
+    });
+  startJob(apply, () => acceptPerf(id));
+}
+
+/** Called for every job that ends. A failed level starts no game, now or after a later level. */
+export function afterPerfJob({ kind, instanceId, state }: Job): void {
+  if (kind !== 'perf' || instanceId === null || !playAfterPerf.delete(instanceId)) return;
+  if (state === 'done') void checkThenPlay(instanceId);
 }

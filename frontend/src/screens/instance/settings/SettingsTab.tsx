@@ -8,6 +8,7 @@ import { Button, ErrorPanel, Form, Panel, SettingRow, Switch, useAction, useFlas
 import { type Draft, draftOf, patchOf } from './draft';
 import { GeneralPanel } from './GeneralPanel';
 import { InfoPanel } from './InfoPanel';
+import { PerfPanel } from './PerfPanel';
 import './SettingsTab.css';
 import { SharedFoldersPanel } from './SharedFoldersPanel';
 
@@ -33,6 +34,7 @@ export function SettingsTab({ instance }: { instance: InstanceView }) {
   return (
     <Form className="instance-settings stack" onSubmit={save.run}>
       <GeneralPanel instance={instance} draft={draft} edit={edit} />
+      <PerfPanel instance={instance} />
       <SharedFoldersPanel id={id} />
       <Panel title={textOf('iset.updates')}>
         <SettingRow label={textOf('iset.prerelease')} hint={textOf('iset.prereleaseHint')}>
