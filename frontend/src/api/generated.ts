@@ -23,15 +23,6 @@ export type ActionLink = {
   ver: string | null;
 };
 
-export type AgentInfo = {
-  name: string;
-  version: string;
-  license: string;
-  source: string;
-  sha256: string;
-  download: string[];
-};
-
 export type AltIds = {
   cf: number | null;
   mr: string | null;
@@ -56,13 +47,6 @@ export type BytesProgress = {
   done: number;
   total: number;
   bps: number;
-};
-
-export type CapeItem = {
-  id: string;
-  label: string;
-  hash: string;
-  added: string;
 };
 
 export type CatalogRef = {
@@ -146,15 +130,6 @@ export type DataDirSource = "env" | "pointer" | "default";
 
 export type DeepLink = ({ kind: "action" } & ActionLink) | ({ kind: "code" } & CodeLink);
 
-export type Diagnosis = {
-  ruleId: string;
-  explain: string;
-  fix: Fix | null;
-  evidence: string;
-  source: string;
-  vars: Record<string, string>;
-};
-
 export type DiskKind = "ssd" | "hdd" | "unknown";
 
 export type DoneProgress = {
@@ -197,11 +172,6 @@ export type FileDrop = {
 export type FileProgress = {
   id: number;
   path: string;
-};
-
-export type Fix = {
-  kind: string;
-  args: Record<string, string>;
 };
 
 export type FolderScan = {
@@ -365,30 +335,6 @@ export type JavaVendor = {
 export type Jvm32Cap = {
   requestedMb: number;
   capMb: number;
-};
-
-export type KnownIssue = {
-  title: string | null;
-  status: string | null;
-  fixedIn: string | null;
-  url: string | null;
-  workaround?: string | null;
-};
-
-export type LastCrash = {
-  at: string;
-  exitCode: number | null;
-  diagnosis: Diagnosis | null;
-  logFile: string | null;
-  crashReport: string | null;
-  hsErr: string | null;
-  fixed: string | null;
-  pendingReport?: string | null;
-  queuedReport?: string | null;
-  reportId?: string | null;
-  knownIssue?: KnownIssue | null;
-  similar?: Similar | null;
-  similarChecked?: boolean;
 };
 
 export type LastLog = {
@@ -580,16 +526,6 @@ export type PlayCheck = {
   suggest: string[];
 };
 
-export type Profile = {
-  uuid: string;
-  name: string;
-  model: string;
-  skin: Texture | null;
-  cape: Texture | null;
-  nameChanged: number | null;
-  canRenameAt: number;
-};
-
 export type Progress = ({ kind: "stage" } & StageProgress) | ({ kind: "bytes" } & BytesProgress) | ({ kind: "file" } & FileProgress) | ({ kind: "done" } & DoneProgress) | ({ kind: "failed" } & FailedProgress) | ({ kind: "log" } & LogProgress);
 
 export type ProjectDetail = ProjectInfo & {
@@ -743,34 +679,6 @@ export type SharedStatusEntry = {
   others: string[];
 };
 
-export type Similar = {
-  source: string;
-  id: string;
-  title: string;
-  url: string;
-  steps: string[];
-  family: string | null;
-  evidence: string;
-  score: number | null;
-};
-
-export type SkinItem = {
-  id: string;
-  label: string;
-  hash: string;
-  model: SkinModel;
-  legacy: boolean;
-  added: string;
-};
-
-export type SkinModel = "classic" | "slim";
-
-export type SkinsView = {
-  wardrobe: Wardrobe;
-  agentPresent: boolean;
-  agent: AgentInfo;
-};
-
 export type SourceKind = "minecraft" | "prism";
 
 export type Stability = "release" | "beta" | "alpha";
@@ -798,12 +706,6 @@ export type TaskKind = "server" | "content" | "world" | "bisect" | "importdir" |
 
 export type TaskState = "running" | "done" | "failed" | "playing" | "exited";
 
-export type Texture = {
-  hash: string;
-  url: string;
-  model?: string | null;
-};
-
 export type UnsupportedCause = "natives" | "java" | "both";
 
 export type UpdateChannel = "stable" | "beta";
@@ -825,36 +727,6 @@ export type VersionRow = {
   downloads: number;
   fileName: string | null;
   fileSize: number | null;
-};
-
-export type Wardrobe = {
-  skins: SkinItem[];
-  capes: CapeItem[];
-  wearing: Wearing;
-};
-
-export type WardrobeItem = {
-  hash: string;
-  kind: string;
-  label: string;
-  model: string | null;
-  src: string;
-  added: unknown;
-  url: string;
-  width: number;
-  height: number;
-};
-
-export type WardrobeMoveResult = {
-  moved: number;
-  skipped: number;
-  profile: Profile | null;
-  retryAfter: number | null;
-};
-
-export type Wearing = {
-  skin: string | null;
-  cape: string | null;
 };
 
 export type WorldBackup = {
@@ -908,10 +780,8 @@ export interface Commands {
   create_instance: { args: { req: NewInstance }; result: InstanceView };
   delete_instance: { args: { id: string }; result: null };
   delete_world: { args: { id: string; dir: string }; result: null };
-  dismiss_crash: { args: { id: string }; result: null };
   duplicate_instance: { args: { id: string }; result: InstanceView };
   edit_server: { args: { id: string; index: number; name: string; ip: string }; result: null };
-  fix_last_crash: { args: { id: string }; result: number };
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
@@ -929,7 +799,6 @@ export interface Commands {
   install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
   install_modpack: { args: { project: string; version?: string | null; title: string }; result: number };
   join_server: { args: { id: string; ip: string }; result: number };
-  last_crash: { args: { id: string }; result: LastCrash | null };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
   list_worlds: { args: { id: string }; result: WorldsView };
@@ -952,22 +821,10 @@ export interface Commands {
   project_versions: { args: { id: string; mc?: string | null; loader?: LoaderKind | null }; result: VersionRow[] };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
-  q7id_move_dismiss: { args: { id: string }; result: null };
-  q7id_move_wardrobe: { args: { id: string }; result: WardrobeMoveResult };
-  q7id_profile: { args: { id: string }; result: Profile };
-  q7id_set_model: { args: { id: string; model: string }; result: Profile };
-  q7id_set_name: { args: { id: string; name: string }; result: Profile };
-  q7id_take_off: { args: { id: string; kind: string }; result: Profile };
-  q7id_texture: { args: { url: string }; result: string };
-  q7id_upload: { args: { id: string; kind: string; model?: string | null }; result: Profile | null };
-  q7id_wardrobe: { args: { id: string }; result: WardrobeItem[] };
-  q7id_wardrobe_delete: { args: { id: string; hash: string }; result: WardrobeItem[] };
-  q7id_wear: { args: { id: string; kind: string; hash: string; model?: string | null }; result: Profile };
   read_last_log: { args: { id: string }; result: LastLog };
   recommended_version: { args: Record<string, never>; result: RecommendedVersion };
   remove_content: { args: { id: string; file: string }; result: null };
   remove_server: { args: { id: string; index: number }; result: null };
-  repair_instance: { args: { id: string }; result: number };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
@@ -977,14 +834,7 @@ export interface Commands {
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
-  skin_remove: { args: { id: string }; result: Wardrobe };
-  skin_texture: { args: { hash: string }; result: string };
-  skin_update: { args: { id: string; label?: string | null; model?: string | null }; result: Wardrobe };
-  skin_upload: { args: { kind: string; model?: string | null }; result: string | null };
-  skin_wear: { args: { skin?: string | null; cape?: string | null }; result: Wardrobe };
-  skins_list: { args: Record<string, never>; result: SkinsView };
   stop_game: { args: { id: string }; result: null };
-  support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
   ui_ready: { args: Record<string, never>; result: number };
