@@ -10,6 +10,7 @@
 #include "app/links/cmd_links.hpp"
 #include "app/perf/cmd_perf.hpp"
 #include "app/play/cmd_play.hpp"
+#include "app/servers/cmd_servers.hpp"
 #include "app/settings/cmd_settings.hpp"
 #include "app/startup/startup.hpp"
 #include "app/window/cmd_window.hpp"
@@ -40,6 +41,7 @@ constexpr Feature features[] = {
     {register_play_commands},
     {register_world_commands},
     {register_server_list_commands},
+    {register_server_commands, nullptr, stop_all_servers},
 };
 
 template <class Target>

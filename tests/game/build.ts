@@ -29,10 +29,21 @@ export async function compileJava(dir: string): Promise<Files> {
 
 /** The entries of the client jar and of the loader's jar. */
 export async function gameClasses(): Promise<{ game: Files; loader: Files }> {
-  const classes = Object.entries(await compileJava(import.meta.dirname));
+  const classes = Object.entries(await compileJava(import.meta.dirname)).filter(([path]) =>
+    path.startsWith('standin/'),
+  );
   const isLoader = ([path]: [string, Buffer]) => path === 'standin/Loader.class';
   return {
     game: Object.fromEntries(classes.filter((entry) => !isLoader(entry))),
     loader: Object.fromEntries(classes.filter(isLoader)),
+  };
+}
+
+/** The entries of the stand-in server's jar, which starts by its manifest. */
+export async function serverJarEntries(): Promise<Files> {
+  const classes = Object.entries(await compileJava(import.meta.dirname));
+  return {
+    'META-INF/MANIFEST.MF': Buffer.from('Manifest-Version: 1.0\r\nMain-Class: standinserver.Server\r\n\r\n'),
+    ...Object.fromEntries(classes.filter(([path]) => path.startsWith('standinserver/'))),
   };
 }
