@@ -17,9 +17,9 @@ constexpr std::string_view install_log = "q7-install.log";
 /// A copy of the log that outlives the server folder, or the log itself when none can be made.
 fs::path kept_log(const InstallerContext& context)
 {
-    const auto log = context.dir / install_log;
-    const auto kept = context.logs_dir / fmt::format("server-install-{}-{}.log", context.dir.filename().string(),
-                                                     format_utc(now(), "%Y%m%d-%H%M%S"));
+    auto log = context.dir / install_log;
+    auto kept = context.logs_dir / fmt::format("server-install-{}-{}.log", context.dir.filename().string(),
+                                               format_utc(now(), "%Y%m%d-%H%M%S"));
     if (os::create_dirs(context.logs_dir) && os::copy_regular_file(log, kept)) {
         return kept;
     }

@@ -2,6 +2,7 @@ import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { serverJarEntries } from '../game/build';
 import type { Mojang } from '../services/mojang';
+import { serveSource, sourceService } from '../services/source-service';
 import { digest, expect, isRunning, type Launcher, test, until, zip } from './rig';
 
 /** A game version whose server is the stand-in server, published before the launcher reads the manifest. */
@@ -114,4 +115,41 @@ test('two starts at once give one process, and a wrong digest leaves no folder',
   );
   expect(failed.error?.code).toBe('hashMismatch');
   expect(await readdir(launcher.path('servers'))).toEqual(['twice']);
+});
+
+test('an installer that leaves run.sh and argument files gives a server that starts', async ({
+  stoppedLauncher,
+  services,
+}) => {
+  const installer = services.file(
+    'https://maven.neoforged.net/releases/net/neoforged/neoforge/21.1.1/neoforge-21.1.1-installer.jar',
+    zip(await serverJarEntries('Installer')),
+  );
+  const build = {
+    ...installer,
+    filename: 'neoforge-21.1.1-installer.jar',
+    kind: 'installer',
+    args: ['--installServer'],
+  };
+  serveSource(services, { neoforge: { '1.21.1': build } });
+  const launcher = await stoppedLauncher.start({ env: { Q7_SRC_URL: sourceService } });
+
+  const spec = { name: 'Modded', software: 'neoforge', mc: '1.21.1', eula: true };
+  await launcher.job(await launcher.invoke('host_create', { spec }));
+  const folder = launcher.path('servers', 'modded');
+  const record = JSON.parse(await readFile(`${folder}/q7-server.json`, 'utf8')) as { kind: string; launch: string[] };
+  expect(record).toMatchObject({
+    kind: 'installer',
+    launch: ['@user_jvm_args.txt', '@libraries/standin/server/1.0/unix_args.txt'],
+  });
+  expect(await readdir(folder)).not.toContain('neoforge-21.1.1-installer.jar');
+  expect(await readFile(`${folder}/q7-install.log`, 'utf8')).toContain('Installing with --installServer');
+  await useFreePort(`${folder}/server.properties`);
+
+  await launcher.job(await launcher.invoke('host_start', { id: 'modded' }));
+  await until('the server to be up', async () =>
+    (await launcher.invoke('host_status', { id: 'modded' })).lines.includes('Done (0.1s)! For help, type "help"'),
+  );
+  await launcher.invoke('host_stop', { id: 'modded' });
+  expect(await launcher.invoke('host_status', { id: 'modded' })).toMatchObject({ running: false, pid: null });
 });

@@ -39,11 +39,11 @@ export async function gameClasses(): Promise<{ game: Files; loader: Files }> {
   };
 }
 
-/** The entries of the stand-in server's jar, which starts by its manifest. */
-export async function serverJarEntries(): Promise<Files> {
+/** The entries of the stand-in server's jar, or of its installer's, which start by their manifests. */
+export async function serverJarEntries(main: 'Server' | 'Installer' = 'Server'): Promise<Files> {
   const classes = Object.entries(await compileJava(import.meta.dirname));
   return {
-    'META-INF/MANIFEST.MF': Buffer.from('Manifest-Version: 1.0\r\nMain-Class: standinserver.Server\r\n\r\n'),
+    'META-INF/MANIFEST.MF': Buffer.from(`Manifest-Version: 1.0\r\nMain-Class: standinserver.${main}\r\n\r\n`),
     ...Object.fromEntries(classes.filter(([path]) => path.startsWith('standinserver/'))),
   };
 }
