@@ -11,6 +11,7 @@
 #include "app/links/cmd_links.hpp"
 #include "app/perf/cmd_perf.hpp"
 #include "app/play/cmd_play.hpp"
+#include "app/servers/cmd_servers.hpp"
 #include "app/settings/cmd_settings.hpp"
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
@@ -46,6 +47,7 @@ constexpr Feature features[] = {
     {register_q7id_skin_commands},
     {register_world_commands},
     {register_server_list_commands},
+    {register_server_commands, nullptr, stop_all_servers},
 };
 
 template <class Target>

@@ -126,6 +126,16 @@ export type ContentSource = "hubkvn" | "modrinth" | "curseForge" | "local" | "ha
 
 export type CrashReports = "ask" | "always" | "never";
 
+export type CreateSpec = {
+  name: string;
+  software: string;
+  mc: string;
+  eula: boolean;
+  memoryMb?: number | null;
+  javaVendor?: string | null;
+  offline?: boolean;
+};
+
 export type DataDirSource = "env" | "pointer" | "default";
 
 export type DeepLink = ({ kind: "action" } & ActionLink) | ({ kind: "code" } & CodeLink);
@@ -263,6 +273,18 @@ export type InstalledContent = {
   enabled: boolean;
   slug?: string | null;
   managed?: string | null;
+};
+
+export type InstalledPlugin = {
+  source: ContentSource;
+  projectId: string;
+  versionId: string | null;
+  name: string;
+  version: string | null;
+  file: string;
+  sha256: string | null;
+  sha1: string | null;
+  pageUrl: string | null;
 };
 
 export type Instance = {
@@ -620,6 +642,45 @@ export type ServerEntry = {
   hidden: boolean;
 };
 
+export type ServerInst = {
+  id: string;
+  name: string;
+  software: string;
+  mc: string;
+  build: string;
+  kind: string;
+  launch: string[];
+  javaMajor: number;
+  javaVendor: string | null;
+  memoryMb: number;
+  port: number;
+  eula: boolean;
+  created: string;
+  sourceUrl: string;
+  plugins: InstalledPlugin[];
+};
+
+export type ServerSoftwareView = {
+  id: string;
+  name: string;
+  proxy: boolean;
+  plugins: boolean;
+  source: string;
+};
+
+export type ServerStatus = {
+  running: boolean;
+  pid: number | null;
+  lines: string[];
+};
+
+export type ServerView = ServerInst & {
+  running: boolean;
+  dir: string;
+  pluginsOk: boolean;
+  offline: boolean;
+};
+
 export type Settings = {
   nick: string | null;
   theme: string;
@@ -716,6 +777,22 @@ export type UpdateVersion = {
   versionType: Stability;
 };
 
+export type VendorItem = {
+  vendor: string;
+  name: string;
+  license: string;
+  major: number;
+  image: string;
+  available: boolean;
+  why: string | null;
+  version: string | null;
+  url: string | null;
+  sha256: string | null;
+  sha1: string | null;
+  size: number | null;
+  filename: string | null;
+};
+
 export type VersionRow = {
   id: string;
   name: string;
@@ -785,6 +862,19 @@ export interface Commands {
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
+  host_command: { args: { id: string; line: string }; result: null };
+  host_create: { args: { spec: CreateSpec }; result: number };
+  host_delete: { args: { id: string }; result: null };
+  host_list: { args: Record<string, never>; result: ServerView[] };
+  host_open_dir: { args: { id: string }; result: null };
+  host_set_eula: { args: { id: string; agree: boolean }; result: ServerInst };
+  host_set_offline: { args: { id: string; offline: boolean }; result: null };
+  host_set_runtime: { args: { id: string; javaMajor?: number | null; vendor?: string | null; memoryMb?: number | null }; result: ServerInst };
+  host_software: { args: Record<string, never>; result: ServerSoftwareView[] };
+  host_start: { args: { id: string }; result: number };
+  host_status: { args: { id: string }; result: ServerStatus };
+  host_stop: { args: { id: string }; result: null };
+  host_versions: { args: { software: string }; result: string[] };
   import_detect: { args: Record<string, never>; result: RegisteredSource[] };
   import_dropped: { args: { path: string }; result: number };
   import_forget: { args: { tokens: string[] }; result: null };
@@ -798,6 +888,7 @@ export interface Commands {
   install_instance: { args: { id: string }; result: number };
   install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
   install_modpack: { args: { project: string; version?: string | null; title: string }; result: number };
+  java_vendors: { args: { major: number }; result: VendorItem[] };
   join_server: { args: { id: string; ip: string }; result: number };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };

@@ -15,6 +15,7 @@ export { default as disc } from './disc.json';
 export { default as err } from './err.json';
 export { default as first } from './first.json';
 export { default as home } from './home.json';
+export { default as host } from './host.json';
 export { default as hub } from './hub.json';
 export { default as imp } from './imp.json';
 export { default as inst } from './inst.json';
