@@ -236,6 +236,78 @@ export type GlWarning = {
 
 export type HitSource = "curseforge" | "modrinth" | "hubkvn";
 
+export type HubCard = {
+  id: string;
+  sub: string;
+  kind: string;
+  title: string;
+  fullTitle: string;
+  sourceUrl: string;
+  thumb: string;
+  summary: string;
+  tags: string[];
+  mc: string[];
+  loaders: string[];
+  updated: string;
+  action: string;
+  data: unknown;
+  pop: number | null;
+  installable: boolean;
+  filesCount: number;
+  edition: string | null;
+  author: string | null;
+  players: Players | null;
+};
+
+export type HubFileView = {
+  md5: string;
+  name: string;
+  mc: string[];
+  loaders: string[];
+  install: boolean;
+  verified: boolean;
+  versionNotVerified: boolean;
+  size: number | null;
+  label: string | null;
+  version: string | null;
+  fits: boolean;
+};
+
+export type HubHomeView = {
+  news: HubCard[];
+  featured: HubCard[];
+  newContent: HubCard[];
+  servers: HubCard[];
+  skins: HubCard[];
+  seeds: HubCard[];
+  generated: string | null;
+  source: string;
+};
+
+export type HubPage = {
+  total: number;
+  page: number;
+  more: boolean;
+  hits: HubCard[];
+};
+
+export type HubPick = {
+  md5: string;
+  name: string;
+  trust: PickTrust;
+};
+
+export type HubProjectView = {
+  item: HubCard;
+  files: HubFileView[];
+  pick: HubPick | null;
+};
+
+export type HubSkinApplied = {
+  id: string;
+  wardrobe: Wardrobe;
+};
+
 export type ImportChoice = {
   key: string;
   label: string;
@@ -392,6 +464,16 @@ export type LinkResult = {
   raw: string;
 };
 
+export type ListReq = {
+  kind: string;
+  page: number;
+  limit: number;
+  query?: string;
+  edition?: string | null;
+  sort?: string | null;
+  mc?: string | null;
+};
+
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "neoforge" | "forge" | "legacyfabric" | "babric";
 
 export type LoaderSpec = {
@@ -494,6 +576,8 @@ export type PerfState = {
   suggested: boolean;
 };
 
+export type PickTrust = "jar" | "modrinthHash" | "notVerified";
+
 export type PickedPack = {
   task: number;
 };
@@ -537,6 +621,11 @@ export type PlayCheck = {
   ram: MemoryWarning[];
   gl: GlWarning | null;
   suggest: string[];
+};
+
+export type Players = {
+  online: number | null;
+  max: number | null;
 };
 
 export type Progress = ({ kind: "stage" } & StageProgress) | ({ kind: "bytes" } & BytesProgress) | ({ kind: "file" } & FileProgress) | ({ kind: "done" } & DoneProgress) | ({ kind: "failed" } & FailedProgress) | ({ kind: "log" } & LogProgress);
@@ -839,6 +928,13 @@ export interface Commands {
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
+  hub_home: { args: Record<string, never>; result: HubHomeView };
+  hub_item: { args: { id: string }; result: HubCard };
+  hub_list: { args: { req: ListReq }; result: HubPage };
+  hub_plan: { args: { id: string; instance: string }; result: HubPick | null };
+  hub_project: { args: { id: string; instance?: string | null }; result: HubProjectView };
+  hub_skin_apply: { args: { id: string; wear: boolean }; result: HubSkinApplied };
+  hub_texture: { args: { url: string }; result: string };
   import_detect: { args: Record<string, never>; result: RegisteredSource[] };
   import_dropped: { args: { path: string }; result: number };
   import_forget: { args: { tokens: string[] }; result: null };
