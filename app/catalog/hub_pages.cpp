@@ -1,5 +1,6 @@
 #include "app/catalog/hub_pages.hpp"
 
+#include "app/catalog/play_entries.hpp"
 #include "app/content/catalogs.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
@@ -201,8 +202,7 @@ Result<std::optional<HubPick>> hub_plan(AppState& app, std::string_view id, std:
 Result<std::string> fetch_hub_image(const net::HttpClient& http, const std::string& url, std::uint64_t max_bytes)
 {
     if (!is_korvane_url(url)) {
-        return ErrorInfo(ErrorCode::unsupported,
-                         fmt::format("only {} images can be used", endpoints::maker_domain()))
+        return ErrorInfo(ErrorCode::unsupported, fmt::format("only {} images can be used", endpoints::maker_domain()))
             .with_detail("url", url);
     }
     return download_image(http, url, max_bytes);
@@ -276,6 +276,10 @@ void register_catalog_commands(Commands& commands)
     commands.async("hub_plan", hub_plan, {"id", "instance"});
     commands.async("hub_texture", hub_texture, {"url"});
     commands.async("hub_skin_apply", hub_skin_apply, {"id", "wear"});
+    commands.async("hub_server_join", hub_server_join, {"id", "instance", "join"});
+    commands.async("seed_play", seed_play, {"id", "instance"});
+    commands.sync("has_bedrock", has_bedrock);
+    commands.sync("bedrock_import", bedrock_import, {"id", "title"});
 }
 
 } // namespace q7::app

@@ -1,4 +1,5 @@
 #include "app/catalog/hub_pages.hpp"
+#include "app/catalog/play_entries.hpp"
 #include "app/tests/test_app.hpp"
 #include "q7-base/time.hpp"
 #include "q7-content/tests/fake_catalogs.hpp"
@@ -139,10 +140,12 @@ TEST_F(Catalog, ProjectSaysWhichFilesFitTheInstance)
 
 TEST_F(Catalog, PackFilesFitByGameVersionButAPackIsNotPicked)
 {
-    server.answer("/hub/project/www:p",
-                  HubProject{.item = {.id = "www:p", .type = "modpack", .title = "P"},
-                             .files = {{.md5 = "a", .name = "p.zip", .sha1 = "aa", .install = true,
-                                        .mc = {"1.20.1"}, .loaders = {"forge"}}}});
+    server.answer(
+        "/hub/project/www:p",
+        HubProject{
+            .item = {.id = "www:p", .type = "modpack", .title = "P"},
+            .files = {
+                {.md5 = "a", .name = "p.zip", .sha1 = "aa", .install = true, .mc = {"1.20.1"}, .loaders = {"forge"}}}});
     const auto view = must(hub_project(app, "www:p", "quilt"));
     EXPECT_TRUE(view.files.at(0).fits);
     EXPECT_EQ(view.pick, std::nullopt);
@@ -166,6 +169,43 @@ TEST_F(Catalog, ImageStopsAtTheCap)
     const auto foreign = fetch_hub_image(http, url("/exact"), hub_image_cap);
     ASSERT_FALSE(foreign);
     EXPECT_EQ(foreign.error().code, ErrorCode::unsupported);
+}
+
+TEST(ServerEntry, AddressComesFromTheEntrysData)
+{
+    const auto address = [](const std::string& data) -> std::string {
+        HubItem item{.data = must(json::parse_tree(data))};
+        const auto found = server_address(item);
+        return found ? found->address + " " + found->edition : found.error().message;
+    };
+    const std::string refused = "server entry has no valid address";
+    const struct {
+        std::string data;
+        std::string expected;
+    } cases[] = {
+        {R"({"host": "play.example"})", "play.example java"},
+        {R"({"host": "play.example", "port": 25566, "edition": "bedrock"})", "play.example:25566 bedrock"},
+        {R"({"host": "play.example", "port": "25566"})", "play.example java"},
+        {R"({"host": "play.example", "port": 0})", refused},
+        {R"({"host": "play.example", "port": 70000})", refused},
+        {R"({"host": "play example"})", refused},
+        {R"({"host": ""})", refused},
+        {R"({"host": ")" + std::string(254, 'a') + R"("})", refused},
+    };
+    for (const auto& [data, expected] : cases) {
+        EXPECT_EQ(address(data), expected) << data;
+    }
+}
+
+TEST(ServerEntry, DataTextTakesTextsAndIntegersOnly)
+{
+    const HubItem item{.data = must(json::parse_tree(R"({"a": "123", "b": 123, "c": -5, "d": 1.5, "e": true})"))};
+    EXPECT_EQ(hub_data_text(item, "a"), "123");
+    EXPECT_EQ(hub_data_text(item, "b"), "123");
+    EXPECT_EQ(hub_data_text(item, "c"), "-5");
+    EXPECT_EQ(hub_data_text(item, "d"), std::nullopt);
+    EXPECT_EQ(hub_data_text(item, "e"), std::nullopt);
+    EXPECT_EQ(hub_data_text(item, "f"), std::nullopt);
 }
 
 } // namespace

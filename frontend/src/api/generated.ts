@@ -907,6 +907,7 @@ export interface Commands {
   add_server: { args: { id: string; name: string; ip: string }; result: null };
   app_info: { args: Record<string, never>; result: AppInfo };
   backup_world: { args: { id: string; dir: string }; result: WorldBackup };
+  bedrock_import: { args: { id: string; title: string }; result: number };
   cf_manual_choose: { args: { instance: string }; result: CfManualFile[] };
   cf_manual_dismiss: { args: { instance: string }; result: null };
   cf_manual_list: { args: { instance: string }; result: CfManualFile[] };
@@ -928,11 +929,13 @@ export interface Commands {
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
+  has_bedrock: { args: Record<string, never>; result: boolean };
   hub_home: { args: Record<string, never>; result: HubHomeView };
   hub_item: { args: { id: string }; result: HubCard };
   hub_list: { args: { req: ListReq }; result: HubPage };
   hub_plan: { args: { id: string; instance: string }; result: HubPick | null };
   hub_project: { args: { id: string; instance?: string | null }; result: HubProjectView };
+  hub_server_join: { args: { id: string; instance?: string | null; join: boolean }; result: number | null };
   hub_skin_apply: { args: { id: string; wear: boolean }; result: HubSkinApplied };
   hub_texture: { args: { url: string }; result: string };
   import_detect: { args: Record<string, never>; result: RegisteredSource[] };
@@ -976,6 +979,7 @@ export interface Commands {
   repair_instance: { args: { id: string }; result: number };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
+  seed_play: { args: { id: string; instance?: string | null }; result: number };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
   set_content_locked: { args: { id: string; file: string; locked: boolean }; result: null };
   set_nick: { args: { nick: string }; result: Settings };

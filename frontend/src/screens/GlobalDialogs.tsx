@@ -1,4 +1,6 @@
 import { SignInDialog } from './accounts/SignInDialog';
+import { CatalogActionDialog } from './catalog/CatalogActionDialog';
+import { DeepLinks } from './catalog/DeepLinks';
 import { ManualDownloadsDialog } from './content/ManualDownloadsDialog';
 import { DropOverlay } from './import/DropOverlay';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
@@ -10,6 +12,8 @@ export function GlobalDialogs() {
       <PlayCheckDialog />
       <SignInDialog />
       <ManualDownloadsDialog />
+      <CatalogActionDialog />
+      <DeepLinks />
       <DropOverlay />
     </>
   );

@@ -3,37 +3,18 @@ import { api } from '../../api/bridge';
 import type { HubCard } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatDate, joinFacts } from '../../i18n/format';
-import { go } from '../../stores/route';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Note, Panel, Row, Spinner, Tag, Thumb } from '../../ui';
 import { RetryButton } from '../../ui/ErrorPanel';
 import { loaderTags, versionRange } from '../discover/HitRow';
+import { dataText, openCatalogAction } from './actionDialog';
 import { catalogHostLabel, contentKindOf, homeFeedQuery } from './catalog';
 import './catalog.css';
 
 const DAY_MS = 24 * 60 * 60 * 1000;
 
-/** Opens what a card stands for: a content entry's page, or else the entry's page on the catalog's site. */
-export function openCard(card: HubCard): void {
-  if (card.action === 'content.install') {
-    go({ s: 'project', id: card.id, back: { s: 'home' } });
-  } else if (card.sourceUrl) {
-    toastFailure(api.openKvn({ url: card.sourceUrl }));
-  }
-}
-
-function opens(card: HubCard): boolean {
-  return card.action === 'content.install' || card.sourceUrl !== '';
-}
-
 function edition(card: HubCard): string {
   return card.edition === 'bedrock' ? 'Bedrock' : 'Java';
-}
-
-function dataText(card: HubCard, key: string): string | undefined {
-  const data = card.data as Record<string, unknown> | null;
-  const value = data && typeof data === 'object' ? data[key] : undefined;
-  return typeof value === 'string' ? value : undefined;
 }
 
 export function cardMeta(card: HubCard): string {
@@ -57,7 +38,7 @@ export function newsAge(updated: string, now = Date.now()): string {
 
 function Card({ card }: { card: HubCard }) {
   return (
-    <button type="button" className="catalog-card" disabled={!opens(card)} onClick={() => openCard(card)}>
+    <button type="button" className="catalog-card" onClick={() => openCatalogAction(card)}>
       <span className="catalog-card-picture">
         <Thumb src={card.thumb || null} name={card.title} size={48} />
       </span>
@@ -125,7 +106,11 @@ function Servers({ servers }: { servers: HubCard[] }) {
               typeof online === 'number' && textOf('home.online', { n: online }),
               dataText(server, 'host'),
             )}
-          />
+          >
+            <Button size="small" onClick={() => openCatalogAction(server)}>
+              {textOf('servers.join')}
+            </Button>
+          </Row>
         );
       })}
     </Panel>
