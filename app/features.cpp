@@ -1,6 +1,7 @@
 #include "app/features.hpp"
 
 #include "app/accounts/cmd_accounts.hpp"
+#include "app/catalog/hub_pages.hpp"
 #include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
@@ -40,6 +41,7 @@ constexpr Feature features[] = {
     {register_perf_commands},
     {register_settings_commands},
     {register_content_commands},
+    {register_catalog_commands},
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands},

@@ -23,6 +23,15 @@ export type ActionLink = {
   ver: string | null;
 };
 
+export type AgentFacts = {
+  name: string;
+  version: string;
+  license: string;
+  source: string;
+  sha256: string;
+  download: string[];
+};
+
 export type AltIds = {
   cf: number | null;
   mr: string | null;
@@ -47,6 +56,13 @@ export type BytesProgress = {
   done: number;
   total: number;
   bps: number;
+};
+
+export type CapeItem = {
+  id: string;
+  label: string;
+  hash: string;
+  added: string;
 };
 
 export type CatalogRef = {
@@ -126,21 +142,18 @@ export type ContentSource = "hubkvn" | "modrinth" | "curseForge" | "local" | "ha
 
 export type CrashReports = "ask" | "always" | "never";
 
-export type CreateSpec = {
-  name: string;
-  software: string;
-  mc: string;
-  eula: boolean;
-  memoryMb?: number | null;
-  javaVendor?: string | null;
-  offline?: boolean;
-};
-
 export type DataDirSource = "env" | "pointer" | "default";
 
 export type DeepLink = ({ kind: "action" } & ActionLink) | ({ kind: "code" } & CodeLink);
 
-export type DiskKind = "ssd" | "hdd" | "unknown";
+export type Diagnosis = {
+  ruleId: string;
+  explain: string;
+  fix: Fix | null;
+  evidence: string;
+  source: string;
+  vars: Record<string, string>;
+};
 
 export type DoneProgress = {
   id: number;
@@ -184,6 +197,11 @@ export type FileProgress = {
   path: string;
 };
 
+export type Fix = {
+  kind: string;
+  args: Record<string, string>;
+};
+
 export type FolderScan = {
   path: string;
   kind: SourceKind;
@@ -216,23 +234,79 @@ export type GlWarning = {
   suggest: string | null;
 };
 
-export type GpuInfo = {
-  name: string;
-  vramMb: number;
-};
-
-export type HardwareInfo = {
-  ramTotalMb: number;
-  ramFreeMb: number;
-  cores: number;
-  gpus: GpuInfo[];
-  disk: DiskKind;
-  cpu: string;
-  os: Os;
-  arch: Arch;
-};
-
 export type HitSource = "curseforge" | "modrinth" | "hubkvn";
+
+export type HubCard = {
+  id: string;
+  sub: string;
+  kind: string;
+  title: string;
+  fullTitle: string;
+  sourceUrl: string;
+  thumb: string;
+  summary: string;
+  tags: string[];
+  mc: string[];
+  loaders: string[];
+  updated: string;
+  action: string;
+  data: unknown;
+  pop: number | null;
+  installable: boolean;
+  filesCount: number;
+  edition: string | null;
+  author: string | null;
+  players: Players | null;
+};
+
+export type HubFileView = {
+  md5: string;
+  name: string;
+  mc: string[];
+  loaders: string[];
+  install: boolean;
+  verified: boolean;
+  versionNotVerified: boolean;
+  size: number | null;
+  label: string | null;
+  version: string | null;
+  fits: boolean;
+};
+
+export type HubHomeView = {
+  news: HubCard[];
+  featured: HubCard[];
+  newContent: HubCard[];
+  servers: HubCard[];
+  skins: HubCard[];
+  seeds: HubCard[];
+  generated: string | null;
+  source: string;
+};
+
+export type HubPage = {
+  total: number;
+  page: number;
+  more: boolean;
+  hits: HubCard[];
+};
+
+export type HubPick = {
+  md5: string;
+  name: string;
+  trust: PickTrust;
+};
+
+export type HubProjectView = {
+  item: HubCard;
+  files: HubFileView[];
+  pick: HubPick | null;
+};
+
+export type HubSkinApplied = {
+  id: string;
+  wardrobe: Wardrobe;
+};
 
 export type ImportChoice = {
   key: string;
@@ -273,18 +347,6 @@ export type InstalledContent = {
   enabled: boolean;
   slug?: string | null;
   managed?: string | null;
-};
-
-export type InstalledPlugin = {
-  source: ContentSource;
-  projectId: string;
-  versionId: string | null;
-  name: string;
-  version: string | null;
-  file: string;
-  sha256: string | null;
-  sha1: string | null;
-  pageUrl: string | null;
 };
 
 export type Instance = {
@@ -359,6 +421,30 @@ export type Jvm32Cap = {
   capMb: number;
 };
 
+export type KnownIssue = {
+  title: string | null;
+  status: string | null;
+  fixedIn: string | null;
+  url: string | null;
+  workaround?: string | null;
+};
+
+export type LastCrash = {
+  at: string;
+  exitCode: number | null;
+  diagnosis: Diagnosis | null;
+  logFile: string | null;
+  crashReport: string | null;
+  hsErr: string | null;
+  fixed: string | null;
+  pendingReport?: string | null;
+  queuedReport?: string | null;
+  reportId?: string | null;
+  knownIssue?: KnownIssue | null;
+  similar?: Similar | null;
+  similarChecked?: boolean;
+};
+
 export type LastLog = {
   path: string | null;
   lines: LogLine[];
@@ -376,6 +462,16 @@ export type LinkResult = {
   link: DeepLink | null;
   reason: LinkRefusal | null;
   raw: string;
+};
+
+export type ListReq = {
+  kind: string;
+  page: number;
+  limit: number;
+  query?: string;
+  edition?: string | null;
+  sort?: string | null;
+  mc?: string | null;
 };
 
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "neoforge" | "forge" | "legacyfabric" | "babric";
@@ -468,27 +564,10 @@ export type NewInstance = {
 
 export type OnlyInCatalog = "checked" | "verified";
 
-export type Os = "windows" | "linux" | "macos";
-
 export type PackOrigin = {
   project: ProjectRef | null;
   versionId: string | null;
   name: string;
-};
-
-export type PerfInfo = {
-  tier: string;
-  hardware: HardwareInfo;
-  level: string | null;
-  modsSupported: boolean;
-  levels: Record<string, PerfLevelInfo>;
-  presetVersion: number;
-  presetSource: string;
-};
-
-export type PerfLevelInfo = {
-  mods: string[];
-  options: Record<string, string>;
 };
 
 export type PerfState = {
@@ -497,11 +576,7 @@ export type PerfState = {
   suggested: boolean;
 };
 
-export type PerfSuggestion = {
-  suggest: boolean;
-  tier: string;
-  hardware: HardwareInfo;
-};
+export type PickTrust = "jar" | "modrinthHash" | "notVerified";
 
 export type PickedPack = {
   task: number;
@@ -546,6 +621,11 @@ export type PlayCheck = {
   ram: MemoryWarning[];
   gl: GlWarning | null;
   suggest: string[];
+};
+
+export type Players = {
+  online: number | null;
+  max: number | null;
 };
 
 export type Progress = ({ kind: "stage" } & StageProgress) | ({ kind: "bytes" } & BytesProgress) | ({ kind: "file" } & FileProgress) | ({ kind: "done" } & DoneProgress) | ({ kind: "failed" } & FailedProgress) | ({ kind: "log" } & LogProgress);
@@ -642,45 +722,6 @@ export type ServerEntry = {
   hidden: boolean;
 };
 
-export type ServerInst = {
-  id: string;
-  name: string;
-  software: string;
-  mc: string;
-  build: string;
-  kind: string;
-  launch: string[];
-  javaMajor: number;
-  javaVendor: string | null;
-  memoryMb: number;
-  port: number;
-  eula: boolean;
-  created: string;
-  sourceUrl: string;
-  plugins: InstalledPlugin[];
-};
-
-export type ServerSoftwareView = {
-  id: string;
-  name: string;
-  proxy: boolean;
-  plugins: boolean;
-  source: string;
-};
-
-export type ServerStatus = {
-  running: boolean;
-  pid: number | null;
-  lines: string[];
-};
-
-export type ServerView = ServerInst & {
-  running: boolean;
-  dir: string;
-  pluginsOk: boolean;
-  offline: boolean;
-};
-
 export type Settings = {
   nick: string | null;
   theme: string;
@@ -740,6 +781,34 @@ export type SharedStatusEntry = {
   others: string[];
 };
 
+export type Similar = {
+  source: string;
+  id: string;
+  title: string;
+  url: string;
+  steps: string[];
+  family: string | null;
+  evidence: string;
+  score: number | null;
+};
+
+export type SkinItem = {
+  id: string;
+  label: string;
+  hash: string;
+  model: SkinModel;
+  legacy: boolean;
+  added: string;
+};
+
+export type SkinModel = "classic" | "slim";
+
+export type SkinsList = {
+  wardrobe: Wardrobe;
+  agentPresent: boolean;
+  agent: AgentFacts;
+};
+
 export type SourceKind = "minecraft" | "prism";
 
 export type Stability = "release" | "beta" | "alpha";
@@ -777,22 +846,6 @@ export type UpdateVersion = {
   versionType: Stability;
 };
 
-export type VendorItem = {
-  vendor: string;
-  name: string;
-  license: string;
-  major: number;
-  image: string;
-  available: boolean;
-  why: string | null;
-  version: string | null;
-  url: string | null;
-  sha256: string | null;
-  sha1: string | null;
-  size: number | null;
-  filename: string | null;
-};
-
 export type VersionRow = {
   id: string;
   name: string;
@@ -804,6 +857,17 @@ export type VersionRow = {
   downloads: number;
   fileName: string | null;
   fileSize: number | null;
+};
+
+export type Wardrobe = {
+  skins: SkinItem[];
+  capes: CapeItem[];
+  wearing: Wearing;
+};
+
+export type Wearing = {
+  skin: string | null;
+  cape: string | null;
 };
 
 export type WorldBackup = {
@@ -843,6 +907,7 @@ export interface Commands {
   add_server: { args: { id: string; name: string; ip: string }; result: null };
   app_info: { args: Record<string, never>; result: AppInfo };
   backup_world: { args: { id: string; dir: string }; result: WorldBackup };
+  bedrock_import: { args: { id: string; title: string }; result: number };
   cf_manual_choose: { args: { instance: string }; result: CfManualFile[] };
   cf_manual_dismiss: { args: { instance: string }; result: null };
   cf_manual_list: { args: { instance: string }; result: CfManualFile[] };
@@ -857,24 +922,22 @@ export interface Commands {
   create_instance: { args: { req: NewInstance }; result: InstanceView };
   delete_instance: { args: { id: string }; result: null };
   delete_world: { args: { id: string; dir: string }; result: null };
+  dismiss_crash: { args: { id: string }; result: null };
   duplicate_instance: { args: { id: string }; result: InstanceView };
   edit_server: { args: { id: string; index: number; name: string; ip: string }; result: null };
+  fix_last_crash: { args: { id: string }; result: number };
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
-  host_command: { args: { id: string; line: string }; result: null };
-  host_create: { args: { spec: CreateSpec }; result: number };
-  host_delete: { args: { id: string }; result: null };
-  host_list: { args: Record<string, never>; result: ServerView[] };
-  host_open_dir: { args: { id: string }; result: null };
-  host_set_eula: { args: { id: string; agree: boolean }; result: ServerInst };
-  host_set_offline: { args: { id: string; offline: boolean }; result: null };
-  host_set_runtime: { args: { id: string; javaMajor?: number | null; vendor?: string | null; memoryMb?: number | null }; result: ServerInst };
-  host_software: { args: Record<string, never>; result: ServerSoftwareView[] };
-  host_start: { args: { id: string }; result: number };
-  host_status: { args: { id: string }; result: ServerStatus };
-  host_stop: { args: { id: string }; result: null };
-  host_versions: { args: { software: string }; result: string[] };
+  has_bedrock: { args: Record<string, never>; result: boolean };
+  hub_home: { args: Record<string, never>; result: HubHomeView };
+  hub_item: { args: { id: string }; result: HubCard };
+  hub_list: { args: { req: ListReq }; result: HubPage };
+  hub_plan: { args: { id: string; instance: string }; result: HubPick | null };
+  hub_project: { args: { id: string; instance?: string | null }; result: HubProjectView };
+  hub_server_join: { args: { id: string; instance?: string | null; join: boolean }; result: number | null };
+  hub_skin_apply: { args: { id: string; wear: boolean }; result: HubSkinApplied };
+  hub_texture: { args: { url: string }; result: string };
   import_detect: { args: Record<string, never>; result: RegisteredSource[] };
   import_dropped: { args: { path: string }; result: number };
   import_forget: { args: { tokens: string[] }; result: null };
@@ -888,8 +951,8 @@ export interface Commands {
   install_instance: { args: { id: string }; result: number };
   install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
   install_modpack: { args: { project: string; version?: string | null; title: string }; result: number };
-  java_vendors: { args: { major: number }; result: VendorItem[] };
   join_server: { args: { id: string; ip: string }; result: number };
+  last_crash: { args: { id: string }; result: LastCrash | null };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
   list_worlds: { args: { id: string }; result: WorldsView };
@@ -900,9 +963,6 @@ export interface Commands {
   open_folder: { args: { what: string; instance?: string | null }; result: null };
   open_help: { args: { url: string }; result: null };
   open_kvn: { args: { url: string }; result: null };
-  perf_dismiss: { args: { id: string }; result: null };
-  perf_info: { args: { id: string }; result: PerfInfo };
-  perf_suggest: { args: { id: string }; result: PerfSuggestion };
   pick_and_import: { args: Record<string, never>; result: number | null };
   ping_servers: { args: { list: ([string, ServerEdition])[] }; result: PingStatus[] };
   play: { args: { id: string }; result: number };
@@ -916,16 +976,24 @@ export interface Commands {
   recommended_version: { args: Record<string, never>; result: RecommendedVersion };
   remove_content: { args: { id: string; file: string }; result: null };
   remove_server: { args: { id: string; index: number }; result: null };
+  repair_instance: { args: { id: string }; result: number };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
+  seed_play: { args: { id: string; instance?: string | null }; result: number };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
   set_content_locked: { args: { id: string; file: string; locked: boolean }; result: null };
   set_nick: { args: { nick: string }; result: Settings };
-  set_perf_level: { args: { id: string; level?: string | null }; result: number };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
+  skin_remove: { args: { id: string }; result: Wardrobe };
+  skin_texture: { args: { hash: string }; result: string };
+  skin_update: { args: { id: string; label?: string | null; model?: string | null }; result: Wardrobe };
+  skin_upload: { args: { kind: string; model?: string | null }; result: string | null };
+  skin_wear: { args: { skin?: string | null; cape?: string | null }; result: Wardrobe };
+  skins_list: { args: Record<string, never>; result: SkinsList };
   stop_game: { args: { id: string }; result: null };
+  support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
   ui_ready: { args: Record<string, never>; result: number };

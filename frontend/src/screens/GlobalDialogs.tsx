@@ -1,4 +1,6 @@
 import { SignInDialog } from './accounts/SignInDialog';
+import { CatalogActionDialog } from './catalog/CatalogActionDialog';
+import { DeepLinks } from './catalog/DeepLinks';
 import { ManualDownloadsDialog } from './content/ManualDownloadsDialog';
 import { DropOverlay } from './import/DropOverlay';
 import { PerfSuggestDialog } from './play/PerfSuggestDialog';
@@ -12,6 +14,8 @@ export function GlobalDialogs() {
       <PlayCheckDialog />
       <SignInDialog />
       <ManualDownloadsDialog />
+      <CatalogActionDialog />
+      <DeepLinks />
       <DropOverlay />
     </>
   );

@@ -21,6 +21,7 @@ export { default as imp } from './imp.json';
 export { default as inst } from './inst.json';
 export { default as iset } from './iset.json';
 export { default as lib } from './lib.json';
+export { default as link } from './link.json';
 export { default as loader } from './loader.json';
 export { default as logs } from './logs.json';
 export { default as model } from './model.json';
