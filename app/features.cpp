@@ -11,6 +11,7 @@
 #include "app/links/cmd_links.hpp"
 #include "app/perf/cmd_perf.hpp"
 #include "app/play/cmd_play.hpp"
+#include "app/report/cmd_report.hpp"
 #include "app/settings/cmd_settings.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
@@ -41,6 +42,7 @@ constexpr Feature features[] = {
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands},
+    {register_report_commands, start_reports},
     {register_skin_commands},
     {register_world_commands},
     {register_server_list_commands},

@@ -488,6 +488,15 @@ export type PackOrigin = {
   name: string;
 };
 
+export type PendingReportView = {
+  id: string;
+  kind: string;
+  instance: string | null;
+  instanceName: string | null;
+  created: number;
+  rule: string | null;
+};
+
 export type PerfState = {
   level: string | null;
   savedOptions: Record<string, string | null>;
@@ -575,6 +584,27 @@ export type RecommendedVersion = {
 
 export type RegisteredSource = FoundSource & {
   token: string;
+};
+
+export type ReportEvent = {
+  kind: string;
+  instance: string | null;
+  pending: string | null;
+  reportId: string | null;
+  knownIssue: KnownIssue | null;
+};
+
+export type ReportPreview = {
+  json: string;
+  log: string;
+  endpoint: string;
+};
+
+export type ReportStatus = {
+  pending: number;
+  queued: number;
+  backoffUntil: number | null;
+  lastReport: string | null;
 };
 
 export type RequestedTooHigh = {
@@ -878,6 +908,11 @@ export interface Commands {
   remove_content: { args: { id: string; file: string }; result: null };
   remove_server: { args: { id: string; index: number }; result: null };
   repair_instance: { args: { id: string }; result: number };
+  report_decide: { args: { id: string; choice: string }; result: Settings };
+  report_pending: { args: Record<string, never>; result: PendingReportView[] };
+  report_preview: { args: { id: string }; result: ReportPreview };
+  report_send_now: { args: Record<string, never>; result: null };
+  report_status: { args: Record<string, never>; result: ReportStatus };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
@@ -918,5 +953,6 @@ export interface Events {
   "q7-login-url": string;
   "q7-note": string;
   "q7-progress": Progress;
+  "q7-report": ReportEvent;
   "q7-task": TaskInfo;
 }
