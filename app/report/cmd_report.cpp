@@ -3,6 +3,7 @@
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
 #include "app/core/jobs.hpp"
+#include "app/report/manual_report.hpp"
 #include "app/report/panic_reports.hpp"
 #include "app/report/reports.hpp"
 #include "app/report/sender.hpp"
@@ -151,6 +152,7 @@ void register_report_commands(Commands& commands)
     commands.sync("report_preview", report_preview, {"id"});
     commands.async("report_decide", report_decide, {"id", "choice"});
     commands.event(report_event);
+    register_manual_report_commands(commands);
 }
 
 void start_reports(AppState& app)

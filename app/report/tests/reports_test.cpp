@@ -1,3 +1,4 @@
+#include "app/accounts/accounts.hpp"
 #include "app/core/settings.hpp"
 #include "app/report/reports.hpp"
 #include "app/report/sender.hpp"
@@ -188,6 +189,29 @@ TEST_F(Reporting, FailedInstallsAreReportedAndExpectedFailuresAreNot)
     EXPECT_EQ(queued[0].built.payload.kind, "install_fail");
     EXPECT_EQ(queued[0].built.payload.signature, "install: [Io] cannot write\n  path: /tmp/x");
     EXPECT_EQ(queued[0].instance, "gone");
+}
+
+TEST_F(Reporting, TypedTextLosesKnownNamesWithoutTheLog)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    test::must(set_settings_nick(app, "Kestrel"));
+    service.reply("GET /api/v1/pow", {.body = R"({"challenge":"c","bits":2})"});
+    service.reply("POST /api/v1/report", {.status = 201, .body = R"({"code":"K-1","statusUrl":"u"})"});
+    const auto args = [](std::string description) {
+        return json::Object{{"args", json::Object{{"description", std::move(description)},
+                                                  {"steps", ""},
+                                                  {"email", ""},
+                                                  {"category", "Crash"},
+                                                  {"attachLog", false},
+                                                  {"attachShot", true}}}};
+    };
+    EXPECT_EQ(call("report_manual_submit", args("  short  ")).error().context.at("reason"), "reportLength");
+    EXPECT_EQ(test::must(call("report_manual_submit", args("Kestrel cannot join")))["code"].text(), "K-1");
+    const auto form = service.requests("POST /api/v1/report").at(0).form;
+    EXPECT_EQ(form.find("description")->second, "<player> cannot join");
+    EXPECT_EQ(form.find("category")->second, "other");
+    EXPECT_FALSE(form.contains("launcher-window.png"));
 }
 
 TEST(ReportClient, AnswersAndWaits)

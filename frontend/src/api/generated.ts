@@ -429,6 +429,27 @@ export type LowRam = {
   totalMb: number;
 };
 
+export type ManualArgs = {
+  description: string;
+  steps: string;
+  email: string;
+  category: string;
+  attachLog: boolean;
+  attachShot: boolean;
+  instance?: string | null;
+};
+
+export type ManualContext = {
+  log: string;
+  crashRef: string | null;
+  instance: string | null;
+  instanceName: string | null;
+  appVersion: string;
+  os: string;
+  shot: string | null;
+  shotBytes: number;
+};
+
 export type ManyMods = {
   mods: number;
   totalMb: number;
@@ -761,6 +782,11 @@ export type StageProgress = {
   total: number;
 };
 
+export type Submitted = {
+  code: string;
+  statusUrl: string;
+};
+
 export type TaskInfo = {
   id: number;
   kind: TaskKind;
@@ -909,6 +935,8 @@ export interface Commands {
   remove_server: { args: { id: string; index: number }; result: null };
   repair_instance: { args: { id: string }; result: number };
   report_decide: { args: { id: string; choice: string }; result: Settings };
+  report_manual_context: { args: { instance?: string | null }; result: ManualContext };
+  report_manual_submit: { args: { args: ManualArgs }; result: Submitted };
   report_pending: { args: Record<string, never>; result: PendingReportView[] };
   report_preview: { args: { id: string }; result: ReportPreview };
   report_send_now: { args: Record<string, never>; result: null };
