@@ -1,6 +1,7 @@
 #include "q7-report/client.hpp"
 
 #include "q7-base/text.hpp"
+#include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
 
@@ -10,8 +11,6 @@
 
 namespace q7::report {
 namespace {
-
-constexpr std::string_view default_base_url = "https://reports.korvane.app";
 
 bool is_hidden_char(char32_t c)
 {
@@ -37,7 +36,7 @@ std::string report_base_url()
 {
     auto base = os::env("Q7_REPORT_URL").value_or("");
     if (base.empty() || !text::is_valid_utf8(base)) {
-        base = std::string(default_base_url);
+        base = fmt::format("https://reports.{}", endpoints::maker_domain());
     }
     while (base.ends_with('/')) {
         base.pop_back();

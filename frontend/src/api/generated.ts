@@ -45,6 +45,7 @@ export type AppInfo = {
   dataDirSource: DataDirSource;
   totalRamMb: number;
   portable: boolean;
+  helpSite: string;
 };
 
 export type Arch = "x64" | "x86" | "arm64" | "arm32";

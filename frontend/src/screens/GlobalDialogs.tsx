@@ -2,6 +2,8 @@ import { SignInDialog } from './accounts/SignInDialog';
 import { ManualDownloadsDialog } from './content/ManualDownloadsDialog';
 import { DropOverlay } from './import/DropOverlay';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
+import { ProblemReportHost } from './reports/ProblemReport';
+import { ReportPreviewDialog } from './reports/ReportDecision';
 
 /** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
 export function GlobalDialogs() {
@@ -11,6 +13,8 @@ export function GlobalDialogs() {
       <SignInDialog />
       <ManualDownloadsDialog />
       <DropOverlay />
+      <ReportPreviewDialog />
+      <ProblemReportHost />
     </>
   );
 }
