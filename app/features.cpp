@@ -12,6 +12,7 @@
 #include "app/links/cmd_links.hpp"
 #include "app/perf/cmd_perf.hpp"
 #include "app/play/cmd_play.hpp"
+#include "app/report/cmd_report.hpp"
 #include "app/servers/cmd_servers.hpp"
 #include "app/settings/cmd_settings.hpp"
 #include "app/skins/cmd_q7skin.hpp"
@@ -45,6 +46,7 @@ constexpr Feature features[] = {
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands},
+    {register_report_commands, start_reports},
     {register_skin_commands},
     {register_q7id_skin_commands},
     {register_world_commands},

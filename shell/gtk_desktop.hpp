@@ -47,6 +47,7 @@ public:
     void return_from_tray() override;
     [[nodiscard]] bool in_background() const override { return in_background_; }
     [[nodiscard]] std::optional<fs::path> show_file_dialog(const app::FileFilter& filter) override;
+    [[nodiscard]] std::optional<std::string> snapshot_main_window() override;
     [[nodiscard]] std::optional<fs::path> show_folder_dialog() override;
     void quit() override;
 

@@ -45,6 +45,7 @@ export type AppInfo = {
   dataDirSource: DataDirSource;
   totalRamMb: number;
   portable: boolean;
+  helpSite: string;
 };
 
 export type Arch = "x64" | "x86" | "arm64" | "arm32";
@@ -511,6 +512,27 @@ export type LowRam = {
   totalMb: number;
 };
 
+export type ManualArgs = {
+  description: string;
+  steps: string;
+  email: string;
+  category: string;
+  attachLog: boolean;
+  attachShot: boolean;
+  instance?: string | null;
+};
+
+export type ManualContext = {
+  log: string;
+  crashRef: string | null;
+  instance: string | null;
+  instanceName: string | null;
+  appVersion: string;
+  os: string;
+  shot: string | null;
+  shotBytes: number;
+};
+
 export type ManyMods = {
   mods: number;
   totalMb: number;
@@ -568,6 +590,15 @@ export type PackOrigin = {
   project: ProjectRef | null;
   versionId: string | null;
   name: string;
+};
+
+export type PendingReportView = {
+  id: string;
+  kind: string;
+  instance: string | null;
+  instanceName: string | null;
+  created: number;
+  rule: string | null;
 };
 
 export type PerfState = {
@@ -664,6 +695,27 @@ export type RecommendedVersion = {
 
 export type RegisteredSource = FoundSource & {
   token: string;
+};
+
+export type ReportEvent = {
+  kind: string;
+  instance: string | null;
+  pending: string | null;
+  reportId: string | null;
+  knownIssue: KnownIssue | null;
+};
+
+export type ReportPreview = {
+  json: string;
+  log: string;
+  endpoint: string;
+};
+
+export type ReportStatus = {
+  pending: number;
+  queued: number;
+  backoffUntil: number | null;
+  lastReport: string | null;
 };
 
 export type RequestedTooHigh = {
@@ -818,6 +870,11 @@ export type StageProgress = {
   stage: LaunchStage;
   done: number;
   total: number;
+};
+
+export type Submitted = {
+  code: string;
+  statusUrl: string;
 };
 
 export type TaskInfo = {
@@ -977,6 +1034,13 @@ export interface Commands {
   remove_content: { args: { id: string; file: string }; result: null };
   remove_server: { args: { id: string; index: number }; result: null };
   repair_instance: { args: { id: string }; result: number };
+  report_decide: { args: { id: string; choice: string }; result: Settings };
+  report_manual_context: { args: { instance?: string | null }; result: ManualContext };
+  report_manual_submit: { args: { args: ManualArgs }; result: Submitted };
+  report_pending: { args: Record<string, never>; result: PendingReportView[] };
+  report_preview: { args: { id: string }; result: ReportPreview };
+  report_send_now: { args: Record<string, never>; result: null };
+  report_status: { args: Record<string, never>; result: ReportStatus };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
   seed_play: { args: { id: string; instance?: string | null }; result: number };
@@ -1018,5 +1082,6 @@ export interface Events {
   "q7-login-url": string;
   "q7-note": string;
   "q7-progress": Progress;
+  "q7-report": ReportEvent;
   "q7-task": TaskInfo;
 }

@@ -5,6 +5,8 @@ import { ManualDownloadsDialog } from './content/ManualDownloadsDialog';
 import { DropOverlay } from './import/DropOverlay';
 import { PerfSuggestDialog } from './play/PerfSuggestDialog';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
+import { ProblemReportHost } from './reports/ProblemReport';
+import { ReportPreviewDialog } from './reports/ReportDecision';
 
 /** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
 export function GlobalDialogs() {
@@ -17,6 +19,8 @@ export function GlobalDialogs() {
       <CatalogActionDialog />
       <DeepLinks />
       <DropOverlay />
+      <ReportPreviewDialog />
+      <ProblemReportHost />
     </>
   );
 }

@@ -1,4 +1,5 @@
 // One line for each key prefix. The keys of these files are the type `TextKey`.
+export { default as about } from './about.json';
 export { default as acct } from './acct.json';
 export { default as act } from './act.json';
 export { default as app } from './app.json';
@@ -14,6 +15,7 @@ export { default as del } from './del.json';
 export { default as disc } from './disc.json';
 export { default as err } from './err.json';
 export { default as first } from './first.json';
+export { default as help } from './help.json';
 export { default as home } from './home.json';
 export { default as host } from './host.json';
 export { default as hub } from './hub.json';
@@ -29,7 +31,9 @@ export { default as nav } from './nav.json';
 export { default as new } from './new.json';
 export { default as perf } from './perf.json';
 export { default as proj } from './proj.json';
+export { default as rep } from './rep.json';
 export { default as repair } from './repair.json';
+export { default as rp } from './rp.json';
 export { default as servers } from './servers.json';
 export { default as set } from './set.json';
 export { default as share } from './share.json';
