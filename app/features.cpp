@@ -4,6 +4,7 @@
 #include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
+#include "app/datamove/cmd_datamove.hpp"
 #include "app/diag/cmd_diag.hpp"
 #include "app/import/cmd_import.hpp"
 #include "app/instances/cmd_instances.hpp"
@@ -41,6 +42,7 @@ constexpr Feature features[] = {
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands},
+    {register_datamove_commands},
     {register_skin_commands},
     {register_world_commands},
     {register_server_list_commands},

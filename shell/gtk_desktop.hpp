@@ -49,6 +49,9 @@ public:
     [[nodiscard]] std::optional<fs::path> show_file_dialog(const app::FileFilter& filter) override;
     [[nodiscard]] std::optional<fs::path> show_folder_dialog() override;
     void quit() override;
+    void restart() override;
+    /// Whether the launcher is to start again once it has quit. Any thread.
+    [[nodiscard]] bool restart_requested() const { return restart_requested_; }
 
 private:
     void open_main_window();
@@ -70,6 +73,7 @@ private:
     bool closed_ = false;
     std::atomic<bool> maximized_ = false;
     std::atomic<bool> in_background_ = false;
+    std::atomic<bool> restart_requested_ = false;
     std::jthread quit_thread_;
     Signals signals_;
 };

@@ -57,6 +57,9 @@ public:
 
     /// Ends the launcher the normal way, with exit code 0. Running games go on.
     virtual void quit() = 0;
+
+    /// Quits, and starts the launcher again once this one has let go of its single-instance guard.
+    virtual void restart() = 0;
 };
 
 } // namespace q7::app
