@@ -1,0 +1,28 @@
+import { api } from '../../api/bridge';
+import { textOf } from '../../i18n';
+import { track } from '../../stores/tasks';
+import { ConfirmDialog } from '../../ui';
+
+interface MoveDataDialogProps {
+  from: string;
+  to: string;
+  onStarted: () => void;
+  onClose: () => void;
+}
+
+/** Asks before the whole data folder moves; the launcher restarts once it is there. */
+export function MoveDataDialog({ from, to, onStarted, onClose }: MoveDataDialogProps) {
+  async function move() {
+    const start = async () => {
+      track(await api.moveDataDir({}), () => void start());
+      onStarted();
+    };
+    await start();
+  }
+
+  return (
+    <ConfirmDialog title={textOf('set.moveTitle')} confirmLabel={textOf('set.moveGo')} onConfirm={move} onClose={onClose}>
+      {textOf('set.moveBody', { from, to })}
+    </ConfirmDialog>
+  );
+}
