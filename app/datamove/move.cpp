@@ -75,7 +75,8 @@ void count_tree(const fs::path& root, Counters& counts)
 class TreeCopy {
 public:
     TreeCopy(const fs::path& current, const fs::path& target)
-        : map_(relink_map(current)), old_objects_(DataPaths(current).store_objects_dir()),
+        : map_(relink_map(current)),
+          old_objects_(DataPaths(current).store_objects_dir()),
           new_objects_(DataPaths(target).store_objects_dir())
     {
     }
@@ -227,9 +228,8 @@ Result<MoveReport> move_data_folder(const fs::path& current, const fs::path& tar
 
     auto entries = TRY(os::list_dir(current));
     std::erase_if(entries, [&](const os::DirEntry& entry) {
-        return std::ranges::any_of(left_out, [&](const std::string& name) {
-            return text::equals_ignore_case(entry.name, name);
-        });
+        return std::ranges::any_of(left_out,
+                                   [&](const std::string& name) { return text::equals_ignore_case(entry.name, name); });
     });
     Counters expected;
     for (const auto& entry : entries) {

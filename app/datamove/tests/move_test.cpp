@@ -246,10 +246,11 @@ TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
     const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", elsewhere / "moved");
     test::must(call("pick_data_dir"));
     std::atomic<bool> release = false;
-    test::must(app.jobs().spawn_task({.kind = TaskKind::content, .title = "download"}, [&](const Job&) -> Result<Notes> {
-        release.wait(false);
-        return Notes{};
-    }));
+    test::must(
+        app.jobs().spawn_task({.kind = TaskKind::content, .title = "download"}, [&](const Job&) -> Result<Notes> {
+            release.wait(false);
+            return Notes{};
+        }));
     EXPECT_EQ(call("move_data_dir").error().reason(), "busyMove");
     release = true;
     release.notify_all();

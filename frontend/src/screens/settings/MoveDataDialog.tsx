@@ -1,3 +1,4 @@
+import './MoveDataDialog.css';
 import { api } from '../../api/bridge';
 import { textOf } from '../../i18n';
 import { track } from '../../stores/tasks';
@@ -21,8 +22,23 @@ export function MoveDataDialog({ from, to, onStarted, onClose }: MoveDataDialogP
   }
 
   return (
-    <ConfirmDialog title={textOf('set.moveTitle')} confirmLabel={textOf('set.moveGo')} onConfirm={move} onClose={onClose}>
-      {textOf('set.moveBody', { from, to })}
+    <ConfirmDialog
+      title={textOf('set.moveTitle')}
+      confirmLabel={textOf('set.moveGo')}
+      onConfirm={move}
+      onClose={onClose}
+    >
+      <p>{textOf('set.moveBody')}</p>
+      <dl className="move-paths">
+        <dt>{textOf('set.moveFrom')}</dt>
+        <dd>
+          <bdi className="path">{from}</bdi>
+        </dd>
+        <dt>{textOf('set.moveTo')}</dt>
+        <dd>
+          <bdi className="path">{to}</bdi>
+        </dd>
+      </dl>
     </ConfirmDialog>
   );
 }
