@@ -5,6 +5,7 @@
 #include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
+#include "app/datamove/cmd_datamove.hpp"
 #include "app/diag/cmd_diag.hpp"
 #include "app/import/cmd_import.hpp"
 #include "app/instances/cmd_instances.hpp"
@@ -47,6 +48,7 @@ constexpr Feature features[] = {
     {register_play_commands},
     {register_diag_commands},
     {register_report_commands, start_reports},
+    {register_datamove_commands},
     {register_skin_commands},
     {register_q7id_skin_commands},
     {register_world_commands},

@@ -158,6 +158,12 @@ void GtkDesktop::quit()
     post([this] { g_main_loop_quit(loop_.get()); });
 }
 
+void GtkDesktop::restart()
+{
+    restart_requested_ = true;
+    quit();
+}
+
 void GtkDesktop::open_main_window()
 {
     if (main_window_ || closed_) {

@@ -50,6 +50,9 @@ public:
     [[nodiscard]] std::optional<std::string> snapshot_main_window() override;
     [[nodiscard]] std::optional<fs::path> show_folder_dialog() override;
     void quit() override;
+    void restart() override;
+    /// Whether the launcher is to start again once it has quit. Any thread.
+    [[nodiscard]] bool restart_requested() const { return restart_requested_; }
 
 private:
     void open_main_window();
@@ -71,6 +74,7 @@ private:
     bool closed_ = false;
     std::atomic<bool> maximized_ = false;
     std::atomic<bool> in_background_ = false;
+    std::atomic<bool> restart_requested_ = false;
     std::jthread quit_thread_;
     Signals signals_;
 };

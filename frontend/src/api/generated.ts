@@ -1015,12 +1015,14 @@ export interface Commands {
   list_worlds: { args: { id: string }; result: WorldsView };
   loader_versions: { args: { loader: LoaderKind; mc: string }; result: LoaderVersion[] };
   mc_versions: { args: Record<string, never>; result: McVersions };
+  move_data_dir: { args: Record<string, never>; result: number };
   my_servers: { args: Record<string, never>; result: InstanceServers[] };
   open_external: { args: { url: string }; result: null };
   open_folder: { args: { what: string; instance?: string | null }; result: null };
   open_help: { args: { url: string }; result: null };
   open_kvn: { args: { url: string }; result: null };
   pick_and_import: { args: Record<string, never>; result: number | null };
+  pick_data_dir: { args: Record<string, never>; result: string | null };
   ping_servers: { args: { list: ([string, ServerEdition])[] }; result: PingStatus[] };
   play: { args: { id: string }; result: number };
   play_check: { args: { id: string }; result: PlayCheck };
