@@ -51,6 +51,44 @@ export type Arch = "x64" | "x86" | "arm64" | "arm32";
 
 export type BgMode = "off" | "daily" | "pick";
 
+export type BisectEstimate = {
+  mods: number;
+  candidates: number;
+  rounds: number;
+  startupSecs: number | null;
+  secsPerRound: number;
+  minutes: number;
+};
+
+export type BisectEvent = {
+  instance: string;
+  round: number;
+  estimate: number;
+  enabled: number;
+  total: number;
+  phase: string;
+};
+
+export type BisectOutcome = "found" | "notReproduced" | "notModRelated" | "noMods" | "cancelled";
+
+export type BisectReport = {
+  outcome: BisectOutcome;
+  culprits: Culprit[];
+  withDeps: string[];
+  totalMods: number;
+  rounds: number;
+  secs: number;
+  log: RoundLog[];
+  restoredIdentical: boolean | null;
+  at: string;
+};
+
+export type BisectStatus = {
+  running: RoundInfo | null;
+  report: BisectReport | null;
+  mods: number;
+};
+
 export type BytesProgress = {
   id: number;
   done: number;
@@ -141,6 +179,12 @@ export type ContentRow = {
 export type ContentSource = "hubkvn" | "modrinth" | "curseForge" | "local" | "hangar" | "spiget" | "polymart" | "technic" | "github";
 
 export type CrashReports = "ask" | "always" | "never";
+
+export type Culprit = {
+  file: string;
+  name: string | null;
+  ids: string[];
+};
 
 export type DataDirSource = "env" | "pointer" | "default";
 
@@ -634,6 +678,22 @@ export type RequestedTooHigh = {
   safeMb: number;
 };
 
+export type RoundInfo = {
+  round: number;
+  estimate: number;
+  enabled: number;
+  total: number;
+  phase: string;
+};
+
+export type RoundLog = {
+  info: RoundInfo;
+  crashed: boolean;
+  secs: number;
+  why: string | null;
+  on: string[];
+};
+
 export type SearchHit = ProjectInfo & {
   source: HitSource;
   sourceUrl: string | null;
@@ -887,6 +947,12 @@ export interface Commands {
   add_server: { args: { id: string; name: string; ip: string }; result: null };
   app_info: { args: Record<string, never>; result: AppInfo };
   backup_world: { args: { id: string; dir: string }; result: WorldBackup };
+  bisect_cancel: { args: { id: string }; result: null };
+  bisect_disable: { args: { id: string }; result: string[] };
+  bisect_dismiss: { args: { id: string }; result: null };
+  bisect_estimate: { args: { id: string }; result: BisectEstimate };
+  bisect_start: { args: { id: string }; result: number };
+  bisect_status: { args: { id: string }; result: BisectStatus };
   cf_manual_choose: { args: { instance: string }; result: CfManualFile[] };
   cf_manual_dismiss: { args: { instance: string }; result: null };
   cf_manual_list: { args: { instance: string }; result: CfManualFile[] };
@@ -992,6 +1058,7 @@ export interface Commands {
 
 export interface Events {
   "q7-accounts": null;
+  "q7-bisect": BisectEvent;
   "q7-cf-manual": CfManualEvent;
   "q7-content-changed": string;
   "q7-deeplink": null;
