@@ -20,6 +20,13 @@
 
 namespace q7::app {
 
+Bisects::Bisects()
+{
+    if (const auto watch = os::env_nonempty("Q7_BISECT_WATCH_MS")) {
+        times.after_title = std::chrono::milliseconds(text::to_number<std::int64_t>(*watch).value_or(5000));
+    }
+}
+
 void Bisects::set_flag(const std::string& id, Flag flag)
 {
     flags_.lock()->insert_or_assign(id, std::move(flag));

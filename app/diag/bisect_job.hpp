@@ -32,6 +32,9 @@ class Bisects {
 public:
     using Flag = std::shared_ptr<std::atomic<bool>>;
 
+    /// `Q7_BISECT_WATCH_MS` shortens the watch after the title screen.
+    Bisects();
+
     void set_flag(const std::string& id, Flag flag);
     /// False when no bisect of the instance runs.
     bool cancel(std::string_view id);
