@@ -89,13 +89,6 @@ std::string tail(const fs::path& path, std::uint64_t limit)
     return text::to_valid_utf8(os::read_file_tail(path, limit).value_or(""));
 }
 
-/// A `latest.log` left by an earlier run, the crash that made the player start the bisect, is no sign of this one.
-std::string fresh_tail(const fs::path& path, std::uint64_t limit, Timestamp since)
-{
-    const auto info = os::file_info(path);
-    return info && info->modified >= since ? tail(path, limit) : std::string();
-}
-
 bool reached_title(const launch::GameProcess& game, const fs::path& launch_log)
 {
     // Only the game's own line counts: a window can stand long before the mods have loaded.
@@ -170,7 +163,7 @@ Result<diag::RoundResult> launch_round(const RoundLauncher& launcher, const diag
             break;
         }
         if (const auto marker = diag::find_crash_marker(tail(launch_log, 256 * KiB) +
-                                                        fresh_tail(launcher.latest_log, 128 * KiB, round_start))) {
+                                                        diag::read_tail_written_since(launcher.latest_log, 128 * KiB, round_start))) {
             result = {true, "marker: " + *marker};
             break;
         }

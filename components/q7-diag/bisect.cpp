@@ -478,6 +478,15 @@ std::optional<std::string> find_crash_marker(std::string_view text)
     return std::nullopt;
 }
 
+std::string read_tail_written_since(const fs::path& path, std::uint64_t limit, Timestamp since)
+{
+    const auto info = os::file_info(path);
+    if (!info || info->modified < since) {
+        return {};
+    }
+    return text::to_valid_utf8(os::read_file_tail(path, limit).value_or(""));
+}
+
 ErrorInfo bisect_cancelled_error()
 {
     return ErrorInfo(ErrorCode::other, "bisect cancelled").with_detail("reason", "bisectCancelled");

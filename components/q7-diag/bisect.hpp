@@ -166,6 +166,10 @@ Result<void> apply_enabled_set(const fs::path& mods_dir, const ModGraph& graph, 
 /// The first line that holds a crash marker, trimmed and cut to 200 characters.
 std::optional<std::string> find_crash_marker(std::string_view text);
 
+/// The end of a log, as valid UTF-8; none of one that was last written before `since`, such as the `latest.log` of
+/// the crash that the bisect looks for.
+std::string read_tail_written_since(const fs::path& path, std::uint64_t limit, Timestamp since);
+
 /// The outcome of one start of the game.
 struct RoundResult {
     bool crashed = false;

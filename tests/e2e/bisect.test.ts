@@ -55,7 +55,8 @@ test('the bisect finds the one mod that crashes, and a pair that crashes only to
   expect(report?.log.map(({ info }) => info.phase)).toEqual(['verify', 'baseline', 'search', 'search', 'search', 'search']);
 
   await launcher.reload();
-  await launcher.sees('Mod k');
+  await launcher.click('Survival');
+  await launcher.sees('Mod k breaks the game');
   await launcher.screenshotThemes('bisect-panel');
   await launcher.click('Turn off');
   await launcher.seesNo('Mod k');
@@ -80,7 +81,10 @@ test('a cancelled bisect leaves no game running, and a killed launcher gets the 
   const second = await launcher.rejection('bisect_start', { id: instance.id });
   expect(second).toMatchObject({ context: { reason: 'busy' } });
   await until('the first game', () => gamesOf(instance).length > 0);
-  await launcher.invoke('bisect_cancel', { id: instance.id });
+  await launcher.click('Survival');
+  await launcher.sees('Checking that the crash happens with all 4 mods');
+  await launcher.screenshotThemes('bisect-running');
+  await launcher.click('Stop searching');
   expect((await launcher.job(job)).notes[0]).toBe('bisect:cancelled');
   expect(gamesOf(instance)).toEqual([]);
   expect(await modNames(instance)).toEqual(before);

@@ -255,6 +255,17 @@ TEST(BisectRounds, TheFirstMarkerLineInTheTextWins)
     EXPECT_FALSE(find_crash_marker("Sound engine started\n"));
 }
 
+TEST(BisectRounds, ALogFromBeforeTheRoundIsNotRead)
+{
+    const test::TempDir logs;
+    const auto latest = test::write(logs / "latest.log", "old\n---- Minecraft Crash Report ----\n");
+    const auto round_start = now();
+    test::must(os::set_modified(latest, round_start - 1s));
+    EXPECT_EQ(read_tail_written_since(latest, 1024, round_start), "");
+    test::must(os::set_modified(latest, round_start + 1s));
+    EXPECT_EQ(read_tail_written_since(latest, 16, round_start), "ash Report ----\n");
+}
+
 TEST(BisectEstimate, FromTheCandidatesAndTheLastStartUp)
 {
     EXPECT_EQ(initial_bisect_estimate(1), 3U);
