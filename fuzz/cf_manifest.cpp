@@ -1,7 +1,8 @@
 // The manifest of a CurseForge modpack.
 
-#include "fuzz/fuzz.hpp"
 #include "q7-pack/modpack/cf_manifest.hpp"
+
+#include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

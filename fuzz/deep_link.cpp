@@ -1,6 +1,7 @@
 // Links that the desktop hands to the launcher.
 
 #include "app/links/deep_link.hpp"
+
 #include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

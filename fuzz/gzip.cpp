@@ -1,7 +1,8 @@
 // gzip streams.
 
-#include "fuzz/fuzz.hpp"
 #include "q7-archive/gzip.hpp"
+
+#include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,8 @@
 // JSON text, as a tree and as a typed record.
 
-#include "fuzz/fuzz.hpp"
 #include "q7-base/json.hpp"
+
+#include "fuzz/fuzz.hpp"
 #include "q7-base/record.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

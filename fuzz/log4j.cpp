@@ -1,6 +1,7 @@
 // A game's output, line by line.
 
 #include "app/core/log4j.hpp"
+
 #include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1,7 +1,8 @@
 // Classic .lzma streams, fed in two pieces.
 
-#include "fuzz/fuzz.hpp"
 #include "q7-archive/lzma.hpp"
+
+#include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,8 @@
 // The game's binary format, plain or gzip-compressed.
 
-#include "fuzz/fuzz.hpp"
 #include "q7-world/nbt.hpp"
+
+#include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

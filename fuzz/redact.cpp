@@ -1,7 +1,8 @@
 // Texts that leave the machine: logs and reports.
 
-#include "fuzz/fuzz.hpp"
 #include "q7-diag/redact.hpp"
+
+#include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,8 @@
 // Relative paths from archives, catalogs and the front end.
 
-#include "fuzz/fuzz.hpp"
 #include "q7-model/rel_path.hpp"
+
+#include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,11 +1,13 @@
 // tar archives. The input is the tar itself; it is compressed here, since only .tar.gz files are read.
 
-#include "fuzz/fuzz.hpp"
-#include "q7-archive/gzip.hpp"
 #include "q7-archive/tar.hpp"
 
-#include <fstream>
+#include "fuzz/fuzz.hpp"
+#include "q7-archive/gzip.hpp"
+
 #include <unistd.h>
+
+#include <fstream>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

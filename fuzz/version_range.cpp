@@ -1,7 +1,8 @@
 // Mod versions and ranges: the first line is the version, the rest the range.
 
-#include "fuzz/fuzz.hpp"
 #include "q7-content/mods/version_range.hpp"
+
+#include "fuzz/fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
