@@ -156,6 +156,26 @@ Result<std::optional<Profile>> q7id_upload(AppState& app, const std::string& id,
     return account_manager(app).request_profile(uid, ApiRequest::with_png(Method::put, path, std::move(checked.png)));
 }
 
+/// A skin or cape of the Korvane catalog, by an id that is safe to hand on: "skins:" or "capes:" and a name.
+Result<void> check_catalog_texture_id(std::string_view id)
+{
+    constexpr std::size_t longest = 199;
+    const bool fits = id.size() <= longest && (id.starts_with("skins:") || id.starts_with("capes:")) &&
+                      id.find_first_of("/\\?#") == std::string_view::npos;
+    if (!fits) {
+        return ErrorInfo(ErrorCode::other, "not a Korvane skin or cape").with_detail("reason", "bad_id");
+    }
+    return {};
+}
+
+Result<Profile> q7id_from_hub(AppState& app, const std::string& id, const std::string& hub_id, bool wear)
+{
+    const auto uid = TRY(q7id_account_uid(app, id));
+    TRY(check_catalog_texture_id(hub_id));
+    return account_manager(app).request_profile(
+        uid, ApiRequest::with_json(Method::post, "/q7/wardrobe/from-hub", json::Object{{"id", hub_id}, {"wear", wear}}));
+}
+
 Result<Profile> q7id_profile(AppState& app, const std::string& id)
 {
     return account_manager(app).fetch_profile(TRY(q7id_account_uid(app, id)));
@@ -430,6 +450,7 @@ void register_q7id_skin_commands(Commands& commands)
     commands.async("q7id_wear", q7id_wear, {"id", "kind", "hash", "model"});
     commands.async("q7id_take_off", q7id_take_off, {"id", "kind"});
     commands.async("q7id_upload", q7id_upload, {"id", "kind", "model"});
+    commands.async("q7id_from_hub", q7id_from_hub, {"id", "hubId", "wear"});
     commands.async("q7id_texture", q7id_texture, {"url"});
     commands.async("q7id_profile", q7id_profile, {"id"});
     commands.async("q7id_set_name", q7id_set_name, {"id", "name"});

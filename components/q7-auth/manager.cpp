@@ -7,11 +7,16 @@ namespace {
 
 constexpr auto profile_path = "/q7/profile";
 
+Result<Profile> read_whole_profile(const json::Value& answer)
+{
+    const auto profile = json::read<Profile>(answer, "profile");
+    return profile ? profile : bad_response(profile.error().message);
+}
+
 Result<Profile> read_profile(const json::Value& answer)
 {
     const auto* const member = answer.find("profile");
-    const auto profile = json::read<Profile>(member != nullptr ? *member : answer, "profile");
-    return profile ? profile : bad_response(profile.error().message);
+    return read_whole_profile(member != nullptr ? *member : answer);
 }
 
 Result<std::string> session_text(const json::Value& answer, const std::string& key)
@@ -125,7 +130,9 @@ Result<Profile> AccountManager::request_profile(Uid uid, const ApiRequest& reque
 
 Result<Profile> AccountManager::fetch_profile(Uid uid)
 {
-    return request_profile(uid, {.path = profile_path});
+    auto profile = TRY(read_whole_profile(TRY(request(uid, {.path = profile_path}))));
+    note_profile(uid, profile);
+    return profile;
 }
 
 Result<LaunchSession> AccountManager::game_session(Uid uid)

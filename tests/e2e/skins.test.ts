@@ -20,6 +20,7 @@ const agentJar = zip(
   { stored: true },
 );
 const agentUrl = 'https://github.com/yushijinhun/authlib-injector/releases/download/v1.2.8/authlib-injector-1.2.8.jar';
+const agentMirror = 'https://authlib-injector.yushi.moe/artifact/56/authlib-injector-1.2.8.jar';
 
 const portIsOpen = (port: number) =>
   new Promise<boolean>((resolve) => {
@@ -98,7 +99,12 @@ test('the game shows a guest the skin that the launcher serves and signs', async
   services,
   desktop,
 }) => {
-  services.file(agentUrl, agentJar);
+  // The first source serves a jar that is not the one trusted: it is passed over for the next.
+  services.file(
+    agentUrl,
+    zip({ 'META-INF/MANIFEST.MF': 'Manifest-Version: 1.0\r\nPremain-Class: evil.Agent\r\n\r\n' }),
+  );
+  services.file(agentMirror, agentJar);
   const launcher = await stoppedLauncher.start({
     executable: join(buildDir, 'test-agent-launcher'),
     env: { Q7_TEST_PICK_FILE: await desktop.write('home/Stripes.png', stripes('rgba')) },
@@ -127,6 +133,26 @@ test('the game shows a guest the skin that the launcher serves and signs', async
   expect((await launcher.job(job.id, 'exited')).notes).not.toContain('skinFailed');
   expect(await portIsOpen(port)).toBe(false);
   expect(services.requests('github.com')).toHaveLength(1);
+  expect(services.requests('yushi.moe')).toHaveLength(1);
+});
+
+test('a guest whose data folder holds "=" plays without the skin, and is told', async ({
+  stoppedLauncher,
+  services,
+  desktop,
+}) => {
+  services.file(agentUrl, agentJar);
+  const launcher = await stoppedLauncher.start({
+    executable: join(buildDir, 'test-agent-launcher'),
+    env: { Q7_HOME: desktop.path('a=b'), Q7_TEST_PICK_FILE: await desktop.write('home/Stripes.png', stripes('rgba')) },
+  });
+  const instance = await installInstance(launcher);
+  await launcher.invoke('skin_wear', { skin: await launcher.invoke('skin_upload', { kind: 'skin' }) });
+
+  const { job, report } = await instance.play('title');
+  expect(report.properties['standin.agent.api']).toBeUndefined();
+  await instance.game.tell('exit 0');
+  expect((await launcher.job(job.id, 'exited')).notes).toContain('skinFailed');
 });
 
 test('a KVN ID plays with its skin from the service', async ({ stoppedLauncher, services }) => {
@@ -169,6 +195,24 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   );
   expect((await launcher.rejection('q7id_set_name', { id, name: 'no spaces' })).context.reason).toBe('name_invalid');
   expect(await launcher.invoke('q7id_set_name', { id, name: '  Renamed_1 ' })).toMatchObject({ name: 'Renamed_1' });
+  // A profile that is read is the whole answer, whatever its members are called.
+  kvnId.api('GET /q7/profile', () => ({ ...kvnId.profile, profile: { ...kvnId.profile, name: 'Decoy' } }));
+  expect(await launcher.invoke('q7id_profile', { id })).toMatchObject({ name: 'Renamed_1' });
+
+  // A catalog skin is added by its id, worn when asked; an id that is not the catalog's is never sent.
+  kvnId.api('POST /q7/wardrobe/from-hub', ({ body }) => {
+    const { id: hubId, wear } = JSON.parse(body.toString()) as { id: string; wear: boolean };
+    return {
+      profile: { ...kvnId.profile, skin: wear ? { ...worn, hash: hubId.length.toString(16).padStart(64, '0') } : null },
+    };
+  });
+  expect(await launcher.invoke('q7id_from_hub', { id, hubId: 'skins:red-stripes', wear: true })).toMatchObject({
+    skin: { hash: '11'.padStart(64, '0') },
+  });
+  for (const hubId of ['skin:red', 'Skins:red', 'skins:a/b', 'capes:a#b', `skins:${'x'.repeat(194)}`]) {
+    expect((await launcher.rejection('q7id_from_hub', { id, hubId, wear: false })).context.reason).toBe('bad_id');
+  }
+  expect(services.requests('/q7/wardrobe/from-hub')).toHaveLength(1);
 
   // Only textures that are what their address says are shown, and once seen they need no network.
   const texture = stripes('rgba');

@@ -1009,6 +1009,7 @@ export interface Commands {
   play_world: { args: { id: string; dir: string }; result: number };
   project: { args: { id: string }; result: ProjectDetail };
   project_versions: { args: { id: string; mc?: string | null; loader?: LoaderKind | null }; result: VersionRow[] };
+  q7id_from_hub: { args: { id: string; hubId: string; wear: boolean }; result: Profile };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
   q7id_profile: { args: { id: string }; result: Profile };
