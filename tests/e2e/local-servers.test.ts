@@ -65,6 +65,9 @@ test('a vanilla server is created, started, pinged, commanded and stopped by cli
   await launcher.click('Send');
   await launcher.sees({ text: '[Server] hello there' });
   await launcher.screenshotThemes('server-console');
+  await launcher.click({ role: 'tab', name: 'Settings' });
+  await launcher.sees('Offline mode');
+  await launcher.screenshotThemes('server-settings');
   const { pid } = await launcher.invoke('host_status', { id: 'vanilla-1-21-1' });
   const commandLine = (await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0').slice(1, -1);
   expect(commandLine).toEqual([
@@ -117,7 +120,7 @@ test('two starts at once give one process, and a wrong digest leaves no folder',
   expect(await readdir(launcher.path('servers'))).toEqual(['twice']);
 });
 
-test('an installer that leaves run.sh and argument files gives a server that starts', async ({
+test('an installer that leaves run.sh and argument files gives a server that starts, and ends with the launcher', async ({
   stoppedLauncher,
   services,
 }) => {
@@ -152,4 +155,9 @@ test('an installer that leaves run.sh and argument files gives a server that sta
   );
   await launcher.invoke('host_stop', { id: 'modded' });
   expect(await launcher.invoke('host_status', { id: 'modded' })).toMatchObject({ running: false, pid: null });
+
+  await launcher.job(await launcher.invoke('host_start', { id: 'modded' }));
+  const { pid } = await launcher.invoke('host_status', { id: 'modded' });
+  expect(await launcher.quit('SIGTERM')).toBe(0);
+  expect(isRunning(pid!)).toBe(false);
 });

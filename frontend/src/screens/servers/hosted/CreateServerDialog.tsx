@@ -98,7 +98,9 @@ export function CreateServerDialog({ onClose }: { onClose: () => void }) {
           <JavaVendorSelect major={VENDOR_LIST_MAJOR} value={vendor} onChange={setVendor} />
         </Field>
       </div>
-      <MemorySlider gb={memoryGb} mostGb={MOST_MEMORY_GB} onChange={setMemoryGb} />
+      <Field label={textOf('iset.memory')}>
+        <MemorySlider gb={memoryGb} mostGb={MOST_MEMORY_GB} onChange={setMemoryGb} />
+      </Field>
       {versions.data?.length === 0 && <Note>{textOf('host.noVersions')}</Note>}
       {!proxy && (
         <div className="stack">

@@ -53,7 +53,9 @@ export function ServerSettings({ server, onDeleted }: { server: ServerView; onDe
           <JavaVendorSelect major={javaMajor} value={vendor} onChange={setVendor} />
         </Field>
       </div>
-      <MemorySlider gb={memoryGb} mostGb={MOST_MEMORY_GB} onChange={setMemoryGb} />
+      <Field label={textOf('iset.memory')}>
+        <MemorySlider gb={memoryGb} mostGb={MOST_MEMORY_GB} onChange={setMemoryGb} />
+      </Field>
       {!proxy && (
         <>
           <SettingRow label="EULA">
