@@ -6,14 +6,13 @@
 #include "q7-os/tcp.hpp"
 
 #include <fmt/format.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <fstream>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace q7::skin {
 namespace {
