@@ -1,9 +1,11 @@
 #include "app/features.hpp"
 
 #include "app/accounts/cmd_accounts.hpp"
+#include "app/catalog/hub_pages.hpp"
 #include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
+#include "app/datamove/cmd_datamove.hpp"
 #include "app/diag/cmd_diag.hpp"
 #include "app/import/cmd_import.hpp"
 #include "app/instances/cmd_instances.hpp"
@@ -11,6 +13,8 @@
 #include "app/links/cmd_links.hpp"
 #include "app/perf/cmd_perf.hpp"
 #include "app/play/cmd_play.hpp"
+#include "app/report/cmd_report.hpp"
+#include "app/servers/cmd_servers.hpp"
 #include "app/settings/cmd_settings.hpp"
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
@@ -39,13 +43,17 @@ constexpr Feature features[] = {
     {register_perf_commands},
     {register_settings_commands},
     {register_content_commands},
+    {register_catalog_commands},
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands},
+    {register_report_commands, start_reports},
+    {register_datamove_commands},
     {register_skin_commands},
     {register_q7id_skin_commands},
     {register_world_commands},
     {register_server_list_commands},
+    {register_server_commands, nullptr, stop_all_servers},
 };
 
 template <class Target>

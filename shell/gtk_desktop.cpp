@@ -6,6 +6,9 @@
 #include "shell/glib/main_thread.hpp"
 #include "shell/web/web_processes.hpp"
 
+#include <future>
+#include <memory>
+
 namespace q7::shell {
 namespace {
 
@@ -114,9 +117,51 @@ std::optional<fs::path> GtkDesktop::show_folder_dialog()
     return dialogs_.ask(std::nullopt);
 }
 
+std::optional<std::string> GtkDesktop::snapshot_main_window()
+{
+    using Answer = std::promise<std::optional<std::string>>;
+    auto answer = std::make_shared<Answer>();
+    auto future = answer->get_future();
+    post([this, answer]() mutable {
+        if (!main_window_) {
+            answer->set_value(std::nullopt);
+            return;
+        }
+        const auto taken = [](GObject* view, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<std::shared_ptr<Answer>> held(static_cast<std::shared_ptr<Answer>*>(data));
+            cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, nullptr);
+            if (!surface) {
+                (*held)->set_value(std::nullopt);
+                return;
+            }
+            std::string png;
+            const auto append = [](void* out, const unsigned char* bytes, unsigned int size) {
+                static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(bytes), size);
+                return CAIRO_STATUS_SUCCESS;
+            };
+            const bool written = cairo_surface_write_to_png_stream(surface, append, &png) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(surface);
+            (*held)->set_value(written ? std::optional(std::move(png)) : std::nullopt);
+        };
+        webkit_web_view_get_snapshot(main_window_->web().view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                     WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, taken,
+                                     new std::shared_ptr<Answer>(std::move(answer)));
+    });
+    if (future.wait_for(5s) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return future.get();
+}
+
 void GtkDesktop::quit()
 {
     post([this] { g_main_loop_quit(loop_.get()); });
+}
+
+void GtkDesktop::restart()
+{
+    restart_requested_ = true;
+    quit();
 }
 
 void GtkDesktop::open_main_window()

@@ -47,8 +47,12 @@ public:
     void return_from_tray() override;
     [[nodiscard]] bool in_background() const override { return in_background_; }
     [[nodiscard]] std::optional<fs::path> show_file_dialog(const app::FileFilter& filter) override;
+    [[nodiscard]] std::optional<std::string> snapshot_main_window() override;
     [[nodiscard]] std::optional<fs::path> show_folder_dialog() override;
     void quit() override;
+    void restart() override;
+    /// Whether the launcher is to start again once it has quit. Any thread.
+    [[nodiscard]] bool restart_requested() const { return restart_requested_; }
 
 private:
     void open_main_window();
@@ -70,6 +74,7 @@ private:
     bool closed_ = false;
     std::atomic<bool> maximized_ = false;
     std::atomic<bool> in_background_ = false;
+    std::atomic<bool> restart_requested_ = false;
     std::jthread quit_thread_;
     Signals signals_;
 };

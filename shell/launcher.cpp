@@ -13,6 +13,7 @@
 #include "q7-base/threads.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
+#include "q7-os/process.hpp"
 #include "q7-perf/gl.hpp"
 #include "shell/brand_icon.hpp"
 #include "shell/gtk_desktop.hpp"
@@ -43,6 +44,8 @@ struct Start {
     std::optional<fs::path> portable_data;
     std::optional<SingleInstance> instance;
     bool another_launcher_runs = false;
+    /// Found at the start: once an update has replaced the file, the running one has no name left.
+    std::optional<fs::path> program;
 };
 
 bool has_switch(const Arguments& arguments, std::string_view name)
@@ -111,6 +114,20 @@ void on_second_start(app::AppState& state, GtkDesktop& desktop, const Arguments&
     }
 }
 
+/// The new launcher claims the guard that this one lets go of, so that it does not hand its start to us.
+void start_again(Start& start)
+{
+    start.instance.reset();
+    if (!start.program) {
+        log::line("[q7] cannot start again: the launcher's own path is unknown");
+        return;
+    }
+    auto child = os::Child::spawn({.program = *start.program}, {.output = os::Output::inherit});
+    if (log::if_failed(child, "starting the launcher again")) {
+        child->detach();
+    }
+}
+
 void run_until_quit(Start& start, const app::Commands& commands, app::AppState& state, GtkDesktop& desktop)
 {
     const auto second_starts = spawn_thread("q7-instance", [&](const std::stop_token& stop) {
@@ -156,7 +173,11 @@ int run_application(Start start, const app::Commands& commands)
     run_until_quit(start, commands, state, desktop);
 
     app::stop_features(state);
-    if (!state.shut_down(deadline_in(shutdown_time_limit))) {
+    const bool ended = state.shut_down(deadline_in(shutdown_time_limit));
+    if (desktop.restart_requested()) {
+        start_again(start);
+    }
+    if (!ended) {
         log::line("[q7] quitting while some work is still running");
         std::quick_exit(EXIT_SUCCESS);
     }
@@ -179,8 +200,9 @@ int run_launcher(Arguments arguments, const app::Commands& commands)
     if (!claim_instance(start) || has_switch(start.arguments, quit_switch)) {
         return EXIT_SUCCESS;
     }
-    if (const auto program = os::own_executable()) {
-        start.portable_data = app::setup_portable_mode(program->parent_path());
+    if (auto program = os::own_executable()) {
+        start.program = std::move(*program);
+        start.portable_data = app::setup_portable_mode(start.program->parent_path());
     }
     return run_application(std::move(start), commands);
 }

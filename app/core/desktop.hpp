@@ -55,8 +55,13 @@ public:
     [[nodiscard]] virtual std::optional<std::filesystem::path> show_file_dialog(const FileFilter& filter) = 0;
     [[nodiscard]] virtual std::optional<std::filesystem::path> show_folder_dialog() = 0;
 
+    /// The main window's page as the web view draws it, as PNG bytes; nothing without a window.
+    [[nodiscard]] virtual std::optional<std::string> snapshot_main_window() { return std::nullopt; }
     /// Ends the launcher the normal way, with exit code 0. Running games go on.
     virtual void quit() = 0;
+
+    /// Quits, and starts the launcher again once this one has let go of its single-instance guard.
+    virtual void restart() = 0;
 };
 
 } // namespace q7::app

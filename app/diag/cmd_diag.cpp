@@ -2,6 +2,7 @@
 
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
+#include "app/diag/bisect_job.hpp"
 #include "app/diag/fix_job.hpp"
 #include "app/diag/repair_job.hpp"
 #include "app/diag/support_text.hpp"
@@ -32,6 +33,13 @@ void register_diag_commands(Commands& commands)
     commands.sync("fix_last_crash", fix_last_crash, {"id"});
     commands.sync("repair_instance", start_repair_job, {"id"});
     commands.async("support_text", support_text, {"id"});
+    commands.async("bisect_estimate", bisect_estimate, {"id"});
+    commands.sync("bisect_start", bisect_start, {"id"});
+    commands.sync("bisect_status", bisect_status, {"id"});
+    commands.sync("bisect_cancel", bisect_cancel, {"id"});
+    commands.async("bisect_disable", bisect_disable, {"id"});
+    commands.async("bisect_dismiss", bisect_dismiss, {"id"});
+    commands.event(bisect_event);
 }
 
 } // namespace q7::app

@@ -4,6 +4,7 @@
 #include "app/core/settings.hpp"
 #include "app/diag/crash_rules.hpp"
 #include "app/diag/repair_job.hpp"
+#include "app/play/game_services.hpp"
 #include "app/play/install_job.hpp"
 #include "q7-base/text.hpp"
 #include "q7-diag/crash_files.hpp"
@@ -11,8 +12,7 @@
 #include "q7-diag/last_crash.hpp"
 #include "q7-diag/matching.hpp"
 #include "q7-launch/memory.hpp"
-#include "q7-meta/version_json.hpp"
-#include "q7-meta/versions.hpp"
+#include "q7-meta/install.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/memory.hpp"
@@ -38,13 +38,14 @@ std::vector<diag::LogSource> collect_crash_logs(const AppState& app, std::string
     return sources;
 }
 
-std::optional<std::uint32_t> version_java(const DataPaths& paths, const Instance& instance)
+/// Installs the game version, as the next start would, for the Java release that it names.
+Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance, const ProgressReporter& progress)
 {
-    const auto file = meta::version_json_path(paths, instance.mc);
-    const auto bytes = file ? os::read_file(*file) : Result<std::string>(file.error());
-    const auto version =
-        bytes ? meta::parse_version_json(*bytes, file->native()) : Result<meta::VersionJson>(bytes.error());
-    return version && version->java_version ? std::optional(version->java_version->major_version) : std::nullopt;
+    auto& [meta, java] = app.part<GameServices>();
+    const auto installed =
+        TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), instance.mc, {progress}));
+    const auto& wanted = installed.plan.version.java_version;
+    return wanted ? std::optional(wanted->major_version) : std::nullopt;
 }
 
 /// What the game would get with no memory setting: the launcher's default, else the automatic heap.
@@ -71,7 +72,7 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
         .game_dir = app.paths().game_dir(id),
         .ram_mb = ram_mb,
         .automatic_heap_mb = unset_memory_mb(app, ram_mb),
-        .version_java = [&app](const Instance& each) { return version_java(app.paths(), each); },
+        .version_java = [&](const Instance& each) { return version_java(app, each, job.progress); },
         .repair_files = [&](const Instance& each) -> Result<std::uint64_t> {
             const auto repaired = TRY(repair_instance_files(app, each, job.progress));
             return repaired.version_fetched + repaired.content.content_fixed;

@@ -4,6 +4,7 @@
 #include "app/core/commands.hpp"
 #include "app/core/jobs.hpp"
 #include "app/core/settings.hpp"
+#include "app/diag/bisect_job.hpp"
 #include "app/instances/instance_requests.hpp"
 #include "app/instances/instance_view.hpp"
 #include "app/instances/last_log.hpp"
@@ -25,6 +26,11 @@ Result<InstanceView> create_instance(AppState& app, const NewInstance& request)
 Result<std::vector<InstanceView>> list_instances(AppState& app)
 {
     auto list = TRY(app.instances().load_all());
+    std::vector<std::string> ids;
+    for (const auto& instance : list.instances) {
+        ids.push_back(instance.id);
+    }
+    restore_interrupted_bisects(app, ids);
     std::vector<InstanceView> views;
     views.reserve(list.instances.size());
     for (auto& instance : list.instances) {

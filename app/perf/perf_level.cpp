@@ -104,27 +104,20 @@ public:
         if (present != Presence::missing) {
             return {};
         }
-        std::set<std::string> before;
-        for (const auto& entry : instance.content) {
-            before.insert(entry.file.str());
-        }
         const auto version = mod.version_id.empty() ? std::nullopt : std::optional(mod.version_id);
-        const auto outcome = content::install_project_version(context_, id_, mod.project_id, version);
+        // Marked in the same commit that records them: content left unmarked by a later failure would outlive the
+        // level.
+        const content::InstallOptions options{.managed = std::string(perf_marker)};
+        const auto outcome = content::install_project_version(context_, id_, mod.project_id, version, options);
         if (!outcome) {
             tally_.warnings.push_back(fmt::format("{}: {}", mod.slug, outcome.error().message));
             return {};
         }
         tally_.warnings.insert(tally_.warnings.end(), outcome->notes.begin(), outcome->notes.end());
-        // Marked at once: content that a later failure stranded unmarked would outlive the level.
-        return app_.instances().change(id_, [&](Instance& changed) -> Result<void> {
-            for (auto& entry : changed.content) {
-                if (!before.contains(entry.file.str())) {
-                    entry.managed = std::string(perf_marker);
-                    tally_.installed.push_back(entry.file.str());
-                }
-            }
-            return {};
-        });
+        for (const auto& file : outcome->files) {
+            tally_.installed.push_back(file.file.str());
+        }
+        return {};
     }
 
     /// Sets the level's options, or gives back those it replaced. Fails, and leaves the file alone, when it

@@ -6,6 +6,7 @@
 #include "app/play/crash_check.hpp"
 #include "app/play/game_run.hpp"
 #include "app/play/preparation.hpp"
+#include "app/report/reports.hpp"
 #include "app/skins/game_skins.hpp"
 #include "q7-launch/command.hpp"
 #include "q7-model/slug.hpp"
@@ -44,6 +45,7 @@ Result<Notes> run_launch(AppState& app, const Job& job, const Play& play)
     }
     TRY(record_play(app, run));
     if (const auto crash = check_for_crash(app, run)) {
+        queue_game_crash_report(app, run.instance, *crash);
         return game_crashed(app, run, *crash);
     }
 

@@ -3,6 +3,7 @@
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
 #include "app/core/settings.hpp"
+#include "app/report/reports.hpp"
 #include "app/settings/settings_patch.hpp"
 
 namespace q7::app {
@@ -15,7 +16,18 @@ Settings get_settings(AppState& app)
 
 Result<Settings> set_settings(AppState& app, const SettingsPatch& patch)
 {
-    return app.settings().change([&](Settings& settings) { return apply_patch(settings, patch); });
+    auto saved = TRY(app.settings().change([&](Settings& settings) { return apply_patch(settings, patch); }));
+    switch (crash_report_mode(saved)) {
+    case ReportMode::never:
+        drop_all_reports(app);
+        break;
+    case ReportMode::always:
+        app.part<Reports>().wake();
+        break;
+    case ReportMode::ask:
+        break;
+    }
+    return saved;
 }
 
 } // namespace

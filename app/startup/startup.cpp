@@ -5,11 +5,14 @@
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/memory.hpp"
 #include "q7-store/index.hpp"
 #include "q7-store/instances.hpp"
+
+#include <fmt/format.h>
 
 #include <stdexcept>
 
@@ -23,8 +26,10 @@ struct AppInfo {
     DataDirSource data_dir_source{};
     std::uint64_t total_ram_mb = 0;
     bool portable = false;
+    /// Where the help pages live.
+    std::string help_site;
 };
-Q7_RECORD(AppInfo, product_name, version, data_dir, data_dir_source, total_ram_mb, portable);
+Q7_RECORD(AppInfo, product_name, version, data_dir, data_dir_source, total_ram_mb, portable, help_site);
 
 AppInfo app_info(AppState& app)
 {
@@ -34,7 +39,8 @@ AppInfo app_info(AppState& app)
             .data_dir = app.paths().home(),
             .data_dir_source = startup.data_dir_source,
             .total_ram_mb = os::total_ram_mb(),
-            .portable = startup.portable};
+            .portable = startup.portable,
+            .help_site = fmt::format("https://{}", endpoints::maker_domain())};
 }
 
 std::uint64_t ui_ready(AppState& app)

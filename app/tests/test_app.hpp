@@ -33,6 +33,9 @@ public:
     std::optional<fs::path> show_file_dialog(const FileFilter&) override { return std::nullopt; }
     std::optional<fs::path> show_folder_dialog() override { return std::nullopt; }
     void quit() override {}
+    void restart() override { ++restarts; }
+
+    std::atomic<int> restarts = 0;
 
 private:
     Guarded<std::vector<std::pair<std::string, std::string>>> events_;

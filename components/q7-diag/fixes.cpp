@@ -49,7 +49,7 @@ Result<void> set_java(const FixContext& context, Instance& instance, const Diagn
     if (!major) {
         return ErrorInfo(ErrorCode::parse, "bad Java version in rule").with_detail("rule", diagnosis.rule_id);
     }
-    const auto wanted = context.version_java ? context.version_java(instance) : std::nullopt;
+    const auto wanted = context.version_java ? TRY(context.version_java(instance)) : std::nullopt;
     instance.java = wanted == major ? JavaChoice{JavaAuto{}} : JavaChoice{JavaMajor{*major}};
     outcome.notes.push_back(fmt::format("java:{}", *major));
     return {};

@@ -104,6 +104,19 @@ bool adoptium_available(std::uint32_t major, Target target)
     return majors != adoptium_table.end() && majors->second.contains(major);
 }
 
+Result<std::optional<AdoptiumPackage>> find_adoptium_package(const JavaContext& context, Target target,
+                                                             std::string_view image, std::uint32_t major)
+{
+    const Build build{major, service_os_name(target.os), adoptium_arch_name(target.arch), image};
+    const auto assets = TRY(fetch_assets(context, build));
+    if (assets.empty()) {
+        return std::nullopt;
+    }
+    const auto& [package] = assets.front().binary;
+    return AdoptiumPackage{package.link, package.checksum, package.name, package.size,
+                           assets.front().version.openjdk_version};
+}
+
 Result<InstalledJava> install_adoptium_java(const JavaContext& context, Target target, std::uint32_t major,
                                             const ProgressReporter& progress)
 {

@@ -1,6 +1,7 @@
 #include "q7-java/vendor.hpp"
 
 #include "q7-base/text.hpp"
+#include "q7-java/adoptium.hpp"
 #include "q7-java/package.hpp"
 #include "q7-java/runtime_folder.hpp"
 #include "q7-net/get.hpp"
@@ -22,6 +23,28 @@ struct ListResp {
 };
 Q7_RECORD(ListResp, (items, defaulted));
 
+/// What the source service would list where there is none: Adoptium's build, as Adoptium names it.
+Result<std::vector<VendorItem>> adoptium_only(const JavaContext& context, Target target, std::string_view image,
+                                              std::uint32_t major)
+{
+    VendorItem item{.vendor = "adoptium",
+                    .name = "Eclipse Temurin",
+                    .license = "GPL-2.0-with-classpath-exception",
+                    .major = major,
+                    .image = std::string(image)};
+    if (const auto package = TRY(find_adoptium_package(context, target, image, major))) {
+        item.available = true;
+        item.version = package->version;
+        item.url = package->url;
+        item.sha256 = package->sha256;
+        item.size = package->size;
+        item.filename = package->filename;
+    } else {
+        item.why = "Adoptium publishes no build of this version for this platform";
+    }
+    return std::vector{std::move(item)};
+}
+
 Result<std::vector<VendorItem>> find_vendor_java(const JavaContext& context, Target target, std::string_view image,
                                                  std::uint32_t major)
 {
@@ -29,6 +52,9 @@ Result<std::vector<VendorItem>> find_vendor_java(const JavaContext& context, Tar
         return ErrorInfo(ErrorCode::unsupported, "no vendor Java for this platform")
             .with_detail("reason", "javaUnavailable")
             .with_detail("platform", target.label());
+    }
+    if (!endpoints::has_source_service()) {
+        return adoptium_only(context, target, image, major);
     }
     const auto os = service_os_name(target.os);
     const auto arch = target.arch == Arch::arm64 ? "aarch64" : enum_name(target.arch);

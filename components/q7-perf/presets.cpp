@@ -116,31 +116,31 @@ PresetMod shader()
 
 PresetMod sodium()
 {
-    return project("sodium", "AANobbMI", every_level, "spec");
+    return project("sodium", "AANobbMI", every_level, "performance");
 }
 PresetMod lithium()
 {
-    return project("lithium", "gvQqBUqZ", every_level, "spec");
+    return project("lithium", "gvQqBUqZ", every_level, "performance");
 }
 PresetMod ferrite_core()
 {
-    return project("ferrite-core", "uXXizFIs", every_level, "spec");
+    return project("ferrite-core", "uXXizFIs", every_level, "performance");
 }
 PresetMod immediatelyfast()
 {
-    return project("immediatelyfast", "5ZwdcRci", every_level, "spec");
+    return project("immediatelyfast", "5ZwdcRci", every_level, "performance");
 }
 PresetMod entityculling()
 {
-    return project("entityculling", "NNAgCjsB", every_level, "spec");
+    return project("entityculling", "NNAgCjsB", every_level, "performance");
 }
 PresetMod modernfix()
 {
-    return project("modernfix", "nmDcB62a", every_level, "spec");
+    return project("modernfix", "nmDcB62a", every_level, "performance");
 }
 PresetMod iris()
 {
-    return project("iris", "YL57xq9U", quality_only, "spec (quality)");
+    return project("iris", "YL57xq9U", quality_only, "shader loader (quality)");
 }
 PresetMod fabric_api()
 {
@@ -185,12 +185,12 @@ std::vector<PresetMod> fabric_1_20_1()
 /// Forge from 1.16, and NeoForge before 1.21.
 std::vector<PresetMod> embeddium_family()
 {
-    return {project("embeddium", "sk9rgfiA", every_level, "spec"),
+    return {project("embeddium", "sk9rgfiA", every_level, "performance"),
             ferrite_core(),
             immediatelyfast(),
             entityculling(),
             modernfix(),
-            project("oculus", "GchcoXML", quality_only, "spec (quality)")};
+            project("oculus", "GchcoXML", quality_only, "shader loader (quality)")};
 }
 
 std::vector<PresetMod> old_forge(std::string_view mc)

@@ -8,6 +8,7 @@ import { modJar } from '../game/game';
 import { expect, type Launcher, test, until } from './rig';
 import { createInstance, type Instance } from './rig/instances';
 
+type Slug = 'sodium' | 'lithium' | 'iris' | 'glow';
 const playBar = { css: 'footer.play-bar' };
 const playersOptions = 'lang:en_us\nrenderDistance:12\n';
 
@@ -24,7 +25,7 @@ const presetMod = (slug: string, levels: string[]) => ({
 });
 
 /** A catalog newer than the built-in one, whose mods the stand-in Modrinth serves. */
-async function placeCatalog(launcher: Launcher, modrinth: Modrinth): Promise<Record<string, Version>> {
+async function placeCatalog(launcher: Launcher, modrinth: Modrinth): Promise<Record<Slug, Version>> {
   const every = ['low', 'balanced', 'quality'];
   const versions = {
     sodium: modrinth.add({ slug: 'sodium' }),
@@ -91,12 +92,16 @@ test("levels come and go, and leave the player's own mod and options as they wer
   const versions = await placeCatalog(launcher, modrinth);
   const instance = await playersInstance(launcher);
 
+  const unknown = await launcher.rejection('set_perf_level', { id: instance.id, level: 'Quality' });
+  expect(unknown).toMatchObject({ message: 'unknown performance level', context: { level: 'Quality' } });
+  expect(await launcher.rejection('perf_info', { id: '../outside' })).toMatchObject({ code: 'unsafePath' });
+
   const low = await setLevel(launcher, instance, 'low');
   expect(low.notes).toEqual(['perf:low', 'installed:1', 'removed:0', 'options:3', 'kept:sodium']);
   expect(await optionsOf(instance)).toBe('lang:en_us\nrenderDistance:6\nparticles:2\nsimulationDistance:5\n');
   const info = await launcher.invoke('perf_info', { id: instance.id });
   expect(info).toMatchObject({ level: 'low', modsSupported: true, presetVersion: 9_000_000_000 });
-  expect(info.levels.quality.mods).toEqual(['sodium', 'lithium', 'iris', 'glow']);
+  expect(info.levels.quality?.mods).toEqual(['sodium', 'lithium', 'iris', 'glow']);
 
   const quality = await setLevel(launcher, instance, 'quality');
   expect(quality.notes).toEqual(['perf:quality', 'installed:2', 'removed:0', 'options:3', 'kept:sodium']);
@@ -110,6 +115,18 @@ test("levels come and go, and leave the player's own mod and options as they wer
   const off = await setLevel(launcher, instance, null);
   expect(off.notes).toEqual(['perf:off', 'installed:0', 'removed:3', 'options:3']);
   await expectPlayersOwn(launcher, instance);
+
+  const vanilla = await createInstance(launcher, { name: 'Plain' });
+  const plain = await launcher.invoke('perf_info', { id: vanilla.id });
+  expect(plain).toMatchObject({ level: null, modsSupported: false, levels: { low: { mods: [] } } });
+  expect(plain.levels.low?.options).toMatchObject({ renderDistance: '6' });
+  expect((await setLevel(launcher, vanilla, 'low')).notes).toEqual([
+    'perf:low',
+    'installed:0',
+    'removed:0',
+    'options:3',
+    'optionsOnly',
+  ]);
 });
 
 test('a level that fails half way still goes off whole', async ({ launcher, modrinth, services }) => {
@@ -144,6 +161,11 @@ test('on a weak machine Play offers the low level once, applies it and starts th
 }) => {
   const launcher = await stoppedLauncher.start({ env: { Q7_TEST_PERF_TIER: 'low' } });
   const versions = await placeCatalog(launcher, modrinth);
+  const other = await createInstance(launcher, { name: 'Creative' });
+  expect(await launcher.invoke('perf_suggest', { id: other.id })).toMatchObject({ suggest: true, tier: 'low' });
+  await launcher.invoke('perf_dismiss', { id: other.id });
+  expect(await launcher.invoke('perf_suggest', { id: other.id })).toMatchObject({ suggest: false });
+
   const instance = await createInstance(launcher, { loader: 'fabric' });
   const launches = async () => (await launcher.invoke('list_tasks')).filter(({ kind }) => kind === 'launch');
 
@@ -161,4 +183,26 @@ test('on a weak machine Play offers the low level once, applies it and starts th
   await until('the second game to have run', async () => (await launches()).every(({ state }) => state === 'exited'));
   expect(await launches()).toHaveLength(2);
   await launcher.seesNo('Make the game run faster?');
+});
+
+test("the instance's settings choose a level and tell what it brings", async ({ launcher, modrinth }) => {
+  const versions = await placeCatalog(launcher, modrinth);
+  const instance = await playersInstance(launcher);
+  const panel = { css: 'section.panel', name: 'Performance' };
+
+  await launcher.click({ name: 'Survival', within: { css: 'article' } });
+  await launcher.click({ role: 'tab', name: 'Settings' });
+  await launcher.sees({ text: 'Off · current', within: panel });
+  await launcher.click({ name: 'Quality', within: panel });
+  await launcher.sees({ text: 'Adds: sodium, lithium, iris, glow', within: panel });
+  await launcher.evaluate(() =>
+    [...document.querySelectorAll('section.panel')]
+      .find((section) => section.querySelector('h2')?.textContent === 'Performance')
+      ?.scrollIntoView({ block: 'start' }),
+  );
+  await launcher.screenshotThemes('perf-settings');
+  await launcher.click({ name: 'Apply', within: panel });
+  await launcher.sees({ text: 'Performance level: Quality', role: 'status' });
+  await launcher.sees({ text: 'Quality · current', within: panel });
+  expect(await filesIn(instance, 'shaderpacks')).toEqual([versions.glow.fileName]);
 });

@@ -15,12 +15,9 @@ test('later starts hand over their links, and one of them ends the first', async
   expect(second.exitCode).toBe(0);
   await launcher.event('q7-deeplink');
   await expect.poll(() => launcher.windows()).toHaveLength(1);
-  const seed = { kind: 'action', action: 'seed.play', sub: 'hub', slug: '-42', ver: null };
-  expect(await launcher.invoke('take_links')).toEqual([
-    { ok: true, link: { kind: 'code', code: 'Ab12' }, reason: null, raw: sharedInstance },
-    { ok: true, link: seed, reason: null, raw: 'Q7MC://v1/seed.play?id=hub:-42' },
-    { ok: false, link: null, reason: 'tooLong', raw: overlong.slice(0, 200) },
-  ]);
+  // The page takes them, and asks the catalog about the entry before it asks the player anything.
+  await launcher.sees('The Korvane catalog has no entry hub:-42.');
+  await launcher.sees('The link is too long.');
   expect(await launcher.invoke('take_links')).toEqual([]);
 
   expect((await launcher.run('--q7-quit', 'q7mc://v1/i/dropped')).exitCode).toBe(0);

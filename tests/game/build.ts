@@ -29,10 +29,21 @@ export async function compileJava(dir: string): Promise<Files> {
 
 /** The entries of the client jar and of the loader's jar. */
 export async function gameClasses(): Promise<{ game: Files; loader: Files }> {
-  const classes = Object.entries(await compileJava(import.meta.dirname));
+  const classes = Object.entries(await compileJava(import.meta.dirname)).filter(([path]) =>
+    path.startsWith('standin/'),
+  );
   const isLoader = ([path]: [string, Buffer]) => path === 'standin/Loader.class';
   return {
     game: Object.fromEntries(classes.filter((entry) => !isLoader(entry))),
     loader: Object.fromEntries(classes.filter(isLoader)),
+  };
+}
+
+/** The entries of the stand-in server's jar, or of its installer's, which start by their manifests. */
+export async function serverJarEntries(main: 'Server' | 'Installer' = 'Server'): Promise<Files> {
+  const classes = Object.entries(await compileJava(import.meta.dirname));
+  return {
+    'META-INF/MANIFEST.MF': Buffer.from(`Manifest-Version: 1.0\r\nMain-Class: standinserver.${main}\r\n\r\n`),
+    ...Object.fromEntries(classes.filter(([path]) => path.startsWith('standinserver/'))),
   };
 }

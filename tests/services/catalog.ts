@@ -75,8 +75,51 @@ function itemRecord(project: Project, filter: Filter = {}) {
   };
 }
 
-/** The maker's catalog, as far as it holds content. A mod's id is its slug. */
+export type ListKind = 'servers' | 'skins' | 'capes' | 'seeds' | 'schematics';
+
+/** An entry that is no content: a server, a skin, a seed, an article. `data` is what its action needs. */
+export interface EntryOptions {
+  slug: string;
+  type: string;
+  title: string;
+  action: string;
+  data?: Record<string, unknown>;
+  summary?: string;
+  author?: string;
+  edition?: 'java' | 'bedrock';
+  mc?: string[];
+  players?: { online: number; max: number };
+}
+
+function entryRecord({ slug, ...entry }: EntryOptions) {
+  return { id: catalogId(slug), sub: 'www', url: pageUrl(slug), thumb: `${cdn}/thumbs/${slug}`, data: {}, ...entry };
+}
+type Entry = ReturnType<typeof entryRecord>;
+
+function listPage(request: Request, entries: Entry[]) {
+  const asked = request.url.searchParams;
+  const text = asked.get('q')?.toLowerCase() ?? '';
+  const found = entries.filter(({ title }) => title.toLowerCase().includes(text));
+  const [page, limit] = [Number(asked.get('page')), Number(asked.get('limit'))];
+  return { total: found.length, page, limit, hits: found.slice((page - 1) * limit, page * limit) };
+}
+
+/** The maker's catalog: content, whose mods have their slug as id, and lists of other entries. */
 export class Catalog extends Projects {
+  readonly lists: Record<ListKind, Entry[]> = {
+    servers: [],
+    skins: [],
+    capes: [],
+    seeds: [],
+    schematics: [],
+  };
+  readonly news: Entry[] = [];
+
+  /** Lists an entry that is no content, or adds an article to the news when `list` is "news". */
+  entry(list: ListKind | 'news', options: EntryOptions) {
+    (list === 'news' ? this.news : this.lists[list]).push(entryRecord(options));
+  }
+
   constructor(services: Services) {
     super();
     const fileOf = (md5: string | undefined) => this.versions.find((version) => catalogFileId(version) === md5);
@@ -84,8 +127,23 @@ export class Catalog extends Projects {
     services.route(`GET ${catalogApi}/search`, (request) => this.searchPage(request));
     services.route(`GET ${catalogApi}/project/*`, (_, { rest }) => {
       const project = this.projects.find(({ slug }) => catalogId(slug) === rest);
-      return project && { ...itemRecord(project), files: project.versions.map(fileRecord) };
+      const entry = Object.values(this.lists)
+        .flat()
+        .find(({ id }) => id === rest);
+      return project ? { ...itemRecord(project), files: project.versions.map(fileRecord) } : entry;
     });
+    services.route(`GET ${catalogApi}/feed/home`, () => ({
+      featured: this.projects.toSorted((a, b) => b.downloads - a.downloads).map((project) => itemRecord(project)),
+      new_content: this.projects.toReversed().map((project) => itemRecord(project)),
+      news: this.news,
+      servers: this.lists.servers,
+      skins: this.lists.skins,
+      seeds: this.lists.seeds,
+      generated: '2026-12-01T09:00:00Z',
+    }));
+    for (const [list, entries] of Object.entries(this.lists)) {
+      services.route(`GET ${catalogApi}/${list}`, (request) => listPage(request, entries));
+    }
     services.route(`GET ${catalogApi}/resolve`, ({ url }) => {
       const project = this.projects.find(({ slug }) => slug === url.searchParams.get('modid'));
       return project && { project: itemRecord(project) };

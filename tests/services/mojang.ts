@@ -119,7 +119,10 @@ export class Mojang {
       javaVersion: { component: javaComponents[java].component, majorVersion: java },
       ...argumentsOf[era],
       ...this.assets(id, more.assets ?? usualAssets, era === 'ancient'),
-      downloads: { client: this.object('client.jar', zip({ ...this.classes, 'version.json': { id } })) },
+      // The game's own worlds say which format they are in; 3955 is that of the latest release.
+      downloads: {
+        client: this.object('client.jar', zip({ ...this.classes, 'version.json': { id, world_version: 3955 } })),
+      },
       libraries: era === 'modern' ? this.modernLibraries() : this.classicLibraries(),
       logging: era === 'ancient' ? undefined : this.logging(),
       ...more.document,

@@ -39,7 +39,11 @@ HttpRequest to_request(const httplib::Request& received)
                         .query = {received.params.begin(), received.params.end()},
                         .headers = {},
                         .body = received.body,
+                        .form = {},
                         .client_port = received.remote_port};
+    for (const auto& [name, part] : received.files) {
+        request.form.emplace(part.filename.empty() ? name : part.filename, part.content);
+    }
     for (auto [name, value] : received.headers) {
         std::string lower = name;
         std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -13,12 +13,13 @@ namespace q7::test {
 
 struct HttpRequest {
     std::string method;
-    std::string target;                         ///< Path and query, exactly as sent.
-    std::string path;                           ///< Decoded, without the query.
-    std::map<std::string, std::string> query;   ///< Decoded.
-    std::map<std::string, std::string> headers; ///< Names in lower case.
-    std::string body;
-    int client_port = 0; ///< Equal for requests that shared a connection.
+    std::string target;                           ///< Path and query, exactly as sent.
+    std::string path;                             ///< Decoded, without the query.
+    std::map<std::string, std::string> query;     ///< Decoded.
+    std::map<std::string, std::string> headers;   ///< Names in lower case.
+    std::string body;                             ///< Empty for a multipart form, which is in `form`.
+    std::multimap<std::string, std::string> form; ///< The parts of a multipart form by name; files by file name.
+    int client_port = 0;                          ///< Equal for requests that shared a connection.
 
     /// The header with this lower-case name, or "" when it was not sent.
     [[nodiscard]] std::string header(const std::string& name) const;

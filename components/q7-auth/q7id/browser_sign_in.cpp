@@ -20,14 +20,6 @@ constexpr Duration connection_patience = 10s;
 constexpr Duration pause_after_failed_accept = 100ms;
 constexpr std::string_view callback_path = "/cb";
 
-/// What one request to the port amounts to.
-struct Callback {
-    enum class Kind { code, denied, invalid, unrelated };
-
-    Kind kind;
-    std::string code{};
-};
-
 Result<std::string> read_loopback_request(os::Stream& browser, const os::Wait& wait)
 {
     std::string head;
@@ -41,9 +33,11 @@ Result<std::string> read_loopback_request(os::Stream& browser, const os::Wait& w
     return head;
 }
 
-Callback parse_login_callback(std::string_view head, std::string_view expected_state)
+} // namespace
+
+LoginCallback parse_login_callback(std::string_view head, std::string_view expected_state)
 {
-    using enum Callback::Kind;
+    using enum LoginCallback::Kind;
     const auto words = text::split_whitespace(head.substr(0, head.find('\n')));
     if (words.size() < 2 || words[0] != "GET") {
         return {unrelated};
@@ -65,8 +59,10 @@ Callback parse_login_callback(std::string_view head, std::string_view expected_s
     }
     const auto& given = values["code"];
     const bool well_formed = !given.empty() && given.size() <= longest_code && net::is_unreserved_text(given);
-    return well_formed ? Callback{code, given} : Callback{invalid};
+    return well_formed ? LoginCallback{code, given} : LoginCallback{invalid};
 }
+
+namespace {
 
 std::string page(std::string_view heading, std::string_view paragraph)
 {
@@ -83,30 +79,30 @@ std::string http_reply(int status, std::string_view html)
                        net::status_text(status), html.size(), html);
 }
 
-std::string reply_to(Callback::Kind kind)
+std::string reply_to(LoginCallback::Kind kind)
 {
     switch (kind) {
-    case Callback::Kind::code:
+    case LoginCallback::Kind::code:
         return http_reply(net::status::ok,
                           page("You're signed in", "You can close this tab and go back to Korvane Launcher."));
-    case Callback::Kind::denied:
+    case LoginCallback::Kind::denied:
         return http_reply(net::status::ok, page("Sign-in cancelled",
                                                 "Nothing was shared with Korvane Launcher. You can close this tab."));
-    case Callback::Kind::invalid:
+    case LoginCallback::Kind::invalid:
         return http_reply(net::status::bad_request,
                           page("This sign-in link is not valid", "Start again from Korvane Launcher."));
-    case Callback::Kind::unrelated:
+    case LoginCallback::Kind::unrelated:
         break;
     }
     return http_reply(net::status::not_found, "");
 }
 
-Callback serve(os::Stream browser, std::string_view state, const std::stop_token& cancel)
+LoginCallback serve(os::Stream browser, std::string_view state, const std::stop_token& cancel)
 {
     const auto wait = os::Wait::at_most(connection_patience, cancel);
     const auto head = read_loopback_request(browser, wait);
     if (!head) {
-        return {Callback::Kind::unrelated};
+        return {LoginCallback::Kind::unrelated};
     }
     auto callback = parse_login_callback(*head, state);
     if (browser.write(reply_to(callback.kind), wait)) {
@@ -156,10 +152,10 @@ Result<std::string> BrowserSignIn::wait_for_code(const std::stop_token& cancel, 
             continue;
         }
         const auto callback = serve(std::move(*browser), state_, cancel);
-        if (callback.kind == Callback::Kind::code) {
+        if (callback.kind == LoginCallback::Kind::code) {
             return callback.code;
         }
-        if (callback.kind == Callback::Kind::denied) {
+        if (callback.kind == LoginCallback::Kind::denied) {
             return ErrorInfo::refusal("loginDenied", "sign-in was cancelled in the browser");
         }
     }

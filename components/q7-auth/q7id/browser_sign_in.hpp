@@ -8,6 +8,17 @@
 
 namespace q7::auth {
 
+/// What one request to the sign-in port amounts to.
+struct LoginCallback {
+    enum class Kind { code, denied, invalid, unrelated };
+
+    Kind kind;
+    std::string code{};
+};
+
+/// Reads the head of a request, which comes from anyone on this machine.
+LoginCallback parse_login_callback(std::string_view head, std::string_view expected_state);
+
 /// The browser's half of a sign-in: an authorisation code comes back to a port on loopback, protected by PKCE and a
 /// one-time state (RFC 8252). The password never passes through the launcher.
 class BrowserSignIn {

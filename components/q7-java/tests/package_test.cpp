@@ -78,6 +78,20 @@ TEST_F(Adoptium, SaysWhyThereIsNoJava)
     EXPECT_FAILS(failed, ErrorCode::unsupported, "mojang_error=HTTP 404");
 }
 
+TEST_F(Adoptium, IsTheVendorListWhereNoSourceServiceIsConfigured)
+{
+    const test::ScopedEnv no_service{"Q7_SRC_URL", std::nullopt};
+    const auto package = package_with("bin/java", "java");
+    publish_adoptium(package);
+    const auto items = test::must(list_vendor_java(context, 17));
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_EQ(items[0].vendor, "adoptium");
+    EXPECT_TRUE(items[0].available);
+    EXPECT_EQ(items[0].url, server.url("/release.tar.gz"));
+    EXPECT_EQ(items[0].sha256, digest_hex(Algorithm::sha256, package));
+    EXPECT_EQ(items[0].version, "17.0.9+9");
+}
+
 class Vendors : public JavaHosts {
 protected:
     /// Zulu has no JRE, and `item` as its JDK.

@@ -15,6 +15,7 @@ using enum LoaderKind;
 std::vector<std::string> slugs(const std::vector<PresetMod>& mods)
 {
     std::vector<std::string> names;
+    names.reserve(mods.size());
     for (const auto& mod : mods) {
         names.push_back(mod.slug);
     }

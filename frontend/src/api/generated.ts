@@ -45,11 +45,50 @@ export type AppInfo = {
   dataDirSource: DataDirSource;
   totalRamMb: number;
   portable: boolean;
+  helpSite: string;
 };
 
 export type Arch = "x64" | "x86" | "arm64" | "arm32";
 
 export type BgMode = "off" | "daily" | "pick";
+
+export type BisectEstimate = {
+  mods: number;
+  candidates: number;
+  rounds: number;
+  startupSecs: number | null;
+  secsPerRound: number;
+  minutes: number;
+};
+
+export type BisectEvent = {
+  instance: string;
+  round: number;
+  estimate: number;
+  enabled: number;
+  total: number;
+  phase: string;
+};
+
+export type BisectOutcome = "found" | "notReproduced" | "notModRelated" | "noMods" | "cancelled";
+
+export type BisectReport = {
+  outcome: BisectOutcome;
+  culprits: Culprit[];
+  withDeps: string[];
+  totalMods: number;
+  rounds: number;
+  secs: number;
+  log: RoundLog[];
+  restoredIdentical: boolean | null;
+  at: string;
+};
+
+export type BisectStatus = {
+  running: RoundInfo | null;
+  report: BisectReport | null;
+  mods: number;
+};
 
 export type BytesProgress = {
   id: number;
@@ -141,6 +180,22 @@ export type ContentRow = {
 export type ContentSource = "hubkvn" | "modrinth" | "curseForge" | "local" | "hangar" | "spiget" | "polymart" | "technic" | "github";
 
 export type CrashReports = "ask" | "always" | "never";
+
+export type CreateSpec = {
+  name: string;
+  software: string;
+  mc: string;
+  eula: boolean;
+  memoryMb?: number | null;
+  javaVendor?: string | null;
+  offline?: boolean;
+};
+
+export type Culprit = {
+  file: string;
+  name: string | null;
+  ids: string[];
+};
 
 export type DataDirSource = "env" | "pointer" | "default";
 
@@ -254,6 +309,78 @@ export type HardwareInfo = {
 
 export type HitSource = "curseforge" | "modrinth" | "hubkvn";
 
+export type HubCard = {
+  id: string;
+  sub: string;
+  kind: string;
+  title: string;
+  fullTitle: string;
+  sourceUrl: string;
+  thumb: string;
+  summary: string;
+  tags: string[];
+  mc: string[];
+  loaders: string[];
+  updated: string;
+  action: string;
+  data: unknown;
+  pop: number | null;
+  installable: boolean;
+  filesCount: number;
+  edition: string | null;
+  author: string | null;
+  players: Players | null;
+};
+
+export type HubFileView = {
+  md5: string;
+  name: string;
+  mc: string[];
+  loaders: string[];
+  install: boolean;
+  verified: boolean;
+  versionNotVerified: boolean;
+  size: number | null;
+  label: string | null;
+  version: string | null;
+  fits: boolean;
+};
+
+export type HubHomeView = {
+  news: HubCard[];
+  featured: HubCard[];
+  newContent: HubCard[];
+  servers: HubCard[];
+  skins: HubCard[];
+  seeds: HubCard[];
+  generated: string | null;
+  source: string;
+};
+
+export type HubPage = {
+  total: number;
+  page: number;
+  more: boolean;
+  hits: HubCard[];
+};
+
+export type HubPick = {
+  md5: string;
+  name: string;
+  trust: PickTrust;
+};
+
+export type HubProjectView = {
+  item: HubCard;
+  files: HubFileView[];
+  pick: HubPick | null;
+};
+
+export type HubSkinApplied = {
+  id: string;
+  wardrobe: Wardrobe;
+};
+
 export type ImportChoice = {
   key: string;
   label: string;
@@ -293,6 +420,18 @@ export type InstalledContent = {
   enabled: boolean;
   slug?: string | null;
   managed?: string | null;
+};
+
+export type InstalledPlugin = {
+  source: ContentSource;
+  projectId: string;
+  versionId: string | null;
+  name: string;
+  version: string | null;
+  file: string;
+  sha256: string | null;
+  sha1: string | null;
+  pageUrl: string | null;
 };
 
 export type Instance = {
@@ -410,6 +549,16 @@ export type LinkResult = {
   raw: string;
 };
 
+export type ListReq = {
+  kind: string;
+  page: number;
+  limit: number;
+  query?: string;
+  edition?: string | null;
+  sort?: string | null;
+  mc?: string | null;
+};
+
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "neoforge" | "forge" | "legacyfabric" | "babric";
 
 export type LoaderSpec = {
@@ -445,6 +594,27 @@ export type LogStream = "stdout" | "stderr";
 
 export type LowRam = {
   totalMb: number;
+};
+
+export type ManualArgs = {
+  description: string;
+  steps: string;
+  email: string;
+  category: string;
+  attachLog: boolean;
+  attachShot: boolean;
+  instance?: string | null;
+};
+
+export type ManualContext = {
+  log: string;
+  crashRef: string | null;
+  instance: string | null;
+  instanceName: string | null;
+  appVersion: string;
+  os: string;
+  shot: string | null;
+  shotBytes: number;
 };
 
 export type ManyMods = {
@@ -508,6 +678,15 @@ export type PackOrigin = {
   name: string;
 };
 
+export type PendingReportView = {
+  id: string;
+  kind: string;
+  instance: string | null;
+  instanceName: string | null;
+  created: number;
+  rule: string | null;
+};
+
 export type PerfInfo = {
   tier: string;
   hardware: HardwareInfo;
@@ -534,6 +713,8 @@ export type PerfSuggestion = {
   tier: string;
   hardware: HardwareInfo;
 };
+
+export type PickTrust = "jar" | "modrinthHash" | "notVerified";
 
 export type PickedPack = {
   task: number;
@@ -578,6 +759,11 @@ export type PlayCheck = {
   ram: MemoryWarning[];
   gl: GlWarning | null;
   suggest: string[];
+};
+
+export type Players = {
+  online: number | null;
+  max: number | null;
 };
 
 export type Profile = {
@@ -628,10 +814,47 @@ export type RegisteredSource = FoundSource & {
   token: string;
 };
 
+export type ReportEvent = {
+  kind: string;
+  instance: string | null;
+  pending: string | null;
+  reportId: string | null;
+  knownIssue: KnownIssue | null;
+};
+
+export type ReportPreview = {
+  json: string;
+  log: string;
+  endpoint: string;
+};
+
+export type ReportStatus = {
+  pending: number;
+  queued: number;
+  backoffUntil: number | null;
+  lastReport: string | null;
+};
+
 export type RequestedTooHigh = {
   requestedMb: number;
   totalMb: number;
   safeMb: number;
+};
+
+export type RoundInfo = {
+  round: number;
+  estimate: number;
+  enabled: number;
+  total: number;
+  phase: string;
+};
+
+export type RoundLog = {
+  info: RoundInfo;
+  crashed: boolean;
+  secs: number;
+  why: string | null;
+  on: string[];
 };
 
 export type SearchHit = ProjectInfo & {
@@ -682,6 +905,45 @@ export type ServerEntry = {
   ip: string;
   icon: string | null;
   hidden: boolean;
+};
+
+export type ServerInst = {
+  id: string;
+  name: string;
+  software: string;
+  mc: string;
+  build: string;
+  kind: string;
+  launch: string[];
+  javaMajor: number;
+  javaVendor: string | null;
+  memoryMb: number;
+  port: number;
+  eula: boolean;
+  created: string;
+  sourceUrl: string;
+  plugins: InstalledPlugin[];
+};
+
+export type ServerSoftwareView = {
+  id: string;
+  name: string;
+  proxy: boolean;
+  plugins: boolean;
+  source: string;
+};
+
+export type ServerStatus = {
+  running: boolean;
+  pid: number | null;
+  lines: string[];
+};
+
+export type ServerView = ServerInst & {
+  running: boolean;
+  dir: string;
+  pluginsOk: boolean;
+  offline: boolean;
 };
 
 export type Settings = {
@@ -782,6 +1044,11 @@ export type StageProgress = {
   total: number;
 };
 
+export type Submitted = {
+  code: string;
+  statusUrl: string;
+};
+
 export type TaskInfo = {
   id: number;
   kind: TaskKind;
@@ -812,6 +1079,22 @@ export type UpdateVersion = {
   versionId: string;
   versionNumber: string;
   versionType: Stability;
+};
+
+export type VendorItem = {
+  vendor: string;
+  name: string;
+  license: string;
+  major: number;
+  image: string;
+  available: boolean;
+  why: string | null;
+  version: string | null;
+  url: string | null;
+  sha256: string | null;
+  sha1: string | null;
+  size: number | null;
+  filename: string | null;
 };
 
 export type VersionRow = {
@@ -894,6 +1177,13 @@ export interface Commands {
   add_server: { args: { id: string; name: string; ip: string }; result: null };
   app_info: { args: Record<string, never>; result: AppInfo };
   backup_world: { args: { id: string; dir: string }; result: WorldBackup };
+  bedrock_import: { args: { id: string; title: string }; result: number };
+  bisect_cancel: { args: { id: string }; result: null };
+  bisect_disable: { args: { id: string }; result: string[] };
+  bisect_dismiss: { args: { id: string }; result: null };
+  bisect_estimate: { args: { id: string }; result: BisectEstimate };
+  bisect_start: { args: { id: string }; result: number };
+  bisect_status: { args: { id: string }; result: BisectStatus };
   cf_manual_choose: { args: { instance: string }; result: CfManualFile[] };
   cf_manual_dismiss: { args: { instance: string }; result: null };
   cf_manual_list: { args: { instance: string }; result: CfManualFile[] };
@@ -915,6 +1205,28 @@ export interface Commands {
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
+  has_bedrock: { args: Record<string, never>; result: boolean };
+  host_command: { args: { id: string; line: string }; result: null };
+  host_create: { args: { spec: CreateSpec }; result: number };
+  host_delete: { args: { id: string }; result: null };
+  host_list: { args: Record<string, never>; result: ServerView[] };
+  host_open_dir: { args: { id: string }; result: null };
+  host_set_eula: { args: { id: string; agree: boolean }; result: ServerInst };
+  host_set_offline: { args: { id: string; offline: boolean }; result: null };
+  host_set_runtime: { args: { id: string; javaMajor?: number | null; vendor?: string | null; memoryMb?: number | null }; result: ServerInst };
+  host_software: { args: Record<string, never>; result: ServerSoftwareView[] };
+  host_start: { args: { id: string }; result: number };
+  host_status: { args: { id: string }; result: ServerStatus };
+  host_stop: { args: { id: string }; result: null };
+  host_versions: { args: { software: string }; result: string[] };
+  hub_home: { args: Record<string, never>; result: HubHomeView };
+  hub_item: { args: { id: string }; result: HubCard };
+  hub_list: { args: { req: ListReq }; result: HubPage };
+  hub_plan: { args: { id: string; instance: string }; result: HubPick | null };
+  hub_project: { args: { id: string; instance?: string | null }; result: HubProjectView };
+  hub_server_join: { args: { id: string; instance?: string | null; join: boolean }; result: number | null };
+  hub_skin_apply: { args: { id: string; wear: boolean }; result: HubSkinApplied };
+  hub_texture: { args: { url: string }; result: string };
   import_detect: { args: Record<string, never>; result: RegisteredSource[] };
   import_dropped: { args: { path: string }; result: number };
   import_forget: { args: { tokens: string[] }; result: null };
@@ -928,6 +1240,7 @@ export interface Commands {
   install_instance: { args: { id: string }; result: number };
   install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
   install_modpack: { args: { project: string; version?: string | null; title: string }; result: number };
+  java_vendors: { args: { major: number }; result: VendorItem[] };
   join_server: { args: { id: string; ip: string }; result: number };
   last_crash: { args: { id: string }; result: LastCrash | null };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
@@ -935,6 +1248,7 @@ export interface Commands {
   list_worlds: { args: { id: string }; result: WorldsView };
   loader_versions: { args: { loader: LoaderKind; mc: string }; result: LoaderVersion[] };
   mc_versions: { args: Record<string, never>; result: McVersions };
+  move_data_dir: { args: Record<string, never>; result: number };
   my_servers: { args: Record<string, never>; result: InstanceServers[] };
   open_external: { args: { url: string }; result: null };
   open_folder: { args: { what: string; instance?: string | null }; result: null };
@@ -944,6 +1258,7 @@ export interface Commands {
   perf_info: { args: { id: string }; result: PerfInfo };
   perf_suggest: { args: { id: string }; result: PerfSuggestion };
   pick_and_import: { args: Record<string, never>; result: number | null };
+  pick_data_dir: { args: Record<string, never>; result: string | null };
   ping_servers: { args: { list: ([string, ServerEdition])[] }; result: PingStatus[] };
   play: { args: { id: string }; result: number };
   play_check: { args: { id: string }; result: PlayCheck };
@@ -969,8 +1284,16 @@ export interface Commands {
   remove_content: { args: { id: string; file: string }; result: null };
   remove_server: { args: { id: string; index: number }; result: null };
   repair_instance: { args: { id: string }; result: number };
+  report_decide: { args: { id: string; choice: string }; result: Settings };
+  report_manual_context: { args: { instance?: string | null }; result: ManualContext };
+  report_manual_submit: { args: { args: ManualArgs }; result: Submitted };
+  report_pending: { args: Record<string, never>; result: PendingReportView[] };
+  report_preview: { args: { id: string }; result: ReportPreview };
+  report_send_now: { args: Record<string, never>; result: null };
+  report_status: { args: Record<string, never>; result: ReportStatus };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
+  seed_play: { args: { id: string; instance?: string | null }; result: number };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
   set_content_locked: { args: { id: string; file: string; locked: boolean }; result: null };
   set_nick: { args: { nick: string }; result: Settings };
@@ -1002,6 +1325,7 @@ export interface Commands {
 
 export interface Events {
   "q7-accounts": null;
+  "q7-bisect": BisectEvent;
   "q7-cf-manual": CfManualEvent;
   "q7-content-changed": string;
   "q7-deeplink": null;
@@ -1010,5 +1334,6 @@ export interface Events {
   "q7-login-url": string;
   "q7-note": string;
   "q7-progress": Progress;
+  "q7-report": ReportEvent;
   "q7-task": TaskInfo;
 }

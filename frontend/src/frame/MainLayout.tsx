@@ -1,4 +1,5 @@
 import { Screen } from '../screens';
+import { AppReportBanner } from '../screens/reports/ReportDecision';
 import { PlayBar } from '../screens/play/PlayBar';
 import { useRoute } from '../stores/route';
 import { Rail } from './Rail';
@@ -9,6 +10,7 @@ export function MainLayout() {
     <div className="main-layout">
       <Rail />
       <main>
+        <AppReportBanner />
         <Screen route={route} />
       </main>
       <PlayBar />

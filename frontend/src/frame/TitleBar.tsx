@@ -6,6 +6,7 @@ import { textOf } from '../i18n';
 import { changeTheme, useAppInfo } from '../stores/settings';
 import { IconButton } from '../ui';
 import { BrandIcon } from './BrandIcon';
+import { HelpMenu } from './HelpMenu';
 
 const MAIN_BUTTON = 0;
 const DOUBLE_CLICK = 2;
@@ -43,6 +44,7 @@ export function TitleBar() {
           {textOf('app.disclaimer')}
         </span>
       </div>
+      <HelpMenu />
       <IconButton className="theme-button" icon={Sun} size="small" label={textOf('win.theme')} onClick={toggleTheme}>
         <Moon aria-hidden />
       </IconButton>

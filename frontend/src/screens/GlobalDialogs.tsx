@@ -1,8 +1,12 @@
 import { SignInDialog } from './accounts/SignInDialog';
+import { CatalogActionDialog } from './catalog/CatalogActionDialog';
+import { DeepLinks } from './catalog/DeepLinks';
 import { ManualDownloadsDialog } from './content/ManualDownloadsDialog';
 import { DropOverlay } from './import/DropOverlay';
 import { PerfSuggestDialog } from './play/PerfSuggestDialog';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
+import { ProblemReportHost } from './reports/ProblemReport';
+import { ReportPreviewDialog } from './reports/ReportDecision';
 
 /** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
 export function GlobalDialogs() {
@@ -12,7 +16,11 @@ export function GlobalDialogs() {
       <PlayCheckDialog />
       <SignInDialog />
       <ManualDownloadsDialog />
+      <CatalogActionDialog />
+      <DeepLinks />
       <DropOverlay />
+      <ReportPreviewDialog />
+      <ProblemReportHost />
     </>
   );
 }

@@ -114,6 +114,7 @@ const WORDINGS: Partial<Record<TaskInfo['kind'], Wording>> = {
   move: () => ok(textOf('set.moved')),
   perf,
   repair,
+  server: (notes, { title }) => ok(textOf(notes.has('pid') ? 'host.startingToast' : 'host.readyToast', { title })),
   share,
   world,
 };

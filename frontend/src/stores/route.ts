@@ -6,7 +6,7 @@ export type Route =
   | { s: 'home' }
   | { s: 'library' }
   | { s: 'discover' }
-  /** `id` is a Modrinth project, or "cf:" and a CurseForge project's number. */
+  /** `id` is a Modrinth project, "cf:" and a CurseForge project's number, or a catalog entry's id. */
   | { s: 'project'; id: string; back?: Route }
   | { s: 'instance'; id: string; tab?: InstanceTab }
   | { s: 'servers' }

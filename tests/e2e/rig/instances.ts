@@ -1,3 +1,4 @@
+import { join } from 'node:path';
 import { Game, type GameReport, type Order } from '../../game/game';
 import type { TaskInfo } from '../../../frontend/src/api/generated';
 import { latestRelease } from '../../services/mojang';
@@ -14,16 +15,19 @@ export interface InstanceOptions {
 export class Instance {
   readonly game: Game;
 
+  /** `home` is the data folder, when it is not the one that the launcher was started with. */
   constructor(
     private readonly launcher: Launcher,
     readonly id: string,
+    private readonly home?: string,
   ) {
     this.game = new Game(this.path());
   }
 
   /** A place in its game folder. */
   path(...names: string[]): string {
-    return this.launcher.path('instances', this.id, 'minecraft', ...names);
+    const game = ['instances', this.id, 'minecraft', ...names];
+    return this.home ? join(this.home, ...game) : this.launcher.path(...game);
   }
 
   /** Starts the game, after `Game.onStart` when there are orders, and gives the id of the job. */

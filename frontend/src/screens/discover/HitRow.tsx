@@ -8,6 +8,7 @@ import { loaderName } from '../../stores/instances';
 import { go } from '../../stores/route';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Row, Tag, Thumb } from '../../ui';
+import { openCatalogAction } from '../catalog/actionDialog';
 import { fitsInstance, isInstalled, projectRouteId } from './hits';
 import { SourceBadge } from './SourceBadge';
 
@@ -46,6 +47,20 @@ function InstallButton({ hit, instance }: { hit: SearchHit; instance: InstanceVi
   }
   if (hit.source === 'hubkvn') {
     const url = hit.sourceUrl;
+    const offered =
+      hit.installable &&
+      hit.contentType !== 'modpack' &&
+      hit.contentType !== 'world' &&
+      instance !== undefined &&
+      !(hit.contentType === 'mod' && instance.loader.loader === 'vanilla');
+    if (offered) {
+      const confirm = () => toastFailure(api.hubItem({ id: hit.id }).then((item) => openCatalogAction(item)));
+      return (
+        <Button size="small" icon={Download} disabled={installing} onClick={confirm}>
+          {textOf(installing ? 'act.installing' : 'act.install')}
+        </Button>
+      );
+    }
     return url ? (
       <Button size="small" icon={ExternalLink} onClick={() => toastFailure(api.openKvn({ url }))}>
         {textOf('hub.openOnKvn')}
@@ -115,7 +130,7 @@ export function HitRow({ hit, instance }: { hit: SearchHit; instance: InstanceVi
         </>
       }
       detail={meta(hit)}
-      onOpen={catalog ? undefined : () => go({ s: 'project', id: projectRouteId(hit), back: { s: 'discover' } })}
+      onOpen={() => go({ s: 'project', id: projectRouteId(hit), back: { s: 'discover' } })}
     >
       <InstallButton hit={hit} instance={instance} />
     </Row>

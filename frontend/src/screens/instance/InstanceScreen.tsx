@@ -6,6 +6,7 @@ import { instanceQuery, selectInstance } from '../../stores/instances';
 import { go, type InstanceTab } from '../../stores/route';
 import { useSettings } from '../../stores/settings';
 import { BackButton, ErrorPanel, Loading, Page, Tabs } from '../../ui';
+import { BisectPanel } from './bisect/BisectPanel';
 import { CrashPanel } from './crash/CrashPanel';
 import { InstanceHeader } from './InstanceHeader';
 import { INSTANCE_TABS } from './tabs';
@@ -24,6 +25,7 @@ function Instance({ instance, tab }: { instance: InstanceView; tab?: InstanceTab
   return (
     <Page>
       <InstanceHeader instance={instance} onLeave={backToLibrary} />
+      <BisectPanel instance={instance} />
       <CrashPanel instance={instance} />
       <Tabs
         label={name}

@@ -1,4 +1,5 @@
 import { beforeEach, expect, it, vi } from 'vitest';
+import type { Job } from '../../stores/tasks';
 import {
   acceptPerf,
   afterPerfJob,
@@ -54,23 +55,32 @@ it('starts the game once after the offered level, and never after a level that f
     const answers: Record<string, unknown> = { perf_suggest: { suggest: true }, play_check: FINE };
     return Promise.resolve(Response.json(answers[sent.at(-1) ?? ''] ?? sent.length));
   });
-  const perfJob = (state: 'done' | 'failed') =>
-    ({ id: 1, kind: 'perf', instanceId: 'pack', title: 'Pack', state, error: null, notes: [] as string[] }) as const;
+  const perfJob = (state: Job['state']): Job => ({
+    id: 1,
+    kind: 'perf',
+    instanceId: 'pack',
+    title: 'Pack',
+    state,
+    error: null,
+    notes: [],
+    pid: null,
+    logFile: null,
+  });
   const settle = () => new Promise((resolve) => setTimeout(resolve));
 
   await playFlow('pack');
   expect(perfSuggestDialog.get()?.id).toBe('pack');
   acceptPerf('pack');
   await settle();
-  afterPerfJob({ ...perfJob('failed'), pid: null, logFile: null });
-  afterPerfJob({ ...perfJob('done'), pid: null, logFile: null });
+  afterPerfJob(perfJob('failed'));
+  afterPerfJob(perfJob('done'));
   await settle();
   expect(sent).toEqual(['perf_suggest', 'set_perf_level']);
 
   acceptPerf('pack');
   await settle();
-  afterPerfJob({ ...perfJob('done'), pid: null, logFile: null });
-  afterPerfJob({ ...perfJob('done'), pid: null, logFile: null });
+  afterPerfJob(perfJob('done'));
+  afterPerfJob(perfJob('done'));
   await settle();
   expect(sent.slice(2)).toEqual(['set_perf_level', 'play_check', 'play']);
 });

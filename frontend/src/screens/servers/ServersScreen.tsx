@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { textOf } from '../../i18n';
 import { myServersQuery } from '../../stores/worlds';
 import { Button, Loaded, Page, PageHeader } from '../../ui';
+import { HostedServers } from './hosted/HostedServers';
 import { MyServers } from './MyServers';
 import { ServerCheck } from './ServerCheck';
 import { ServerDialog } from './ServerDialog';
@@ -30,6 +31,7 @@ export function ServersScreen() {
       <Loaded query={groups}>
         {(all) => <MyServers groups={all} pings={pings.byAddress} addButton={addButton} />}
       </Loaded>
+      <HostedServers />
       <ServerCheck />
       {adding && <ServerDialog onClose={() => setAdding(false)} />}
     </Page>

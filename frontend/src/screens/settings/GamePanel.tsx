@@ -1,4 +1,4 @@
-import { Check, FolderOpen } from 'lucide-react';
+import { Check, FolderInput, FolderOpen } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
 import { textOf } from '../../i18n';
@@ -7,10 +7,12 @@ import { MB_PER_GB } from '../../i18n/format';
 import { keepNick } from '../../stores/accounts';
 import { openFolder } from '../../stores/folders';
 import { changeSettings, useAppInfo, useSettings } from '../../stores/settings';
+import { useJobFinished } from '../../stores/tasks';
 import { toastFailure } from '../../stores/toasts';
-import { Button, Form, Panel, SettingRow, Switch, useAction, useFlash } from '../../ui';
+import { Button, Form, Panel, SettingRow, Spinner, Switch, useAction, useFlash } from '../../ui';
 import { NickField } from '../accounts/NickField';
 import { MemorySlider, useMostMemoryGb, USUAL_MEMORY_GB } from './MemorySlider';
+import { MoveDataDialog } from './MoveDataDialog';
 
 function NickSetting() {
   const stored = useSettings().nick;
@@ -55,10 +57,28 @@ function MemorySetting() {
 
 function DataFolderSetting() {
   const info = useAppInfo();
+  const [target, setTarget] = useState<string>();
+  const [moving, setMoving] = useState(false);
+  const pick = useAction(async () => {
+    const picked = await api.pickDataDir({});
+    if (picked !== null) {
+      setTarget(picked);
+    }
+  });
+  const fixed = info?.dataDirSource === 'env';
+  useJobFinished((job) => job.kind === 'move' && job.state === 'failed' && setMoving(false));
+
   const hint = (
     <>
       <bdi className="path">{info?.dataDir}</bdi>
-      {info?.dataDirSource === 'env' && textOf(info.portable ? 'set.dataPortable' : 'set.dataEnv')}
+      {fixed && textOf(info.portable ? 'set.dataPortable' : 'set.dataEnv')}
+      {pick.error && <span className="text-bad">{errorText(pick.error)}</span>}
+      {moving && (
+        <span className="cluster">
+          <Spinner />
+          {textOf('set.dataMoving')}
+        </span>
+      )}
     </>
   );
   return (
@@ -66,6 +86,17 @@ function DataFolderSetting() {
       <Button icon={FolderOpen} onClick={() => openFolder('data')}>
         {textOf('act.openFolder')}
       </Button>
+      <Button icon={FolderInput} disabled={fixed || moving || pick.busy} onClick={pick.run}>
+        {textOf('act.change')}
+      </Button>
+      {target !== undefined && (
+        <MoveDataDialog
+          from={info?.dataDir ?? ''}
+          to={target}
+          onStarted={() => setMoving(true)}
+          onClose={() => setTarget(undefined)}
+        />
+      )}
     </SettingRow>
   );
 }

@@ -1,7 +1,9 @@
 import { textOf } from '../../i18n';
 import { Page, PageHeader } from '../../ui';
+import { AboutPanel } from './AboutPanel';
 import { GamePanel } from './GamePanel';
 import { LauncherPanel } from './LauncherPanel';
+import { PrivacyPanel } from './PrivacyPanel';
 
 export function SettingsScreen() {
   return (
@@ -9,6 +11,8 @@ export function SettingsScreen() {
       <PageHeader title={textOf('set.title')} />
       <GamePanel />
       <LauncherPanel />
+      <PrivacyPanel />
+      <AboutPanel />
     </Page>
   );
 }

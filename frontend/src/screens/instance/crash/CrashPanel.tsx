@@ -10,6 +10,7 @@ import { go } from '../../../stores/route';
 import { startJob, useActiveJob, useIsBusy } from '../../../stores/tasks';
 import { toastError } from '../../../stores/toasts';
 import { Button, Note, useAction } from '../../../ui';
+import { CrashReportCard } from '../../reports/ReportDecision';
 import type { Action } from '../../../ui/hooks';
 import './CrashPanel.css';
 
@@ -81,6 +82,7 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
         {changes && <p className="hint">{changes}</p>}
         {fixed === null && diagnosis?.evidence && <code className="crash-evidence">{diagnosis.evidence}</code>}
       </Note>
+      <CrashReportCard crash={crash} />
     </section>
   );
 }

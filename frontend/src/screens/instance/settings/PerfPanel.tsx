@@ -18,13 +18,14 @@ const LEVELS: readonly Level[] = ['off', 'low', 'balanced', 'quality'];
 function MachineLine({ info }: { info: PerfInfo }) {
   const gl = useQuery({ queryKey: ['gl'], queryFn: () => api.glInfo(), staleTime: Infinity });
   const version = gl.data && `${gl.data.major}.${gl.data.minor}`;
-  return (
-    <p>
+  const line = (
+    <>
       {joinFacts(hardwareLine(info.hardware), version && textOf('perf.gl', { v: version }))}
       {' — '}
       <strong>{optionalText(`perf.tier.${info.tier}`) ?? info.tier}</strong>
-    </p>
+    </>
   );
+  return <SettingRow label={textOf('perf.this')} hint={line} />;
 }
 
 /** What the chosen level does to this instance. */
@@ -43,6 +44,7 @@ function LevelEffect({ instance, info, level }: { instance: InstanceView; info: 
             : textOf('perf.optionsOnly', { loader: loaderName(instance.loader.loader), mc: instance.mc })}
         </Note>
       )}
+      <p className="hint">{textOf('perf.note')}</p>
     </div>
   );
 }
@@ -84,14 +86,13 @@ export function PerfPanel({ instance }: { instance: InstanceView }) {
   });
 
   return (
-    <Panel title={textOf('perf.title')} subtitle={textOf('perf.this')}>
+    <Panel title={textOf('perf.title')}>
       <Loaded query={info}>
         {(data) => (
-          <div className="stack">
+          <>
             <MachineLine info={data} />
             <LevelChooser instance={instance} info={data} />
-            <p className="hint">{textOf('perf.note')}</p>
-          </div>
+          </>
         )}
       </Loaded>
     </Panel>

@@ -1,0 +1,97 @@
+#include "app/datamove/cmd_datamove.hpp"
+
+#include "app/core/app_state.hpp"
+#include "app/core/commands.hpp"
+#include "app/core/jobs.hpp"
+#include "app/datamove/move.hpp"
+#include "app/play/running_games.hpp"
+#include "app/startup/startup.hpp"
+#include "app/window/pickers.hpp"
+#include "q7-base/log.hpp"
+#include "q7-base/threads.hpp"
+#include "q7-os/atomic_write.hpp"
+#include "q7-os/files.hpp"
+
+#include <algorithm>
+
+namespace q7::app {
+namespace {
+
+/// Long enough for the front end to hear that the move is done.
+constexpr auto restart_delay = 1200ms;
+
+/// The folder that the player picked last; a move goes there.
+struct PendingDataDir {
+    Guarded<std::optional<fs::path>> folder;
+};
+
+Result<std::optional<std::string>> pick_data_dir(AppState& app)
+{
+    if (app.part<Startup>().data_dir_source == DataDirSource::env) {
+        return ErrorInfo(ErrorCode::unsupported, "data folder is fixed by Q7_HOME").with_detail("reason", "dataDirEnv");
+    }
+    const auto picked = pick_folder(app.desktop());
+    if (!picked) {
+        return std::nullopt;
+    }
+    const auto folder = os::absolute_path(*picked);
+    TRY(check_data_dir_target(app.paths().home(), folder, TRY(default_data_home())));
+    *app.part<PendingDataDir>().folder.lock() = folder;
+    return folder.native();
+}
+
+Result<Notes> data_move_job(AppState& app, const fs::path& target)
+{
+    const auto& current = app.paths().home();
+    const auto default_home = TRY(default_data_home());
+    const bool from_default = normalize_path_key(current) == normalize_path_key(default_home);
+    const auto left_out = from_default ? std::vector{std::string(data_pointer_file)} : std::vector<std::string>{};
+    const auto report = TRY(move_data_folder(current, target, left_out, default_home));
+
+    TRY(os::create_dirs(default_home));
+    const auto pointer = default_home / data_pointer_file;
+    if (normalize_path_key(target) == normalize_path_key(default_home)) {
+        log::if_failed(os::remove_file_if_exists(pointer), "forgetting the moved data folder");
+    } else {
+        TRY(os::write_file_atomic(pointer, target.native()));
+    }
+    log::line("[q7] đã chuyển dữ liệu {} → {} ({})", current.native(), target.native(), enum_name(report.method));
+
+    app.run_in_background("q7-restart", [&app] {
+        if (sleep_for(app.quitting(), restart_delay)) {
+            app.desktop().restart();
+        }
+    });
+    return Notes{fmt::format("method:{}", enum_name(report.method)), fmt::format("files:{}", report.files),
+                 fmt::format("relinked:{}", report.relinked)};
+}
+
+Result<JobId> move_data_dir(AppState& app)
+{
+    auto target = *app.part<PendingDataDir>().folder.lock();
+    if (!target) {
+        return ErrorInfo(ErrorCode::other, "pick a folder first");
+    }
+    if (data_folder_in_use(app)) {
+        return ErrorInfo::refusal("busyMove", "close the game and wait for downloads to finish first");
+    }
+    JobSpec spec{.kind = TaskKind::move, .title = target->native()};
+    return app.jobs().spawn_task(std::move(spec),
+                                 [&app, target = *target](const Job&) { return data_move_job(app, target); });
+}
+
+} // namespace
+
+bool data_folder_in_use(AppState& app)
+{
+    // Local game servers belong here too, once they run from the data folder.
+    return !app.part<RunningGames>().empty() || std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active);
+}
+
+void register_datamove_commands(Commands& commands)
+{
+    commands.async("pick_data_dir", pick_data_dir);
+    commands.sync("move_data_dir", move_data_dir);
+}
+
+} // namespace q7::app

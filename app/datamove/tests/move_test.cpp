@@ -1,0 +1,263 @@
+#include "app/datamove/cmd_datamove.hpp"
+#include "app/datamove/move.hpp"
+#include "app/startup/data_dir.hpp"
+#include "app/startup/startup.hpp"
+#include "app/tests/test_app.hpp"
+#include "q7-base/json.hpp"
+#include "q7-model/instance.hpp"
+#include "q7-model/rel_path.hpp"
+#include "q7-net/hash.hpp"
+#include "q7-os/files.hpp"
+#include "q7-os/links.hpp"
+#include "tests/support/expect.hpp"
+#include "tests/support/files.hpp"
+
+#include <gmock/gmock.h>
+#include <sys/mount.h>
+
+namespace q7::app {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr std::string_view mod_bytes = "the mod as it was downloaded";
+
+/// A data folder as the launcher leaves it: an instance whose mods are links into the store, one switched off and
+/// one that the player has replaced by hand, a shared folder, and files with their own modes and times.
+struct DataFixture {
+    explicit DataFixture(fs::path home_) : home(std::move(home_))
+    {
+        const auto sha1 = net::sha1_hex(mod_bytes);
+        object = test::write(home / "store/objects" / sha1.substr(0, 2) / sha1, mod_bytes);
+        const auto game = home / "instances/vanilla/minecraft";
+        test::must(os::create_dirs(game / "mods"));
+        test::must(os::create_hard_link(object, game / "mods/on.jar"));
+        test::must(os::create_hard_link(object, game / "mods/off.jar.disabled"));
+        // Same size, other bytes: it must not turn back into the store's copy.
+        test::write(game / "mods/replaced.jar", std::string(mod_bytes.size(), 'x'));
+        test::write(home / "common/resourcepacks/pack.zip", "pack");
+        test::must(os::create_relative_symlink(home / "common/resourcepacks", game / "resourcepacks"));
+
+        Instance instance{.id = "vanilla", .name = "Vanilla", .mc = "1.21"};
+        for (const auto* file : {"mods/on.jar", "mods/off.jar", "mods/replaced.jar"}) {
+            instance.content.push_back({.file = test::must(normalize_rel_path(file)), .sha1 = sha1});
+        }
+        instance.content[1].enabled = false;
+        test::write(home / "instances/vanilla/instance.json", json::compact(instance));
+
+        script = test::write(home / "java/bin/java", "#!/bin/sh\n");
+        test::must(os::set_mode(script, 0750));
+        test::must(os::set_modified(script, old_time));
+        test::must(os::set_modified(home / "common", old_time));
+        test::write(home / "settings.json", "{}");
+    }
+
+    /// What moved must be whole at `at`.
+    static void expect_whole(const fs::path& at)
+    {
+        const auto game = at / "instances/vanilla/minecraft";
+        EXPECT_EQ(test::read(game / "mods/on.jar"), mod_bytes);
+        EXPECT_EQ(test::read(game / "mods/off.jar.disabled"), mod_bytes);
+        EXPECT_EQ(test::read(game / "mods/replaced.jar"), std::string(mod_bytes.size(), 'x'));
+        EXPECT_EQ(test::must(os::read_link(game / "resourcepacks")), "../../../common/resourcepacks");
+        EXPECT_EQ(test::read(game / "resourcepacks/pack.zip"), "pack");
+        const auto script = test::must(os::file_info(at / "java/bin/java"));
+        EXPECT_EQ(script.mode & 0777, 0750);
+        EXPECT_EQ(script.modified, old_time);
+        EXPECT_EQ(test::must(os::file_info(at / "common")).modified, old_time);
+    }
+
+    static inline const Timestamp old_time = Timestamp(std::chrono::sys_days(std::chrono::year(2020) / 1 / 2));
+
+    fs::path home;
+    fs::path object;
+    fs::path script;
+};
+
+class DataMove : public testing::Test {
+protected:
+    Result<MoveReport> move(const fs::path& from, const fs::path& to, std::vector<std::string> left_out = {})
+    {
+        return move_data_folder(from, to, left_out, default_home);
+    }
+
+    test::TempDir root;
+    fs::path default_home = root / "KVNLauncher";
+    fs::path current = root / "data";
+};
+
+TEST_F(DataMove, RefusesTargetsThatCannotHoldTheData)
+{
+    test::write(current / "settings.json", "{}");
+    test::write(root / "hidden/.file", "");
+    test::must(os::create_dirs(root / "empty"));
+    test::write(default_home / "DATA-LOCATION.TXT", "");
+    test::write(default_home / data_pointer_file, current.native());
+
+    const std::pair<fs::path, std::string_view> cases[] = {
+        {current, "sameDataDir"},
+        {current.native() + "//", "sameDataDir"},
+        {current / "inner", "nestedDataDir"},
+        {fs::path(root.path()), "nestedDataDir"},
+        {"/", "nestedDataDir"},
+        {root / "hidden", "dataDirNotEmpty"},
+        {current / "settings.json" / "x", "nestedDataDir"},
+        {root / "a:b", "colonDataDir"},
+        {default_home, "dataDirNotEmpty"},
+        {root / "datax", ""},
+        {root / "not/yet/made", ""},
+        {root / "empty", ""},
+    };
+    for (const auto& [target, reason] : cases) {
+        const auto checked = check_data_dir_target(current, target, default_home);
+        EXPECT_EQ(checked ? "" : checked.error().reason(), reason) << target;
+    }
+
+    // The pointer file alone does not keep the data from moving back.
+    test::must(os::remove_file(default_home / "DATA-LOCATION.TXT"));
+    EXPECT_OK(check_data_dir_target(current, default_home, default_home));
+}
+
+TEST_F(DataMove, RenamesWithinOneFileSystemAndLeavesThePointerBehind)
+{
+    const DataFixture data(default_home);
+    test::write(default_home / "Data-Location.txt", "elsewhere");
+
+    const auto report = test::must(move(default_home, current, {std::string(data_pointer_file)}));
+    EXPECT_EQ(report.method, MoveMethod::rename);
+    EXPECT_EQ(report.entries, 5);
+    EXPECT_EQ(report.files, 8);
+    DataFixture::expect_whole(current);
+    EXPECT_TRUE(os::same_file(current / "instances/vanilla/minecraft/mods/on.jar",
+                              current / fs::relative(data.object, default_home)));
+    EXPECT_THAT(test::files_below(default_home), ElementsAre("Data-Location.txt"));
+
+    // And back again, into the folder that holds the pointer.
+    test::must(os::remove_file(default_home / "Data-Location.txt"));
+    test::write(default_home / data_pointer_file, current.native());
+    EXPECT_EQ(test::must(move(current, default_home)).method, MoveMethod::rename);
+    DataFixture::expect_whole(default_home);
+}
+
+TEST_F(DataMove, CopiesAcrossFileSystemsLinkingOnlyWhatMatchesTheStore)
+{
+    const DataFixture data(current);
+    const test::ScopedEnv cross("Q7_TEST_CROSS_DEVICE", "1");
+    const auto target = root / "other";
+
+    const auto report = test::must(move(current, target));
+    EXPECT_EQ(report.method, MoveMethod::copy);
+    EXPECT_EQ(report.files, 8);
+    EXPECT_EQ(report.relinked, 2);
+    DataFixture::expect_whole(target);
+    const auto object = target / fs::relative(data.object, current);
+    EXPECT_TRUE(os::same_file(target / "instances/vanilla/minecraft/mods/on.jar", object));
+    EXPECT_TRUE(os::same_file(target / "instances/vanilla/minecraft/mods/off.jar.disabled", object));
+    EXPECT_FALSE(os::same_file(target / "instances/vanilla/minecraft/mods/replaced.jar", object));
+    EXPECT_THAT(test::files_below(current), ElementsAre());
+}
+
+/// A target so deep that a long name passes the system's limit there, while short ones still fit.
+fs::path too_deep_below(const fs::path& root)
+{
+    constexpr std::size_t depth = PATH_MAX - 200;
+    auto path = root;
+    while (path.native().size() + 200 < depth) {
+        path /= std::string(199, 'd');
+    }
+    path /= std::string(depth - path.native().size(), 'd');
+    test::must(os::create_dirs(path));
+    return path;
+}
+
+TEST_F(DataMove, AFailurePartWayLosesNothingAndCanBeRetried)
+{
+    const DataFixture data(current);
+    // Renamed last, and its new path is too long: the entries before it come back.
+    test::write(current / std::string(240, 'z'), "last");
+    const auto deep = too_deep_below(root / "deep");
+    for (const bool cross : {false, true}) {
+        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", cross ? "1" : "0");
+        const auto failed = move(current, deep);
+        ASSERT_FALSE(failed) << cross;
+        EXPECT_EQ(failed.error().detail("to"), deep.native());
+        DataFixture::expect_whole(current);
+        EXPECT_EQ(test::read(current / std::string(240, 'z')), "last");
+        EXPECT_THAT(test::files_below(deep), ElementsAre()) << "a retry would find the target taken";
+    }
+    test::must(os::remove_file(current / std::string(240, 'z')));
+    EXPECT_OK(move(current, root / "fine"));
+    DataFixture::expect_whole(root / "fine");
+}
+
+TEST_F(DataMove, FallsBackToCopyingOntoAnotherFileSystem)
+{
+    const auto mount_point = root / "tmpfs";
+    test::must(os::create_dirs(mount_point));
+    if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=16m") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    const DataFixture data(current);
+    const auto report = move(current, mount_point / "data");
+    const auto relinked = report ? report->relinked : 0;
+    if (report) {
+        DataFixture::expect_whole(mount_point / "data");
+    }
+    ::umount2(mount_point.c_str(), MNT_DETACH);
+    ASSERT_OK(report);
+    EXPECT_EQ(report->method, MoveMethod::copy);
+    EXPECT_EQ(relinked, 2);
+}
+
+class DataMoveCommands : public TestApp {
+protected:
+    DataMoveCommands() { app.part<Startup>().data_dir_source = DataDirSource::default_; }
+
+    test::TempDir elsewhere;
+    test::ScopedEnv data_home{"XDG_DATA_HOME", elsewhere.path()};
+    test::ScopedEnv fixed{"Q7_HOME", std::nullopt};
+};
+
+TEST_F(DataMoveCommands, MovesThePickedFolderPointsToItAndRestarts)
+{
+    EXPECT_EQ(call("move_data_dir").error().message, "pick a folder first");
+    const auto target = elsewhere / "moved";
+    {
+        const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", home.path());
+        EXPECT_EQ(call("pick_data_dir").error().reason(), "sameDataDir");
+    }
+    const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", target);
+    EXPECT_EQ(test::must(call("pick_data_dir")), json::Value(target.native()));
+
+    test::write(home / "settings.json", "{}");
+    const auto id = test::must(call("move_data_dir")).u64().value();
+    const auto task = finished(id);
+    ASSERT_EQ(task.state, TaskState::done) << json::compact(task.error);
+    EXPECT_THAT(task.notes, ElementsAre("method:rename", "files:1", "relinked:0"));
+    EXPECT_EQ(test::read(elsewhere / "KVNLauncher" / data_pointer_file), target.native());
+    EXPECT_EQ(test::read(target / "settings.json"), "{}");
+    while (desktop.restarts == 0) {
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
+TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
+{
+    const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", elsewhere / "moved");
+    test::must(call("pick_data_dir"));
+    std::atomic<bool> release = false;
+    test::must(
+        app.jobs().spawn_task({.kind = TaskKind::content, .title = "download"}, [&](const Job&) -> Result<Notes> {
+            release.wait(false);
+            return Notes{};
+        }));
+    EXPECT_EQ(call("move_data_dir").error().reason(), "busyMove");
+    release = true;
+    release.notify_all();
+
+    app.part<Startup>().data_dir_source = DataDirSource::env;
+    EXPECT_EQ(call("pick_data_dir").error().reason(), "dataDirEnv");
+}
+
+} // namespace
+} // namespace q7::app

@@ -1,0 +1,369 @@
+#include "app/report/reports.hpp"
+
+#include "app/core/app_state.hpp"
+#include "app/diag/support_text.hpp"
+#include "app/perf/machine_facts.hpp"
+#include "q7-base/log.hpp"
+#include "q7-base/random.hpp"
+#include "q7-base/text.hpp"
+#include "q7-model/instance.hpp"
+#include "q7-model/product.hpp"
+#include "q7-os/environment.hpp"
+#include "q7-os/files.hpp"
+#include "q7-store/instances.hpp"
+
+#include <fmt/format.h>
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <set>
+
+namespace q7::app {
+namespace {
+
+bool is_hex_id(std::string_view text)
+{
+    return text.size() == 32 && std::ranges::all_of(text, text::is_hex_digit);
+}
+
+std::string gpu_tier(const perf::HardwareInfo& hardware)
+{
+    const perf::GpuInfo* best = nullptr;
+    for (const auto& gpu : hardware.gpus) {
+        if (!best || gpu.vram_mb >= best->vram_mb) {
+            best = &gpu;
+        }
+    }
+    if (!best || best->vram_mb == 0) {
+        return "unknown";
+    }
+    const auto name = text::to_lower(best->name);
+    if (best->vram_mb < 2048 || name.contains("intel(r) hd") || name.contains("intel hd")) {
+        return "low";
+    }
+    return best->vram_mb < 6144 ? "mid" : "high";
+}
+
+std::string cpu_tier(std::uint32_t cores)
+{
+    return cores == 0 ? "unknown" : cores < 4 ? "low" : cores < 8 ? "mid" : "high";
+}
+
+std::optional<std::string> kernel_version()
+{
+    utsname names{};
+    if (uname(&names) != 0) {
+        return std::nullopt;
+    }
+    return std::string(names.release);
+}
+
+/// The first piece of the mod that the diagnosis blames.
+std::optional<std::string> suspect_mod(const diag::LastCrash& crash)
+{
+    if (!crash.diagnosis) {
+        return std::nullopt;
+    }
+    const auto& vars = crash.diagnosis->vars;
+    const std::string* value = nullptr;
+    if (const auto found = vars.find("mod"); found != vars.end()) {
+        value = &found->second;
+    } else if (const auto many = vars.find("mods"); many != vars.end()) {
+        value = &many->second;
+    } else if (const auto& fix = crash.diagnosis->fix; fix && fix->args.contains("mods")) {
+        value = &fix->args.at("mods");
+    }
+    if (!value) {
+        return std::nullopt;
+    }
+    const auto pieces = text::split_any(*value, ", \t\r\n");
+    return pieces.empty() ? std::nullopt : std::optional(text::to_lower(pieces.front()));
+}
+
+std::optional<Instance> load_instance(AppState& app, std::string_view id)
+{
+    auto instance = app.instances().load(id);
+    return instance ? std::optional(std::move(*instance)) : std::nullopt;
+}
+
+void save_if_present(AppState& app, std::string_view instance, const std::function<void(diag::LastCrash&)>& change)
+{
+    auto crash = diag::load_last_crash(app.paths(), instance);
+    if (crash) {
+        change(*crash);
+        log::if_failed(diag::save_last_crash(app.paths(), instance, *crash), "last crash not saved");
+    }
+}
+
+std::string failure_message(std::string_view kind, const ErrorInfo& error)
+{
+    auto message = fmt::format("{}: [{}] {}", kind, text::capitalized(enum_name(error.code)), error.message);
+    for (const auto& [key, value] : error.context) {
+        if (key != "log") {
+            message += fmt::format("\n  {}: {}", key, value);
+        }
+    }
+    return message;
+}
+
+} // namespace
+
+ReportMode crash_report_mode(const Settings& settings)
+{
+    if (!settings.telemetry || settings.crash_reports == CrashReports::never) {
+        return ReportMode::never;
+    }
+    return settings.crash_reports == CrashReports::always ? ReportMode::always : ReportMode::ask;
+}
+
+ReportMode crash_report_mode(AppState& app)
+{
+    return crash_report_mode(app.settings().current());
+}
+
+Reports::Reports(AppState& app) : queue_(app.paths().home() / "reports") {}
+
+void Reports::wake()
+{
+    {
+        const std::scoped_lock lock(waking_);
+        wake_given_ = true;
+    }
+    woken_.notify_one();
+}
+
+void Reports::wait(const std::stop_token& stop, std::optional<Duration> longest)
+{
+    std::unique_lock lock(waking_);
+    const auto woken = [&] { return wake_given_; };
+    if (longest) {
+        woken_.wait_for(lock, stop, *longest, woken);
+    } else {
+        woken_.wait(lock, stop, woken);
+    }
+    wake_given_ = false;
+}
+
+std::string install_id(const fs::path& data_dir)
+{
+    const auto path = data_dir / "install-id";
+    if (const auto text = os::read_file(path)) {
+        const auto trimmed = text::trim(*text);
+        if (is_hex_id(trimmed)) {
+            return std::string(trimmed);
+        }
+    }
+    auto id = random_hex(16);
+    (void)os::create_dirs(data_dir);
+    (void)report::write_report_file(path, id);
+    return id;
+}
+
+report::MachineFacts machine_facts(AppState& app)
+{
+    const auto& hardware = cached_hardware_info(app).hardware;
+    const auto channel = os::env("Q7_REPORT_CHANNEL").value_or("");
+    static const std::set<std::string, std::less<>> channels{"stable", "beta", "dev"};
+    static const std::string id = install_id(app.paths().home());
+    return {
+        .app_version = std::string(product_version()),
+        .os = "linux",
+        .os_version = kernel_version(),
+        .arch = std::string(enum_name(hardware.arch)),
+        .channel = channels.contains(channel) ? channel : "beta",
+        .install_id = id,
+        .ram_gb = static_cast<std::uint32_t>(std::min<std::uint64_t>((hardware.ram_total_mb + 512) / 1024, UINT32_MAX)),
+        .cpu_tier = cpu_tier(hardware.cores),
+        .gpu_tier = gpu_tier(hardware),
+    };
+}
+
+std::vector<diag::LogSource> collect_report_logs(AppState& app, std::string_view instance, const diag::LastCrash& crash)
+{
+    std::vector<diag::LogSource> logs;
+    const auto add = [&](std::string name, const std::optional<fs::path>& path) {
+        if (auto text = path ? diag::read_crash_log(*path) : std::nullopt) {
+            logs.push_back({std::move(name), std::move(*text)});
+        }
+    };
+    const auto path_of = [](const std::optional<std::string>& text) {
+        return text ? std::optional<fs::path>(*text) : std::nullopt;
+    };
+    add("crash-report", path_of(crash.crash_report));
+    add("hs_err", path_of(crash.hs_err));
+    add("launcher-log", path_of(crash.log_file));
+    add("latest.log", app.paths().game_dir(instance) / "logs" / "latest.log");
+    return logs;
+}
+
+report::Built assemble_game_crash(AppState& app, const Instance& instance, const diag::LastCrash& crash)
+{
+    const auto game_dir = app.paths().game_dir(instance.id);
+    report::GameCrashFacts facts{
+        .mc = instance.mc,
+        .loader = std::string(enum_name(instance.loader.loader)),
+        .mods = report::list_report_mods(game_dir),
+        .logs = collect_report_logs(app, instance.id, crash),
+        .loader_version = instance.loader.version ? instance.loader.version : instance.loader_profile_id,
+        .rule = crash.diagnosis ? std::optional(crash.diagnosis->rule_id) : std::nullopt,
+        .suspect = suspect_mod(crash),
+        .exit_code = crash.exit_code,
+    };
+    return report::build_game_crash_payload(machine_facts(app), facts, report_redactor(app, instance.id), true);
+}
+
+void emit_report_event(AppState& app, const ReportEvent& event)
+{
+    app.emit(report_event, event);
+}
+
+void mark_last_crash(AppState& app, std::string_view instance, std::string_view id,
+                     const std::function<void(diag::LastCrash&)>& change)
+{
+    save_if_present(app, instance, [&](diag::LastCrash& crash) {
+        const auto names_another = [&](const std::optional<std::string>& named) { return named && *named != id; };
+        if (!names_another(crash.pending_report) && !names_another(crash.queued_report)) {
+            change(crash);
+        }
+    });
+}
+
+void file_report(AppState& app, report::Built built, const std::optional<std::string>& instance)
+{
+    auto& reports = app.part<Reports>();
+    const auto& queue = reports.queue();
+    const auto mode = crash_report_mode(app);
+    if (mode == ReportMode::never) {
+        return;
+    }
+    const bool game_crash = built.payload.kind == "game_crash";
+    const auto lock = reports.lock();
+    if (const auto hit = queue.find_recent_report(built.fingerprint, report::report_now())) {
+        log::line("[q7] báo lỗi: trùng dấu vân tay {} trong 24 h — không gửi lại", built.fingerprint);
+        if (instance && (hit->report_id || hit->known_issue)) {
+            if (game_crash) {
+                save_if_present(app, *instance, [&](diag::LastCrash& crash) {
+                    crash.report_id = hit->report_id;
+                    crash.known_issue = hit->known_issue;
+                });
+            }
+            emit_report_event(app, {.kind = "sent",
+                                    .instance = instance,
+                                    .pending = std::nullopt,
+                                    .report_id = hit->report_id,
+                                    .known_issue = hit->known_issue});
+        }
+        return;
+    }
+    if (mode == ReportMode::ask) {
+        const auto item = queue.add_pending_report(std::move(built), instance);
+        if (!item) {
+            log::line("[q7] báo lỗi: không ghi được gói chờ: {}", item.error().message);
+            return;
+        }
+        if (instance) {
+            save_if_present(app, *instance, [&](diag::LastCrash& crash) { crash.pending_report = item->id; });
+        }
+        emit_report_event(app, {.kind = "ask",
+                                .instance = instance,
+                                .pending = item->id,
+                                .report_id = std::nullopt,
+                                .known_issue = std::nullopt});
+        return;
+    }
+    const auto item = queue.enqueue_new_report(std::move(built), "always", instance);
+    if (!item) {
+        log::line("[q7] báo lỗi: không ghi được hàng đợi: {}", item.error().message);
+        return;
+    }
+    if (instance) {
+        save_if_present(app, *instance, [&](diag::LastCrash& crash) { crash.queued_report = item->id; });
+    }
+    emit_report_event(app, {.kind = "queued",
+                            .instance = instance,
+                            .pending = std::nullopt,
+                            .report_id = std::nullopt,
+                            .known_issue = std::nullopt});
+    reports.wake();
+}
+
+void queue_game_crash_report(AppState& app, const std::string& instance, const diag::LastCrash& crash)
+{
+    if (crash_report_mode(app) == ReportMode::never) {
+        return;
+    }
+    app.run_in_background("crash report", [&app, instance, crash] {
+        const auto loaded = load_instance(app, instance);
+        if (!loaded) {
+            return;
+        }
+        file_report(app, assemble_game_crash(app, *loaded, crash), instance);
+    });
+}
+
+void report_task_failure(AppState& app, std::string_view kind, const std::optional<std::string>& instance,
+                         const ErrorInfo& error)
+{
+    static const std::set<std::string, std::less<>> installs{"update", "launch", "install", "content", "modpack"};
+    std::string label;
+    if (installs.contains(kind)) {
+        label = "install_fail";
+    } else if (kind == "appupdate") {
+        label = "update_fail";
+    } else {
+        return;
+    }
+    static const std::set<std::string, std::less<>> expected{"gameCrashed", "busy",    "busyUpdate", "badName",
+                                                             "cancelled",   "noCrash", "signedOut",  "rate_limited",
+                                                             "dataDirEnv",  "busyMove"};
+    if (const auto reason = error.context.find("reason");
+        reason != error.context.end() && expected.contains(reason->second)) {
+        return;
+    }
+    if (error.code == ErrorCode::network || error.code == ErrorCode::offline ||
+        crash_report_mode(app) == ReportMode::never) {
+        return;
+    }
+    app.run_in_background("failure report", [&app, label, message = failure_message(kind, error), instance] {
+        const auto loaded = instance ? load_instance(app, *instance) : std::nullopt;
+        report::LauncherErrorFacts facts{
+            .label = label, .message = message, .log = "", .mc = std::nullopt, .loader = std::nullopt};
+        if (loaded) {
+            facts.mc = loaded->mc;
+            facts.loader = std::string(enum_name(loaded->loader.loader));
+        }
+        auto built = report::build_launcher_error_payload(machine_facts(app), facts, report_redactor(app, instance));
+        file_report(app, std::move(built), instance);
+    });
+}
+
+void drop_all_reports(AppState& app)
+{
+    auto& reports = app.part<Reports>();
+    const auto& queue = reports.queue();
+    std::vector<std::string> instances;
+    {
+        const auto lock = reports.lock();
+        for (const auto& item : queue.drop_pending_reports()) {
+            if (item.instance) {
+                instances.push_back(*item.instance);
+            }
+        }
+        for (const auto& item : queue.list_report_dir(report::Folder::queue)) {
+            if (item.instance) {
+                instances.push_back(*item.instance);
+            }
+            (void)os::remove_file(queue.file(report::Folder::queue, item.id));
+        }
+    }
+    std::ranges::sort(instances);
+    instances.erase(std::ranges::unique(instances).begin(), instances.end());
+    for (const auto& instance : instances) {
+        save_if_present(app, instance, [](diag::LastCrash& crash) {
+            crash.pending_report.reset();
+            crash.queued_report.reset();
+        });
+    }
+}
+
+} // namespace q7::app

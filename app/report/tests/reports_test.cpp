@@ -1,0 +1,252 @@
+#include "app/accounts/accounts.hpp"
+#include "app/core/settings.hpp"
+#include "app/report/reports.hpp"
+#include "app/report/sender.hpp"
+#include "app/tests/test_app.hpp"
+#include "q7-os/files.hpp"
+#include "tests/support/http_server.hpp"
+
+#include <gtest/gtest.h>
+
+namespace q7::app {
+namespace {
+
+using report::Folder;
+
+class Reporting : public TestApp {
+protected:
+    void set(std::string_view patch)
+    {
+        test::must(call("set_settings", json::Object{{"patch", test::must(json::parse(patch, "patch"))}}));
+    }
+
+    report::Built built(std::string signature, std::string kind = "game_crash")
+    {
+        report::Built b;
+        b.payload = report::new_crash_payload(machine, std::move(kind));
+        b.payload.signature = signature;
+        b.payload.log_gz_b64 = "H4sI";
+        b.log = "the log";
+        b.fingerprint = report::crash_fingerprint(b.payload.kind, std::nullopt, signature, std::nullopt);
+        return b;
+    }
+
+    void crash_of(const std::string& instance, std::optional<std::string> pending = std::nullopt)
+    {
+        diag::LastCrash crash{.at = now()};
+        crash.pending_report = std::move(pending);
+        test::must(diag::save_last_crash(app.paths(), instance, crash));
+    }
+
+    diag::LastCrash last_crash(const std::string& instance) { return *diag::load_last_crash(app.paths(), instance); }
+
+    const report::ReportQueue& queue() { return app.part<Reports>().queue(); }
+
+    report::MachineFacts machine{
+        .app_version = "1", .os = "linux", .arch = "x64", .channel = "beta", .install_id = std::string(32, 'a')};
+};
+
+TEST_F(Reporting, ConsentDecidesWhereAReportGoes)
+{
+    crash_of("a");
+    file_report(app, built("boom"), "a");
+    const auto pending = queue().list_report_dir(Folder::pending);
+    ASSERT_EQ(pending.size(), 1U);
+    EXPECT_EQ(last_crash("a").pending_report, pending[0].id);
+    EXPECT_EQ(desktop.events("q7-report").back()["pending"].text(), pending[0].id);
+
+    file_report(app, built("boom"), "a");
+    EXPECT_EQ(queue().list_report_dir(Folder::pending).size(), 1U);
+    EXPECT_EQ(desktop.events("q7-report").size(), 1U);
+
+    set(R"({"crashReports": "always"})");
+    file_report(app, built("other"), std::nullopt);
+    const auto queued = queue().list_report_dir(Folder::queue);
+    ASSERT_EQ(queued.size(), 1U);
+    EXPECT_EQ(queued[0].built.payload.consent, "always");
+
+    set(R"({"crashReports": "always", "telemetry": false})");
+    EXPECT_TRUE(queue().list_report_dir(Folder::pending).empty() && queue().list_report_dir(Folder::queue).empty());
+    EXPECT_EQ(last_crash("a").pending_report, std::nullopt);
+    file_report(app, built("third"), std::nullopt);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+}
+
+TEST_F(Reporting, DecisionsOnPendingReports)
+{
+    const test::ScopedEnv url("Q7_REPORT_URL", "http://127.0.0.1:9///");
+    crash_of("a");
+    file_report(app, built("boom"), "a");
+    const auto id = queue().list_report_dir(Folder::pending).at(0).id;
+
+    const auto preview = test::must(call("report_preview", json::Object{{"id", id}}));
+    EXPECT_EQ(preview["endpoint"].text(), "http://127.0.0.1:9/api/v1/crash");
+    EXPECT_TRUE(preview["json"].text()->contains("\"<4 characters: the log below"));
+    EXPECT_EQ(preview["log"].text(), "the log");
+    EXPECT_EQ(test::must(call("report_pending"))[0]["instanceName"].text(), "a");
+
+    EXPECT_EQ(call("report_decide", json::Object{{"id", id}, {"choice", "Once"}}).error().message,
+              "choice must be once, always or never");
+    test::must(call("report_decide", json::Object{{"id", id}, {"choice", "once"}}));
+    EXPECT_EQ(call("report_preview", json::Object{{"id", id}}).error().context.at("reason"), "reportGone");
+    const auto queued = queue().list_report_dir(Folder::queue);
+    ASSERT_EQ(queued.size(), 1U);
+    EXPECT_EQ(queued[0].built.payload.consent, "once");
+    EXPECT_EQ(last_crash("a").queued_report, id);
+    EXPECT_EQ(last_crash("a").pending_report, std::nullopt);
+    EXPECT_EQ(test::must(call("report_status"))["queued"].u64(), 1U);
+
+    file_report(app, built("second"), "a");
+    const auto settings = test::must(call("report_decide", json::Object{{"id", "x"}, {"choice", "never"}}));
+    EXPECT_EQ(settings["crashReports"].text(), "never");
+    EXPECT_EQ(settings["telemetry"].boolean(), true);
+    EXPECT_TRUE(queue().list_report_dir(Folder::pending).empty() && queue().list_report_dir(Folder::queue).empty());
+    EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
+    EXPECT_TRUE(test::must(call("report_pending")).items().empty());
+}
+
+/// The service answers each report in turn; what the queue holds afterwards tells how each answer ended.
+TEST_F(Reporting, SenderEndsEachAnswerAsTheServiceAsks)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    set(R"({"crashReports": "always"})");
+    crash_of("a");
+    file_report(app, built("first"), "a");
+
+    service.reply_in_turn("POST /api/v1/crash", {{.status = 413}, {.status = 500}});
+    run_report_pass(app);
+    auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_TRUE(requests[0].body.contains("log_gz_b64"));
+    EXPECT_FALSE(requests[1].body.contains("log_gz_b64"));
+    EXPECT_EQ(requests[1].header("user-agent").rfind("Korvane-Launcher/", 0), 0U);
+    auto item = queue().list_report_dir(Folder::queue).at(0);
+    EXPECT_EQ(item.attempts, 1U);
+    EXPECT_EQ(item.next_at - report::report_now(), 60);
+    EXPECT_FALSE(item.built.payload.log_gz_b64);
+
+    queue().clear_retry_waits();
+    service.reply("POST /api/v1/crash", {.status = 500, .body = R"({"error":"busy","retry_after":-5})"});
+    run_report_pass(app);
+    EXPECT_EQ(queue().list_report_dir(Folder::queue).at(0).next_at - report::report_now(), 1);
+
+    queue().clear_retry_waits();
+    service.reply("POST /api/v1/crash", {.status = 429, .headers = {{"Retry-After", "0"}}});
+    EXPECT_EQ(run_report_pass(app), report::report_now() + 1);
+    EXPECT_EQ(queue().read_backoff(), report::report_now() + 1);
+    service.forget_requests();
+    EXPECT_TRUE(run_report_pass(app));
+    EXPECT_EQ(service.count(), 0U);
+
+    queue().write_backoff(0);
+    service.reply("POST /api/v1/crash", {.status = 200, .body = R"({"report_id":"R-1","known_issue":null})"});
+    run_report_pass(app);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+    EXPECT_EQ(last_crash("a").report_id, "R-1");
+    EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
+    EXPECT_EQ(test::must(call("report_status"))["lastReport"].text(), "R-1");
+    EXPECT_EQ(queue().read_seen().at(item.fingerprint).report_id, "R-1");
+
+    crash_of("a", "another-report");
+    file_report(app, built("failure", "install_fail"), "a");
+    service.reply("POST /api/v1/crash", {.status = 400, .body = R"({"error":"bad_field"})"});
+    file_report(app, built("second failure", "install_fail"), "a");
+    run_report_pass(app);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+    EXPECT_EQ(last_crash("a").pending_report, "another-report");
+    EXPECT_EQ(last_crash("a").report_id, std::nullopt);
+}
+
+TEST_F(Reporting, NeverDuringASendKeepsTheReportsGone)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    set(R"({"crashReports": "always"})");
+    file_report(app, built("one"), std::nullopt);
+    file_report(app, built("two"), std::nullopt);
+    service.on("POST /api/v1/crash", [&](const test::HttpRequest&) {
+        test::must(call("report_decide", json::Object{{"id", "x"}, {"choice", "never"}}));
+        return test::HttpReply{.status = 500};
+    });
+    run_report_pass(app);
+    EXPECT_EQ(service.count(), 1U);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+}
+
+TEST_F(Reporting, FailedInstallsAreReportedAndExpectedFailuresAreNot)
+{
+    set(R"({"crashReports": "always"})");
+    report_task_failure(app, "launch", std::nullopt,
+                        ErrorInfo(ErrorCode::process, "closed").with_detail("reason", "gameCrashed"));
+    report_task_failure(app, "world", std::nullopt, ErrorInfo(ErrorCode::io, "x"));
+    report_task_failure(app, "install", std::nullopt, ErrorInfo(ErrorCode::network, "x"));
+    report_task_failure(app, "install", "gone",
+                        ErrorInfo(ErrorCode::io, "cannot write").with_detail("path", "/tmp/x").with_detail("log", "l"));
+    ASSERT_TRUE(app.shut_down(deadline_in(30s)));
+    const auto queued = queue().list_report_dir(Folder::queue);
+    ASSERT_EQ(queued.size(), 1U);
+    EXPECT_EQ(queued[0].built.payload.kind, "install_fail");
+    EXPECT_EQ(queued[0].built.payload.signature, "install: [Io] cannot write\n  path: /tmp/x");
+    EXPECT_EQ(queued[0].instance, "gone");
+}
+
+TEST_F(Reporting, TypedTextLosesKnownNamesWithoutTheLog)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    test::must(set_settings_nick(app, "Kestrel"));
+    service.reply("GET /api/v1/pow", {.body = R"({"challenge":"c","bits":2})"});
+    service.reply("POST /api/v1/report", {.status = 201, .body = R"({"code":"K-1","statusUrl":"u"})"});
+    const auto args = [](std::string description) {
+        return json::Object{{"args", json::Object{{"description", std::move(description)},
+                                                  {"steps", ""},
+                                                  {"email", ""},
+                                                  {"category", "Crash"},
+                                                  {"attachLog", false},
+                                                  {"attachShot", true}}}};
+    };
+    EXPECT_EQ(call("report_manual_submit", args("  short  ")).error().context.at("reason"), "reportLength");
+    EXPECT_EQ(test::must(call("report_manual_submit", args("Kestrel cannot join")))["code"].text(), "K-1");
+    const auto form = service.requests("POST /api/v1/report").at(0).form;
+    EXPECT_EQ(form.find("description")->second, "<player> cannot join");
+    EXPECT_EQ(form.find("category")->second, "other");
+    EXPECT_FALSE(form.contains("launcher-window.png"));
+}
+
+TEST(ReportClient, AnswersAndWaits)
+{
+    using namespace report;
+    EXPECT_TRUE(std::holds_alternative<outcome::RetryLater>(read_send_answer(200, "{}", std::nullopt)));
+    EXPECT_EQ(std::get<outcome::Accepted>(read_send_answer(201, R"({"report_id":""})", std::nullopt)).report_id, "");
+    EXPECT_EQ(std::get<outcome::Rejected>(read_send_answer(400, R"({"error":"bad"})", std::nullopt)).message, "bad ");
+    EXPECT_EQ(std::get<outcome::RetryLater>(read_send_answer(403, R"({"retry_after":10})", 5)).seconds, 3600);
+    EXPECT_EQ(std::get<outcome::Refused>(read_send_answer(415, R"({"error":"type"})", std::nullopt)).message,
+              "415 type");
+    EXPECT_EQ(std::get<outcome::RateLimited>(read_send_answer(503, "", std::nullopt)).seconds, 600);
+    EXPECT_EQ(std::get<outcome::RateLimited>(read_send_answer(429, "x", 7)).seconds, 7);
+    EXPECT_EQ(std::get<outcome::RetryLater>(read_send_answer(502, "", std::nullopt)).seconds, std::nullopt);
+    EXPECT_TRUE(std::holds_alternative<outcome::TooLarge>(read_send_answer(411, "", std::nullopt)));
+
+    const auto issue = clean_known_issue({.title = "t\x01", .workaround = "\n\nfirst\r\n\r\n\r\n\r\nsecond\u202E"});
+    EXPECT_EQ(issue.workaround, "first\n\nsecond");
+    EXPECT_EQ(issue.title, "t\x01");
+    EXPECT_EQ(clean_known_issue({.workaround = " \t\x02 "}).workaround, std::nullopt);
+    EXPECT_EQ(clean_known_issue({.workaround = std::string(600, 'w')}).workaround->size(), 500U);
+
+    for (const auto& [value, delay] :
+         std::vector<std::pair<std::optional<std::string>, Duration>>{{std::nullopt, 20s},
+                                                                      {"0", 0ms},
+                                                                      {"+500", 500ms},
+                                                                      {"-1", 20s},
+                                                                      {" 5", 20s},
+                                                                      {"1e3", 20s},
+                                                                      {"", 20s},
+                                                                      {"18446744073709551616", 20s}}) {
+        const test::ScopedEnv env("Q7_REPORT_DELAY_MS", value);
+        EXPECT_EQ(report_start_delay(), delay) << value.value_or("unset");
+    }
+}
+
+} // namespace
+} // namespace q7::app

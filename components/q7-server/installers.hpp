@@ -1,0 +1,33 @@
+#pragma once
+
+#include "q7-base/error.hpp"
+
+#include <chrono>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+/// Installers and BuildTools, which lay a server folder out; each gives the arguments that then start the server.
+namespace q7::server {
+
+struct InstallerContext {
+    fs::path dir;
+    fs::path java;
+    /// The downloaded installer's name in `dir`.
+    std::string file;
+    std::vector<std::string> args;
+    /// Where a failed run's log is kept, since the folder goes with the failed creation.
+    fs::path logs_dir;
+    std::stop_token stop{};
+    /// Half an hour for an installer, an hour for BuildTools.
+    std::optional<std::chrono::seconds> timeout{};
+};
+
+/// Runs the installer in the folder, deletes it, and reads what it left.
+Result<std::vector<std::string>> install_with_installer(const InstallerContext& context, std::string_view software);
+
+/// Builds in `.buildtools` and moves the spigot jar it made into the folder.
+Result<std::vector<std::string>> install_with_buildtools(const InstallerContext& context);
+
+} // namespace q7::server

@@ -1,0 +1,72 @@
+#include "q7-os/files.hpp"
+#include "q7-os/tree.hpp"
+#include "q7-server/installers.hpp"
+#include "tests/support/expect.hpp"
+#include "tests/support/files.hpp"
+
+namespace q7::server {
+namespace {
+
+using test::must;
+
+/// Stands in for Java: runs the script with the arguments it was given.
+fs::path fake_java(const test::TempDir& root, const std::string& script)
+{
+    const auto java = test::write(root / "bin/java", "#!/bin/sh\n" + script);
+    fs::permissions(java, fs::perms::owner_all);
+    return java;
+}
+
+TEST(ServerInstallers, StartsWhatTheInstallerLaidOut)
+{
+    test::TempDir root;
+    const auto dir = root / "server";
+    test::write(dir / "installer.jar", "");
+    const auto java = fake_java(root, "echo \"$@\"; echo warn >&2; mkdir -p libraries; "
+                                      "echo 'java @user_jvm_args.txt @libraries/x/unix_args.txt \"$@\"' > run.sh; "
+                                      "touch user_jvm_args.txt");
+    const auto launch = must(install_with_installer(
+        {.dir = dir, .java = java, .file = "installer.jar", .args = {"--installServer"}, .logs_dir = root / "logs"},
+        "quilt"));
+    EXPECT_EQ(launch, (std::vector<std::string>{"@user_jvm_args.txt", "@libraries/x/unix_args.txt"}));
+    EXPECT_FALSE(fs::exists(dir / "installer.jar"));
+    EXPECT_EQ(test::read(dir / "q7-install.log"), "-jar installer.jar --installServer --install-dir=.\nwarn\n");
+}
+
+TEST(ServerInstallers, KeepsTheLogOfAFailedRunWhereTheFolderCannotTakeItAlong)
+{
+    test::TempDir root;
+    const auto dir = root / "server";
+    test::write(dir / "installer.jar", "");
+    const auto failed = install_with_installer({.dir = dir,
+                                                .java = fake_java(root, "echo broken; exit 3"),
+                                                .file = "installer.jar",
+                                                .logs_dir = root / "logs"},
+                                               "forge");
+    ASSERT_FALSE(failed);
+    EXPECT_FAILS(failed, ErrorCode::process, "exit=3");
+    must(os::remove_tree(dir));
+    EXPECT_EQ(test::read(std::string(failed.error().detail("log"))), "broken\n");
+
+    test::write(dir / "BuildTools.jar", "");
+    EXPECT_FAILS(install_with_buildtools({.dir = dir,
+                                          .java = fake_java(root, "touch craftbukkit-1.21.jar"),
+                                          .file = "BuildTools.jar",
+                                          .logs_dir = root / "logs"}),
+                 ErrorCode::not_found, "did not produce a spigot jar");
+}
+
+TEST(ServerInstallers, MovesTheSpigotJarOutOfItsWorkFolder)
+{
+    test::TempDir root;
+    const auto dir = root / "server";
+    test::write(dir / "BuildTools.jar", "");
+    const auto java = fake_java(root, "test -f BuildTools.jar && touch spigot-1.21.1.jar");
+    EXPECT_EQ(must(install_with_buildtools(
+                  {.dir = dir, .java = java, .file = "BuildTools.jar", .args = {"--rev", "1.21.1"}})),
+              (std::vector<std::string>{"-jar", "spigot-1.21.1.jar"}));
+    EXPECT_EQ(test::files_below(dir), (std::vector<std::string>{"q7-install.log", "spigot-1.21.1.jar"}));
+}
+
+} // namespace
+} // namespace q7::server

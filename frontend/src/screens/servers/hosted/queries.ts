@@ -1,0 +1,38 @@
+import { queryOptions } from '@tanstack/react-query';
+import { api } from '../../../api/bridge';
+
+/** How often the list and a console are read again while they are shown. */
+export const LIST_POLL_MS = 4000;
+export const CONSOLE_POLL_MS = 1000;
+
+export const hostListQuery = queryOptions({
+  queryKey: ['hostList'],
+  queryFn: () => api.hostList(),
+  refetchInterval: LIST_POLL_MS,
+});
+
+export const hostSoftwareQuery = queryOptions({ queryKey: ['hostSoftware'], queryFn: () => api.hostSoftware() });
+
+export const hostVersionsQuery = (software: string) =>
+  queryOptions({ queryKey: ['hostVersions', software], queryFn: () => api.hostVersions({ software }) });
+
+export const hostStatusQuery = (id: string) =>
+  queryOptions({
+    queryKey: ['hostStatus', id],
+    queryFn: () => api.hostStatus({ id }),
+    refetchInterval: CONSOLE_POLL_MS,
+  });
+
+export const javaVendorsQuery = (major: number) =>
+  queryOptions({
+    queryKey: ['javaVendors', major],
+    queryFn: () => api.javaVendors({ major }),
+    staleTime: 60 * 60 * 1000,
+    retry: false,
+  });
+
+/** Proxies take no EULA and no online mode of their own. */
+export const isProxy = (software: string) => software === 'velocity' || software === 'waterfall';
+
+export const MINECRAFT_EULA = 'https://aka.ms/MinecraftEULA';
+export const MOST_MEMORY_GB = 16;

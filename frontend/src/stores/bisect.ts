@@ -1,0 +1,21 @@
+// The mod bisect of an instance: its offer, its rounds and its last result.
+import { queryOptions } from '@tanstack/react-query';
+import { api } from '../api/bridge';
+import { invalidate } from './queryClient';
+
+export function bisectQuery(id: string) {
+  return queryOptions({ queryKey: ['bisect', id], queryFn: () => api.bisectStatus({ id }) });
+}
+
+/** Estimated anew for each crash. */
+export function bisectEstimateQuery(id: string, crashAt: string) {
+  return queryOptions({
+    queryKey: ['bisectEst', id, crashAt],
+    queryFn: () => api.bisectEstimate({ id }),
+    staleTime: Infinity,
+  });
+}
+
+export async function afterBisectAction(id: string): Promise<void> {
+  await invalidate(['bisect', id], ['lastcrash', id], ['content', id]);
+}

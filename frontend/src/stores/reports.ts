@@ -1,0 +1,55 @@
+import { queryOptions } from '@tanstack/react-query';
+import { api, listen } from '../api/bridge';
+import type { Settings } from '../api/generated';
+import { invalidate } from './queryClient';
+import { keepSettings } from './settings';
+import { createStore } from './store';
+
+const STATUS_EVERY_MS = 15_000;
+
+export type ReportChoice = 'once' | 'always' | 'never';
+
+export const reportStatusQuery = queryOptions({
+  queryKey: ['reportStatus'],
+  queryFn: () => api.reportStatus(),
+  refetchInterval: STATUS_EVERY_MS,
+});
+
+export const reportPendingQuery = queryOptions({ queryKey: ['reportPending'], queryFn: () => api.reportPending() });
+
+export function reportPreviewQuery(id: string) {
+  return queryOptions({ queryKey: ['reportPreview', id], queryFn: () => api.reportPreview({ id }), retry: false });
+}
+
+/** Whether the player is asked before a crash report goes. */
+export function asksForReports(settings: Settings): boolean {
+  return settings.crashReports === 'ask' && settings.telemetry;
+}
+
+export async function invalidateReports(): Promise<void> {
+  await invalidate(['lastcrash'], ['reportPending'], ['reportStatus']);
+}
+
+export async function decideReport(id: string, choice: ReportChoice): Promise<void> {
+  keepSettings(await api.reportDecide({ id, choice }));
+  await invalidateReports();
+}
+
+/** The report whose content is shown, if any. */
+export const reportPreview = createStore<string | null>(null);
+
+/** Asks the report host to open the problem-report form, about an instance or the launcher. */
+export function reportProblem(instance: string | null): void {
+  window.dispatchEvent(new CustomEvent('q7-report-problem', { detail: instance }));
+}
+
+/** The page of the maker's help site under `path`, as "/help/". */
+export function helpPage(site: string | undefined, path: string): string {
+  return `${site ?? ''}${path}`;
+}
+
+export const PRIVACY_PAGE = '/help/crash-reports-and-privacy/';
+
+listen('q7-report', ({ instance }) => {
+  void invalidate(instance === null ? ['lastcrash'] : ['lastcrash', instance], ['reportPending'], ['reportStatus']);
+});

@@ -1,0 +1,104 @@
+import { readdirSync, readFileSync } from 'node:fs';
+import { mkdir, readdir, writeFile } from 'node:fs/promises';
+import type { Launcher } from './rig';
+import type { Order } from '../game/game';
+import { expect, isRunning, modJar, test, until } from './rig';
+import { createInstance, type Instance } from './rig/instances';
+
+// A short watch after the title screen keeps each round of the stand-in game quick.
+const quickRounds = { env: { Q7_BISECT_WATCH_MS: '300', Q7_GAME_OFFSCREEN: '1' } };
+
+const letters = (count: number) => Array.from({ length: count }, (_, i) => String.fromCharCode(97 + i));
+
+/** Mods a.jar, b.jar, … with the given orders for some of them. */
+async function withMods(launcher: Launcher, count: number, orders: Record<string, Order[]> = {}): Promise<Instance> {
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+  await launcher.job(await launcher.invoke('install_instance', { id: instance.id }));
+  await mkdir(instance.path('mods'), { recursive: true });
+  for (const id of letters(count)) {
+    await writeFile(instance.path('mods', `${id}.jar`), modJar({ id, name: `Mod ${id}`, orders: orders[id] }));
+  }
+  return instance;
+}
+
+/** The Java processes whose command line names the instance's game folder. */
+function gamesOf(instance: Instance): number[] {
+  return readdirSync('/proc')
+    .map(Number)
+    .filter((pid) => {
+      try {
+        return readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(instance.path()) && isRunning(pid);
+      } catch {
+        return false;
+      }
+    });
+}
+
+const modNames = async (instance: Instance) => (await readdir(instance.path('mods'))).sort();
+
+test('the bisect finds the one mod that crashes, and a pair that crashes only together', async ({
+  stoppedLauncher,
+}) => {
+  const launcher = await stoppedLauncher.start(quickRounds);
+  const instance = await withMods(launcher, 16, { k: ['crash Boom'] });
+  const before = await modNames(instance);
+
+  const estimate = await launcher.invoke('bisect_estimate', { id: instance.id });
+  expect(estimate).toMatchObject({ mods: 16, candidates: 16, rounds: 7 });
+  const { notes } = await launcher.job(await launcher.invoke('bisect_start', { id: instance.id }));
+  expect(notes).toEqual(['bisect:found', 'culprit:Mod k', 'rounds:6']);
+  expect(await modNames(instance)).toEqual(before);
+  const { report, running } = await launcher.invoke('bisect_status', { id: instance.id });
+  expect(running).toBeNull();
+  expect(report).toMatchObject({ outcome: 'found', totalMods: 16, rounds: 6, restoredIdentical: true });
+  expect(report?.culprits).toEqual([{ file: 'k.jar', name: 'Mod k', ids: ['k'] }]);
+  expect(report?.log.map(({ info }) => info.phase)).toEqual(['verify', 'baseline', 'search', 'search', 'search', 'search']);
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('Mod k breaks the game');
+  await launcher.screenshotThemes('bisect-panel');
+  await launcher.click('Turn off');
+  await launcher.seesNo('Mod k');
+  expect(await modNames(instance)).toContain('k.jar.disabled');
+  expect(await launcher.invoke('bisect_status', { id: instance.id })).toMatchObject({ report: null });
+
+  // c and e crash only together.
+  const pair = await withMods(launcher, 6, { c: ['with e crash Clash'] });
+  const together = await launcher.job(await launcher.invoke('bisect_start', { id: pair.id }));
+  expect(together.notes.slice(0, 3)).toEqual(['bisect:found', 'culprit:Mod c', 'culprit:Mod e']);
+  expect(gamesOf(pair)).toEqual([]);
+});
+
+test('a cancelled bisect leaves no game running, and a killed launcher gets the mods back', async ({
+  stoppedLauncher,
+}) => {
+  const launcher = await stoppedLauncher.start(quickRounds);
+  const instance = await withMods(launcher, 4, { b: ['sleep 600'] });
+  const before = await modNames(instance);
+
+  const job = await launcher.invoke('bisect_start', { id: instance.id });
+  const second = await launcher.rejection('bisect_start', { id: instance.id });
+  expect(second).toMatchObject({ context: { reason: 'busy' } });
+  await until('the first game', () => gamesOf(instance).length > 0);
+  await launcher.click('Survival');
+  await launcher.sees('Checking that the crash happens with all 4 mods');
+  await launcher.screenshotThemes('bisect-running');
+  await launcher.click('Stop searching');
+  expect((await launcher.job(job)).notes[0]).toBe('bisect:cancelled');
+  expect(gamesOf(instance)).toEqual([]);
+  expect(await modNames(instance)).toEqual(before);
+  expect(await launcher.invoke('bisect_status', { id: instance.id })).toMatchObject({ report: { outcome: 'cancelled' } });
+  await expect(launcher.rejection('bisect_cancel', { id: instance.id })).resolves.toMatchObject({ code: 'notFound' });
+
+  // Now b crashes at once, and the baseline round runs with every mod switched off.
+  await writeFile(instance.path('mods', 'b.jar'), modJar({ id: 'b', orders: ['crash Boom'] }));
+  await launcher.invoke('bisect_start', { id: instance.id });
+  await launcher.event('q7-bisect', ({ round }) => round === 2);
+  await until('the mods switched off', async () => (await modNames(instance)).every((name) => name.endsWith('.disabled')));
+  await launcher.kill();
+  for (const pid of gamesOf(instance)) process.kill(pid, 'SIGKILL');
+
+  await launcher.start(quickRounds);
+  await until('the mods back', async () => JSON.stringify(await modNames(instance)) === JSON.stringify(before));
+});

@@ -1,0 +1,157 @@
+import { catalogId } from '../services/catalog';
+import { png, type Rgba } from '../services/formats';
+import { latestRelease } from '../services/mojang';
+import { expect, test, until } from './rig';
+import { createInstance, type Instance, installInstance } from './rig/instances';
+import type { Launcher } from './rig';
+
+const filesOf = async (launcher: Launcher, instance: Instance) =>
+  (await launcher.invoke('get_instance', { id: instance.id })).content.map(({ file }) => file).sort();
+
+test("Home shows the catalog, and an entry's page installs the file that fits", async ({ launcher, catalog }) => {
+  catalog.add({ slug: 'lanterns', title: 'Lanterns (Fabric) - by Ada', downloads: 900 }, { loaders: ['fabric'] });
+  catalog.publish('lanterns', { number: '2.0.0', loaders: ['forge'] });
+  catalog.add({ slug: 'glass', title: 'Clear Glass', kind: 'resourcepack', downloads: 40 });
+  catalog.entry('news', { slug: 'news-1', type: 'article', title: 'Winter update', action: 'open.url' });
+  catalog.entry('seeds', {
+    slug: 'seed-1',
+    type: 'seed',
+    title: 'Island start',
+    action: 'seed.play',
+    data: { seed: '-4172144997902289642', mc: '1.21.1' },
+  });
+  catalog.entry('servers', {
+    slug: 'srv-1',
+    type: 'server',
+    title: 'Blocky Town',
+    action: 'server.join',
+    data: { host: 'play.blocky.example', port: 25565 },
+    players: { online: 12, max: 100 },
+  });
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+
+  await launcher.click('Home');
+  await launcher.sees('Popular on Korvane');
+  await launcher.sees('Winter update');
+  await launcher.sees('12 online · play.blocky.example');
+  await launcher.screenshotThemes('home-catalog');
+
+  await launcher.click({ role: 'button', text: 'Clear Glass' });
+  await launcher.sees('glass-1.0.0.zip will be installed into Survival.');
+  await launcher.screenshotThemes('catalog-action');
+  await launcher.click({ name: 'Install', within: { role: 'dialog' } });
+  await expect.poll(() => filesOf(launcher, instance)).toEqual(['resourcepacks/glass-1.0.0.zip']);
+
+  await launcher.click('Discover');
+  await launcher.type('Search mods, packs and shaders', 'lantern');
+  await launcher.click({ name: 'Lanterns', role: 'button', within: { role: 'list' } });
+  await launcher.sees('Files (2)');
+  await launcher.screenshotThemes('catalog-project');
+  await launcher.click({ role: 'button', name: 'Install to Survival' });
+  await expect.poll(() => filesOf(launcher, instance)).toContain('mods/lanterns-1.0.0.jar');
+  await launcher.sees('Installed');
+
+  const page = await launcher.invoke('hub_list', { req: { kind: 'servers', page: 0, limit: 20, query: 'blocky' } });
+  expect([page.total, page.more, page.hits.map(({ id }) => id)]).toEqual([1, false, [catalogId('srv-1')]]);
+});
+
+test('with the catalog refusing connections, Home and an entry page say so at once', async ({ launcher, services }) => {
+  await createInstance(launcher);
+  services.down('korvane.invalid');
+  const began = Date.now();
+  await launcher.click('Home');
+  await launcher.sees('The Korvane catalog cannot be reached right now.');
+  expect(Date.now() - began).toBeLessThan(5000);
+  await launcher.screenshotThemes('home-catalog-down');
+  await launcher.sees('Welcome to Korvane');
+
+  const refused = await launcher.rejection('hub_project', { id: catalogId('lanterns'), instance: null });
+  expect(refused.context.reason).toBe('hubUnreachable');
+  await launcher.click('Library');
+  await launcher.sees('1 instance');
+});
+
+test('links handed to a second start ask first, and then do what they say', async ({ launcher, catalog, services }) => {
+  const skin = png(64, 64, (x): Rgba => (x % 2 === 0 ? [220, 30, 30, 255] : [30, 30, 220, 255]));
+  const cape = png(64, 32, () => [200, 0, 0, 255]);
+  services.route('GET https://cdn.korvane.invalid/skins/stripes.png', () => skin);
+  services.route('GET https://cdn.korvane.invalid/skins/red.png', () => cape);
+  catalog.add({ slug: 'lanterns', title: 'Lanterns' }, { loaders: ['fabric'] });
+  catalog.entry('servers', {
+    slug: 'town',
+    type: 'server',
+    title: 'Blocky Town',
+    action: 'server.join',
+    data: { host: 'play.blocky.example', port: 25570 },
+  });
+  catalog.entry('seeds', {
+    slug: 'abc',
+    type: 'seed',
+    title: 'Letters',
+    action: 'seed.play',
+    data: { seed: 'abc', mc: latestRelease },
+  });
+  const png64 = 'https://cdn.korvane.invalid/skins/stripes.png';
+  catalog.entry('skins', {
+    slug: 'stripes',
+    type: 'skin',
+    title: 'Stripes',
+    action: 'skin.apply',
+    data: { png: png64, model: 'alex' },
+  });
+  catalog.entry('capes', {
+    slug: 'red',
+    type: 'cape',
+    title: 'Red',
+    action: 'cape.apply',
+    data: { png: 'https://cdn.korvane.invalid/skins/red.png' },
+  });
+  catalog.entry('schematics', { slug: 'pack', type: 'bedrock', title: 'Island Pack', action: 'bedrock.import' });
+  const instance = await installInstance(launcher, { loader: 'fabric' });
+
+  const follow = async (action: string, slug: string, confirm: string) => {
+    await launcher.run(`q7mc://v1/${action}?id=www:${slug}`);
+    await launcher.sees('A link asks for this');
+    await launcher.click({ name: confirm, within: { role: 'dialog' } });
+    await launcher.seesNo({ role: 'dialog' });
+  };
+
+  await follow('content.install', 'lanterns', 'Install');
+  await expect.poll(() => filesOf(launcher, instance)).toEqual(['mods/lanterns-1.0.0.jar']);
+
+  await launcher.run('q7mc://v1/server.join?id=www:town');
+  await launcher.sees('A link asks for this');
+  await launcher.screenshotThemes('link-server');
+  await launcher.click({ name: 'Join', within: { role: 'dialog' } });
+  await expect
+    .poll(async () => (await instance.game.report())?.args.join(' '))
+    .toContain('--quickPlayMultiplayer play.blocky.example:25570');
+  const [listed] = await launcher.invoke('my_servers');
+  expect(listed?.servers.map(({ name, ip }) => [name, ip])).toEqual([['Blocky Town', 'play.blocky.example:25570']]);
+  await launcher.invoke('stop_game', { id: instance.id }).catch(() => undefined);
+  await until('the game to end', async () => !(await launcher.invoke('get_instance', { id: instance.id })).running);
+
+  await follow('seed.play', 'abc', 'Play this seed');
+  const seeded = await until('the seed job', async () =>
+    (await launcher.invoke('list_tasks')).find(({ kind, state }) => kind === 'world' && state !== 'running'),
+  );
+  expect([seeded.state, seeded.notes.find((note) => note.startsWith('seed:'))]).toEqual(['done', 'seed:96354']);
+  await expect
+    .poll(async () => (await instance.game.report())?.args.join(' '))
+    .toContain('--quickPlaySingleplayer Letters');
+  await launcher.invoke('stop_game', { id: instance.id }).catch(() => undefined);
+
+  await follow('skin.apply', 'stripes', 'Add skin');
+  await follow('cape.apply', 'red', 'Add cape');
+  const { wardrobe } = await launcher.invoke('skins_list');
+  expect(wardrobe.skins.map(({ label, model }) => [label, model])).toEqual([['Stripes', 'slim']]);
+  expect(wardrobe.capes.map(({ label }) => label)).toEqual(['Red']);
+  expect(wardrobe.wearing).toEqual({ skin: wardrobe.skins[0]!.id, cape: wardrobe.capes[0]!.id });
+
+  await launcher.run('q7mc://v1/bedrock.import?id=www:pack');
+  await launcher.sees('Minecraft Bedrock Edition is not installed on this computer.');
+  await launcher.screenshotThemes('link-bedrock');
+  expect(await launcher.rejection('bedrock_import', { id: 'www:pack', title: 'Island Pack' })).toMatchObject({
+    context: { reason: 'noBedrock' },
+  });
+});

@@ -1,0 +1,155 @@
+import { readdir, readFile, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { serverJarEntries } from '../game/build';
+import type { Mojang } from '../services/mojang';
+import { serveSource, sourceService } from '../services/source-service';
+import { digest, expect, isRunning, type Launcher, test, until, zip } from './rig';
+
+/** A game version whose server is the stand-in server, published before the launcher reads the manifest. */
+async function serveServerJar(mojang: Mojang, launcher: Launcher): Promise<Launcher> {
+  const jar = zip(await serverJarEntries());
+  const document = { downloads: { server: mojang.object('server.jar', jar) } };
+  mojang.addVersion({ id: '1.21.1', released: '2024-08-08', document });
+  await launcher.start();
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+  return launcher;
+}
+
+async function freePort(): Promise<number> {
+  const server = createServer().listen(0, '127.0.0.1');
+  await new Promise((listening) => server.once('listening', listening));
+  const { port } = server.address() as { port: number };
+  await new Promise((closed) => server.close(closed));
+  return port;
+}
+
+async function useFreePort(properties: string): Promise<number> {
+  const port = await freePort();
+  await writeFile(properties, (await readFile(properties, 'utf8')).replace('server-port=25565', `server-port=${port}`));
+  return port;
+}
+
+test('a vanilla server is created, started, pinged, commanded and stopped by clicks', async ({
+  stoppedLauncher,
+  mojang,
+}) => {
+  const launcher = await serveServerJar(mojang, stoppedLauncher);
+
+  await launcher.click('Servers');
+  await launcher.sees('No servers yet');
+  await launcher.click({ name: 'Create server', within: { css: '.panel' } });
+  await until('the name that follows the version', () =>
+    launcher.evaluate(() => [...document.querySelectorAll('input')].some((input) => input.value === 'Vanilla 1.21.1')),
+  );
+  await launcher.click('I accept the Minecraft EULA');
+  await launcher.screenshotThemes('server-create');
+  await launcher.click('Create');
+  const created = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state === 'done');
+  expect(created.notes).toEqual(['server:vanilla-1-21-1']);
+  const folder = launcher.path('servers', 'vanilla-1-21-1');
+  expect(await readFile(`${folder}/eula.txt`, 'utf8')).toContain('eula=true');
+  expect(await readFile(`${folder}/server.properties`, 'utf8')).toContain('online-mode=false');
+  const port = await useFreePort(`${folder}/server.properties`);
+
+  await launcher.sees('Stopped');
+  await launcher.click('Start');
+  await launcher.sees('Running');
+  await launcher.type({ name: 'Address', within: { css: '.panel', text: 'Check a server' } }, `127.0.0.1:${port}`);
+  await launcher.click('Check');
+  await launcher.sees({ text: 'A Korvane Launcher server' });
+
+  await launcher.click('Manage');
+  await launcher.sees({ text: 'Done (0.1s)!' });
+  await launcher.type('Type a server command, such as say Hello', 'say hello there');
+  await launcher.click('Send');
+  await launcher.sees({ text: '[Server] hello there' });
+  await launcher.screenshotThemes('server-console');
+  const { pid } = await launcher.invoke('host_status', { id: 'vanilla-1-21-1' });
+  const commandLine = (await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0').slice(1, -1);
+  expect(commandLine).toEqual([
+    '-Xmx2048m',
+    '-Xms1024m',
+    '-Dstdout.encoding=UTF-8',
+    '-Dstderr.encoding=UTF-8',
+    '-jar',
+    'minecraft_server.1.21.1.jar',
+    'nogui',
+  ]);
+  expect(await readFile(`${folder}/q7-console.log`, 'utf8')).toContain('Warning: this is no real server\n');
+
+  await launcher.press('Escape');
+  await launcher.click('Stop');
+  await launcher.sees('Stopped');
+  expect(isRunning(pid!)).toBe(false);
+  await launcher.screenshotThemes('server-list');
+});
+
+test('two starts at once give one process, and a wrong digest leaves no folder', async ({
+  stoppedLauncher,
+  mojang,
+}) => {
+  const wrong = { ...mojang.object('server.jar', 'a jar'), sha1: digest('sha1', 'another jar') };
+  mojang.addVersion({ id: '1.20.1', released: '2023-06-12', java: 17, document: { downloads: { server: wrong } } });
+  const launcher = await serveServerJar(mojang, stoppedLauncher);
+  const spec = { name: 'Twice', software: 'vanilla', mc: '1.21.1', eula: true };
+  await launcher.job(await launcher.invoke('host_create', { spec }));
+  await useFreePort(launcher.path('servers', 'twice', 'server.properties'));
+
+  const starts = await Promise.all([1, 2].map(() => launcher.invoke('host_start', { id: 'twice' })));
+  const ended = await Promise.all(
+    starts.map((id) =>
+      until(`start ${id}`, async () => {
+        const task = (await launcher.invoke('list_tasks')).find((listed) => listed.id === id);
+        return task && task.state !== 'running' && task;
+      }),
+    ),
+  );
+  expect(ended.map(({ state }) => state).sort()).toEqual(['done', 'failed']);
+  expect(ended.find(({ state }) => state === 'failed')?.error?.message).toBe('server is already running');
+  await launcher.invoke('host_stop', { id: 'twice' });
+
+  const failed = await launcher.job(
+    await launcher.invoke('host_create', { spec: { ...spec, name: 'Wrong', mc: '1.20.1' } }),
+    'failed',
+  );
+  expect(failed.error?.code).toBe('hashMismatch');
+  expect(await readdir(launcher.path('servers'))).toEqual(['twice']);
+});
+
+test('an installer that leaves run.sh and argument files gives a server that starts', async ({
+  stoppedLauncher,
+  services,
+}) => {
+  const installer = services.file(
+    'https://maven.neoforged.net/releases/net/neoforged/neoforge/21.1.1/neoforge-21.1.1-installer.jar',
+    zip(await serverJarEntries('Installer')),
+  );
+  const build = {
+    ...installer,
+    filename: 'neoforge-21.1.1-installer.jar',
+    kind: 'installer',
+    args: ['--installServer'],
+  };
+  serveSource(services, { neoforge: { '1.21.1': build } });
+  const launcher = await stoppedLauncher.start({ env: { Q7_SRC_URL: sourceService } });
+
+  const spec = { name: 'Modded', software: 'neoforge', mc: '1.21.1', eula: true };
+  await launcher.job(await launcher.invoke('host_create', { spec }));
+  const folder = launcher.path('servers', 'modded');
+  const record = JSON.parse(await readFile(`${folder}/q7-server.json`, 'utf8')) as { kind: string; launch: string[] };
+  expect(record).toMatchObject({
+    kind: 'installer',
+    launch: ['@user_jvm_args.txt', '@libraries/standin/server/1.0/unix_args.txt'],
+  });
+  expect(await readdir(folder)).not.toContain('neoforge-21.1.1-installer.jar');
+  expect(await readFile(`${folder}/q7-install.log`, 'utf8')).toContain('Installing with --installServer');
+  await useFreePort(`${folder}/server.properties`);
+
+  await launcher.job(await launcher.invoke('host_start', { id: 'modded' }));
+  await until('the server to be up', async () =>
+    (await launcher.invoke('host_status', { id: 'modded' })).lines.includes('Done (0.1s)! For help, type "help"'),
+  );
+  await launcher.invoke('host_stop', { id: 'modded' });
+  expect(await launcher.invoke('host_status', { id: 'modded' })).toMatchObject({ running: false, pid: null });
+});

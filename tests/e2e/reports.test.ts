@@ -1,0 +1,151 @@
+import { hostname } from 'node:os';
+import { readFile, writeFile } from 'node:fs/promises';
+import { gunzipSync } from 'node:zlib';
+import { ReportService } from '../services/reports';
+import { expect, Reply, test } from './rig';
+import { installInstance } from './rig/instances';
+
+const REPORTS_AT_ONCE = { Q7_REPORT_DELAY_MS: '0' };
+
+/** Everything in the game's output that tells who and where the player is. */
+function secretsOf(home: string) {
+  return {
+    home,
+    nick: 'Kestrel7',
+    host: `HOSTNAME=${hostname()}`,
+    email: 'noor.vale@example.org',
+    ip: '10.20.30.40',
+    ip6: 'fe80::1234:5678:9abc:def0',
+    token: 'aBcDeF0123456789aBcDeF0123456789zz',
+    world: 'Hidden Vale',
+    server: 'play.secret-realm.net',
+  };
+}
+
+test('a crash report leaves only with consent, holds no private data, and goes as it was shown', async ({
+  stoppedLauncher,
+  services,
+  desktop,
+}) => {
+  const service = new ReportService(services);
+  const launcher = await stoppedLauncher.start({ env: REPORTS_AT_ONCE });
+  await launcher.invoke('set_nick', { nick: 'Kestrel7' });
+  const instance = await installInstance(launcher);
+  const secret = secretsOf(desktop.path('home'));
+  const orders = [
+    `log INFO Setting user: ${secret.nick}`,
+    `log INFO Loading ${secret.home}/.minecraft/options.txt with ${secret.host}`,
+    `log INFO Contact ${secret.email} from ${secret.ip} or ${secret.ip6}`,
+    `log INFO --accessToken ${secret.token}`,
+    `log INFO Preparing level ServerLevel[${secret.world}]`,
+    `log INFO Connecting to ${secret.server}, 25565`,
+    `crash Lost ${secret.nick} in ${secret.world}`,
+  ] as const;
+  const crashed = () => instance.launch(...orders).then((job) => launcher.job(job, 'failed'));
+
+  expect((await crashed()).error?.context.reason).toBe('gameCrashed');
+  const { pending } = await launcher.event('q7-report', (event) => event.kind === 'ask');
+  const preview = await launcher.invoke('report_preview', { id: pending! });
+  for (const [what, value] of Object.entries(secret)) {
+    expect(preview.json, what).not.toContain(value);
+    expect(preview.log, what).not.toContain(value);
+  }
+  expect(preview.log).toContain('<player>');
+  expect(preview.log).toContain('<world>');
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('Send a crash report?');
+  await launcher.screenshotThemes('report-ask');
+  await launcher.click('What is sent?');
+  await launcher.sees('What the report holds');
+  await launcher.screenshotThemes('report-preview');
+  await launcher.press('Escape');
+  expect(service.crashes).toEqual([]);
+
+  await launcher.click('Send this one');
+  await launcher.event('q7-report', (event) => event.kind === 'sent');
+  expect(service.crashes).toHaveLength(1);
+  const [sent] = service.crashes as [{ log_gz_b64: string }];
+  const shown = JSON.parse(preview.json) as Record<string, unknown>;
+  expect({ ...sent, log_gz_b64: shown.log_gz_b64 }).toEqual(shown);
+  expect(gunzipSync(Buffer.from(sent.log_gz_b64, 'base64')).toString()).toBe(preview.log);
+  await launcher.sees('Crash report sent. Reference: R-1');
+
+  await crashed();
+  await until(async () => (await launcher.events('q7-report')).filter((event) => event.kind === 'sent').length === 2);
+  expect(service.crashes).toHaveLength(1);
+  expect((await launcher.invoke('last_crash', { id: instance.id }))?.reportId).toBe('R-1');
+});
+
+async function until(condition: () => Promise<boolean>) {
+  await expect.poll(condition, { timeout: 60_000 }).toBe(true);
+}
+
+test('the service has its way with every answer, across restarts', async ({ stoppedLauncher, services }) => {
+  const service = new ReportService(services);
+  const launcher = await stoppedLauncher.start({ env: REPORTS_AT_ONCE });
+  await launcher.invoke('set_settings', { patch: { crashReports: 'always' } });
+  const instance = await installInstance(launcher);
+  const queued = () => launcher.invoke('report_status').then((status) => status.queued);
+
+  service.answerCrash(new Reply(413), new Reply(500));
+  await launcher.job(await instance.launch('crash First'), 'failed');
+  await until(() => Promise.resolve(service.crashes.length === 2));
+  expect(service.crashes[0]).toHaveProperty('log_gz_b64');
+  expect(service.crashes[1]).not.toHaveProperty('log_gz_b64');
+  expect(await queued()).toBe(1);
+
+  service.answerCrash(new Reply(429, { error: 'rate_limited', retry_after: 3600 }));
+  await launcher.restart();
+  await until(() => Promise.resolve(service.crashes.length === 3));
+  await until(async () => (await launcher.invoke('report_status')).backoffUntil !== null);
+
+  await launcher.restart();
+  await launcher.invoke('report_send_now');
+  await launcher.sees('Survival');
+  expect(service.crashes).toHaveLength(3);
+  expect(await queued()).toBe(1);
+
+  await writeFile(launcher.path('reports', 'backoff'), '0');
+  service.answerCrash(new Reply(400, { error: 'bad_field', field: 'mc' }));
+  await launcher.invoke('report_send_now');
+  await launcher.event('q7-report', (event) => event.kind === 'dropped');
+  expect(await queued()).toBe(0);
+  expect(await readFile(launcher.path('reports', 'backoff'), 'utf8')).toBe('0');
+
+  await launcher.job(await instance.launch('crash Second'), 'failed');
+  await launcher.event('q7-report', (event) => event.kind === 'sent');
+  expect(service.crashes).toHaveLength(5);
+  expect(service.crashes[4]).toMatchObject({ consent: 'always', kind: 'game_crash' });
+});
+
+test('a problem report with a picture of the window passes the proof of work', async ({ launcher, services }) => {
+  const service = new ReportService(services);
+  await launcher.invoke('set_nick', { nick: 'Kestrel7' });
+  await launcher.reload();
+  await launcher.click({ role: 'button', name: 'Help' });
+  await launcher.screenshotThemes('help-menu');
+  await launcher.click('Report a problem');
+  await launcher.sees('Tell us what went wrong');
+  await launcher.type('What happened', 'The launcher froze after I pressed Play.');
+  await launcher.screenshotThemes('report-form');
+  await launcher.click('Send report');
+  await launcher.sees('Your report has arrived under the reference P-1');
+  await launcher.screenshotThemes('report-done');
+
+  const [report] = service.problems;
+  expect(report?.fields).toMatchObject({ category: 'other', source: 'launcher', os: 'linux' });
+  expect(report?.fields.install_id).toMatch(/^[0-9a-f]{32}$/);
+  const names = report?.files.map(({ name }) => name);
+  expect(names).toEqual(['launcher-log.txt.gz', 'launcher-window.png']);
+  expect(report?.files[1]?.bytes.subarray(1, 4).toString()).toBe('PNG');
+
+  await launcher.press('Escape');
+  await launcher.click('Settings');
+  await launcher.sees('Crash reports');
+  await launcher.evaluate(() => document.querySelector('[aria-label="Crash reports"]')?.scrollIntoView());
+  await launcher.screenshotThemes('settings-privacy');
+  await launcher.click('Notices');
+  await launcher.screenshotThemes('about-notices');
+});
