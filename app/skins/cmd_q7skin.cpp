@@ -173,7 +173,8 @@ Result<Profile> q7id_from_hub(AppState& app, const std::string& id, const std::s
     const auto uid = TRY(q7id_account_uid(app, id));
     TRY(check_catalog_texture_id(hub_id));
     return account_manager(app).request_profile(
-        uid, ApiRequest::with_json(Method::post, "/q7/wardrobe/from-hub", json::Object{{"id", hub_id}, {"wear", wear}}));
+        uid,
+        ApiRequest::with_json(Method::post, "/q7/wardrobe/from-hub", json::Object{{"id", hub_id}, {"wear", wear}}));
 }
 
 Result<Profile> q7id_profile(AppState& app, const std::string& id)

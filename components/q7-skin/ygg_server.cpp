@@ -6,13 +6,13 @@
 #include "q7-os/tcp.hpp"
 
 #include <fmt/format.h>
-
-#include <algorithm>
-#include <charconv>
-#include <fstream>
-
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <fstream>
 
 namespace q7::skin {
 namespace {
@@ -296,6 +296,33 @@ void serve(os::Stream connection, YggState& state, const std::stop_token& stop)
     }
 }
 
+/// A connection that was accepted. It ends by itself within its time, whether or not its server still listens.
+struct Connection {
+    std::shared_ptr<std::atomic_bool> done;
+    std::jthread thread;
+};
+
+/// The connections of every server of this process. Those that have ended are joined when the next one comes; those
+/// still open when the process ends are cut then.
+Guarded<std::vector<Connection>>& open_connections()
+{
+    static Guarded<std::vector<Connection>> connections;
+    return connections;
+}
+
+void keep_connection(os::Stream connection, std::shared_ptr<YggState> state)
+{
+    auto done = std::make_shared<std::atomic_bool>(false);
+    auto connections = open_connections().lock();
+    std::erase_if(*connections, [](const Connection& kept) { return kept.done->load(); });
+    connections->push_back({done, std::jthread([state = std::move(state), connection = std::move(connection),
+                                                done](const std::stop_token& cut) mutable {
+                                serve(std::move(connection), *state, cut);
+                                state.reset();
+                                done->store(true);
+                            })});
+}
+
 } // namespace
 
 json::Value YggState::metadata() const
@@ -464,9 +491,7 @@ Result<std::unique_ptr<SkinServer>> SkinServer::start(ServedProfile profile, Sig
     });
     state->log("listening " + state->base_url);
     std::unique_ptr<SkinServer> server(new SkinServer(state));
-    server->connections_ = std::make_shared<Guarded<std::vector<std::jthread>>>();
-    server->accepting_ = std::jthread([state, connections = server->connections_,
-                                       listener = std::move(*listener)](const std::stop_token& stop) mutable {
+    server->accepting_ = std::jthread([state, listener = std::move(*listener)](const std::stop_token& stop) mutable {
         while (!stop.stop_requested()) {
             auto connection = listener.accept({.stop = stop});
             if (!connection) {
@@ -479,10 +504,7 @@ Result<std::unique_ptr<SkinServer>> SkinServer::start(ServedProfile profile, Sig
                 !is_loopback_peer(peer)) {
                 continue;
             }
-            connections->lock()->emplace_back(
-                [state, connection = std::move(*connection)](const std::stop_token& cut) mutable {
-                    serve(std::move(connection), *state, cut);
-                });
+            keep_connection(std::move(*connection), state);
         }
     });
     return server;
@@ -502,9 +524,6 @@ SkinServer::~SkinServer()
     if (accepting_.joinable()) {
         accepting_.request_stop();
         accepting_.join();
-    }
-    if (connections_) {
-        connections_->lock()->clear();
     }
 }
 

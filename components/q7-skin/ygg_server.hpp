@@ -106,7 +106,7 @@ public:
     SkinServer& operator=(const SkinServer&) = delete;
 
     const YggState& state() const { return *state_; }
-    /// Closes the port, and lets connections that are still open finish.
+    /// Closes the port. Connections that are still open go on to their end, within their time, also after the server's.
     void stop();
 
 private:
@@ -114,7 +114,6 @@ private:
 
     std::shared_ptr<YggState> state_;
     std::jthread accepting_;
-    std::shared_ptr<Guarded<std::vector<std::jthread>>> connections_;
 };
 
 } // namespace q7::skin

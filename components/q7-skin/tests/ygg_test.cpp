@@ -5,11 +5,11 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -203,6 +203,9 @@ TEST(SkinServers, ServeOnLoopbackUntilStopped)
             answer += piece;
         }
     };
+    // Taken before the others, which are accepted in turn, it is half-asked now and finished after the server's end.
+    auto late = must(os::connect_loopback(port, os::Wait::at_most(5s)));
+    must(late.write("GET /minecraftservices/privacy/blocklist HTTP/1.1\r\n", os::Wait::at_most(5s)));
     const auto answer = must(exchange("GET /minecraftservices/minecraft/profile HTTP/1.1\r\n\r\n"));
     EXPECT_THAT(answer, testing::StartsWith("HTTP/1.1 200 OK\r\nContent-Type: application/json; charset=utf-8\r\n"));
     EXPECT_THAT(answer,
@@ -217,6 +220,16 @@ TEST(SkinServers, ServeOnLoopbackUntilStopped)
     EXPECT_THAT(log, testing::HasSubstr(" listening http://127.0.0.1:"));
     EXPECT_THAT(log, testing::HasSubstr(" GET /minecraftservices/minecraft/profile -> 200\n"));
     EXPECT_THAT(log, testing::EndsWith(" stopped (port closed)\n"));
+
+    server.reset();
+    must(late.write("\r\n", os::Wait::at_most(5s)));
+    std::string rest;
+    for (auto piece = must(late.read_some(os::Wait::at_most(5s))); !piece.empty();
+         piece = must(late.read_some(os::Wait::at_most(5s)))) {
+        rest += piece;
+    }
+    EXPECT_THAT(rest, testing::StartsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_THAT(rest, testing::EndsWith(R"({"blockedProfiles":[]})"));
 }
 
 TEST(SkinServers, TalkOnlyToPeersOnThisMachine)
