@@ -15,6 +15,7 @@
 #include "app/settings/cmd_settings.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
+#include "app/updater/updater.hpp"
 #include "app/window/cmd_window.hpp"
 #include "app/worlds/cmd_server_list.hpp"
 #include "app/worlds/cmd_worlds.hpp"
@@ -43,6 +44,7 @@ constexpr Feature features[] = {
     {register_play_commands},
     {register_diag_commands},
     {register_datamove_commands},
+    {register_updater_commands, start_update_check},
     {register_skin_commands},
     {register_world_commands},
     {register_server_list_commands},

@@ -751,6 +751,18 @@ export type UnsupportedCause = "natives" | "java" | "both";
 
 export type UpdateChannel = "stable" | "beta";
 
+export type UpdateStatus = {
+  state: string;
+  current: string;
+  latest: string | null;
+  channel: string;
+  rollout: number | null;
+  bucket: number;
+  notes: string | null;
+  error: string | null;
+  endpoint: string;
+};
+
 export type UpdateVersion = {
   versionId: string;
   versionNumber: string;
@@ -826,6 +838,7 @@ export interface Commands {
   cf_open_page: { args: { url: string }; result: null };
   cf_project: { args: { id: number; instance?: string | null }; result: CfProjectFiles };
   cf_status: { args: Record<string, never>; result: CfStatus };
+  check_app_update: { args: Record<string, never>; result: UpdateStatus };
   check_updates: { args: { id: string }; result: Record<string, UpdateVersion> };
   content_rows: { args: { id: string }; result: ContentRow[] };
   copy_world: { args: { id: string; dir: string; target: string }; result: string };
@@ -846,6 +859,7 @@ export interface Commands {
   import_pick_folder: { args: Record<string, never>; result: ImportPick | null };
   import_run: { args: { token: string; key: string; include: string[]; name?: string | null }; result: number };
   import_scan: { args: { token: string }; result: ImportScan };
+  install_app_update: { args: Record<string, never>; result: number };
   install_cf_modpack: { args: { id: number; file?: number | null; title: string }; result: number };
   install_content: { args: { instance: string; project: string; version?: string | null; title: string }; result: number };
   install_hub: { args: { instance: string; id: string; md5?: string | null; title: string; withIris?: boolean | null }; result: number };
@@ -853,6 +867,7 @@ export interface Commands {
   install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
   install_modpack: { args: { project: string; version?: string | null; title: string }; result: number };
   join_server: { args: { id: string; ip: string }; result: number };
+  last_app_update: { args: Record<string, never>; result: UpdateStatus | null };
   last_crash: { args: { id: string }; result: LastCrash | null };
   list_instances: { args: Record<string, never>; result: InstanceView[] };
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
@@ -912,6 +927,7 @@ export interface Commands {
 
 export interface Events {
   "q7-accounts": null;
+  "q7-app-update": UpdateStatus;
   "q7-cf-manual": CfManualEvent;
   "q7-content-changed": string;
   "q7-deeplink": null;

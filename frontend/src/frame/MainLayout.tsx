@@ -2,6 +2,7 @@ import { Screen } from '../screens';
 import { PlayBar } from '../screens/play/PlayBar';
 import { useRoute } from '../stores/route';
 import { Rail } from './Rail';
+import { UpdateBanner } from './UpdateBanner';
 
 export function MainLayout() {
   const route = useRoute();
@@ -10,6 +11,7 @@ export function MainLayout() {
       <Rail />
       <main>
         <Screen route={route} />
+        <UpdateBanner />
       </main>
       <PlayBar />
     </div>

@@ -2,6 +2,7 @@ import { textOf } from '../../i18n';
 import { Page, PageHeader } from '../../ui';
 import { GamePanel } from './GamePanel';
 import { LauncherPanel } from './LauncherPanel';
+import { UpdatePanel } from './UpdatePanel';
 
 export function SettingsScreen() {
   return (
@@ -9,6 +10,7 @@ export function SettingsScreen() {
       <PageHeader title={textOf('set.title')} />
       <GamePanel />
       <LauncherPanel />
+      <UpdatePanel />
     </Page>
   );
 }
