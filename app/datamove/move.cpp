@@ -127,7 +127,7 @@ private:
             return std::nullopt;
         }
         const auto& sha1 = found->second;
-        const auto object = new_objects_ / sha1.substr(0, 2) / sha1;
+        auto object = new_objects_ / sha1.substr(0, 2) / sha1;
         const auto info = os::file_info(object);
         if (!info || !info->is_file() || info->size != entry.info.size) {
             return std::nullopt;

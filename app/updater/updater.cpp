@@ -12,6 +12,7 @@
 #include "q7-base/random.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
 #include "q7-net/get.hpp"
 #include "q7-net/http_client.hpp"
@@ -185,8 +186,8 @@ std::vector<std::string> update_endpoints(std::string_view channel)
     if (const auto given = os::env_nonempty("Q7_UPDATE_ENDPOINT")) {
         return {fill(*given)};
     }
-    return {fill("https://download.korvane.app/{channel}/latest.json"),
-            fill("https://api.korvane.app/release/{channel}/latest.json")};
+    return {fill(endpoints::maker_downloads() + "/{channel}/latest.json"),
+            fill(endpoints::maker_api() + "/release/{channel}/latest.json")};
 }
 
 bool is_newer_version(std::string_view version, std::string_view current)

@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Services } from './services';
 
-export const updateHost = 'https://download.korvane.app';
+export const updateHost = 'https://dl.korvane.invalid';
 export const updatePlatform = 'linux-x86_64';
 
 /** Signs `data` with the real minisign tool and the secret key at `secretKey`, and gives the signature file. */
