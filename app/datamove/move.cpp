@@ -193,6 +193,12 @@ Result<Counters> copy_all(std::vector<os::DirEntry> entries, const fs::path& cur
 
 } // namespace
 
+std::string debug_text(const MoveReport& report)
+{
+    return fmt::format("MoveReport {{ method: \"{}\", entries: {}, files: {}, bytes: {}, relinked: {} }}",
+                       enum_name(report.method), report.entries, report.files, report.bytes, report.relinked);
+}
+
 Result<void> check_data_dir_target(const fs::path& current, const fs::path& target, const fs::path& default_home)
 {
     const auto from = normalize_path_key(current);

@@ -1,7 +1,18 @@
+import { execFileSync } from 'node:child_process';
 import { copyFile, mkdir, readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { minisign, Updates } from '../services/updates';
 import { buildDir, digest, expect, test, until } from './rig';
+
+/** Makes the folder read-only for root too, or gives false where this machine does not let us. */
+function readOnly(folder: string): boolean {
+  try {
+    execFileSync('mount', ['--bind', '-o', 'ro', folder, folder], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
 
 const secretKey = join(buildDir, 'update-test-key', 'key.sec');
 const testKeyProgram = join(buildDir, 'korvane-launcher-test-key');
@@ -68,9 +79,20 @@ test('an update signed with the real minisign replaces the executable and restar
   expect(unreachable.error?.code).toBe('http');
   expect(await readdir(folder)).toEqual(['korvane-launcher']);
 
+  mend();
+  if (readOnly(folder)) {
+    try {
+      await launcher.invoke('check_app_update');
+      const unwritable = await launcher.job(await launcher.invoke('install_app_update'), 'failed');
+      expect(unwritable.error?.context.reason).toBe('updateInstall');
+    } finally {
+      execFileSync('umount', [folder]);
+    }
+  }
+  expect(digest('sha1', await readFile(installed))).toBe(before);
+
   // Signatures also come in Base64, as some services keep them.
   publish(100, newer, Buffer.from(signature).toString('base64'));
-  mend();
   await launcher.invoke('check_app_update');
   const updated = await launcher.job(await launcher.invoke('install_app_update'));
   expect(updated.notes).toEqual(['version:9.0.0']);

@@ -149,6 +149,8 @@ TEST_F(DataMove, CopiesAcrossFileSystemsLinkingOnlyWhatMatchesTheStore)
     EXPECT_EQ(report.method, MoveMethod::copy);
     EXPECT_EQ(report.files, 8);
     EXPECT_EQ(report.relinked, 2);
+    EXPECT_EQ(debug_text(report), R"(MoveReport { method: "copy", entries: 5, files: 8, bytes: )" +
+                                      std::to_string(report.bytes) + ", relinked: 2 }");
     DataFixture::expect_whole(target);
     const auto object = target / fs::relative(data.object, current);
     EXPECT_TRUE(os::same_file(target / "instances/vanilla/minecraft/mods/on.jar", object));
