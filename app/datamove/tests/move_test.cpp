@@ -1,5 +1,6 @@
 #include "app/datamove/cmd_datamove.hpp"
 #include "app/datamove/move.hpp"
+#include "app/play/running_games.hpp"
 #include "app/startup/data_dir.hpp"
 #include "app/startup/startup.hpp"
 #include "app/tests/test_app.hpp"
@@ -256,6 +257,11 @@ TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
     EXPECT_EQ(call("move_data_dir").error().reason(), "busyMove");
     release = true;
     release.notify_all();
+    while (std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active)) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::ignore = app.part<RunningGames>().add("survival");
+    EXPECT_EQ(call("move_data_dir").error().reason(), "busyMove");
 
     app.part<Startup>().data_dir_source = DataDirSource::env;
     EXPECT_EQ(call("pick_data_dir").error().reason(), "dataDirEnv");
