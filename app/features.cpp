@@ -19,6 +19,7 @@
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
+#include "app/updater/updater.hpp"
 #include "app/window/cmd_window.hpp"
 #include "app/worlds/cmd_server_list.hpp"
 #include "app/worlds/cmd_worlds.hpp"
@@ -49,6 +50,7 @@ constexpr Feature features[] = {
     {register_diag_commands},
     {register_report_commands, start_reports},
     {register_datamove_commands},
+    {register_updater_commands, start_update_check},
     {register_skin_commands},
     {register_q7id_skin_commands},
     {register_world_commands},

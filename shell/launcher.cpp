@@ -13,17 +13,22 @@
 #include "q7-base/threads.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
-#include "q7-os/process.hpp"
 #include "q7-perf/gl.hpp"
 #include "shell/brand_icon.hpp"
 #include "shell/gtk_desktop.hpp"
 #include "shell/single_instance.hpp"
 
 #include <glib-unix.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 namespace q7::shell {
 namespace {
@@ -114,7 +119,9 @@ void on_second_start(app::AppState& state, GtkDesktop& desktop, const Arguments&
     }
 }
 
-/// The new launcher claims the guard that this one lets go of, so that it does not hand its start to us.
+/// Starts the launcher's file again once this process has ended, so that the new one finds the guard, the inspector
+/// port and every other thing of ours let go of. The waiting child keeps none of our descriptors but the standard
+/// ones, and calls only what is safe after a fork until it becomes the launcher. No shell is involved.
 void start_again(Start& start)
 {
     start.instance.reset();
@@ -122,9 +129,26 @@ void start_again(Start& start)
         log::line("[q7] cannot start again: the launcher's own path is unknown");
         return;
     }
-    auto child = os::Child::spawn({.program = *start.program}, {.output = os::Output::inherit});
-    if (log::if_failed(child, "starting the launcher again")) {
-        child->detach();
+    std::string program = start.program->native();
+    std::array<char*, 2> argv{program.data(), nullptr};
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        log::line("[q7] cannot start again: {}", std::strerror(errno));
+        return;
+    }
+    if (child == 0) {
+        ::setsid();
+        ::syscall(SYS_close_range, 3U, ~0U, 0U);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        const timespec pause{0, 20'000'000};
+        while (::getppid() == parent) {
+            ::nanosleep(&pause, nullptr);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(EXIT_FAILURE);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/jobs.hpp"
 #include "app/datamove/move.hpp"
 #include "app/play/running_games.hpp"
+#include "app/servers/running_servers.hpp"
 #include "app/startup/startup.hpp"
 #include "app/window/pickers.hpp"
 #include "q7-base/log.hpp"
@@ -55,7 +56,8 @@ Result<Notes> data_move_job(AppState& app, const fs::path& target)
     } else {
         TRY(os::write_file_atomic(pointer, target.native()));
     }
-    log::line("[q7] đã chuyển dữ liệu {} → {} ({})", current.native(), target.native(), enum_name(report.method));
+    log::line("[q7] đã chuyển dữ liệu {} → {} ({}): {}", current.native(), target.native(), enum_name(report.method),
+              debug_text(report));
 
     app.run_in_background("q7-restart", [&app] {
         if (sleep_for(app.quitting(), restart_delay)) {
@@ -84,8 +86,8 @@ Result<JobId> move_data_dir(AppState& app)
 
 bool data_folder_in_use(AppState& app)
 {
-    // Local game servers belong here too, once they run from the data folder.
-    return !app.part<RunningGames>().empty() || std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active);
+    return !app.part<RunningGames>().empty() || app.part<RunningServers>().any_running() ||
+           std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active);
 }
 
 void register_datamove_commands(Commands& commands)

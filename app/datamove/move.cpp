@@ -127,7 +127,7 @@ private:
             return std::nullopt;
         }
         const auto& sha1 = found->second;
-        const auto object = new_objects_ / sha1.substr(0, 2) / sha1;
+        auto object = new_objects_ / sha1.substr(0, 2) / sha1;
         const auto info = os::file_info(object);
         if (!info || !info->is_file() || info->size != entry.info.size) {
             return std::nullopt;
@@ -192,6 +192,12 @@ Result<Counters> copy_all(std::vector<os::DirEntry> entries, const fs::path& cur
 }
 
 } // namespace
+
+std::string debug_text(const MoveReport& report)
+{
+    return fmt::format("MoveReport {{ method: \"{}\", entries: {}, files: {}, bytes: {}, relinked: {} }}",
+                       enum_name(report.method), report.entries, report.files, report.bytes, report.relinked);
+}
 
 Result<void> check_data_dir_target(const fs::path& current, const fs::path& target, const fs::path& default_home)
 {

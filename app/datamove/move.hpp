@@ -25,6 +25,9 @@ struct MoveReport {
     std::uint64_t relinked = 0;
 };
 
+/// `MoveReport { method: "copy", entries: 3, files: 10, bytes: 2048, relinked: 0 }`, for the log.
+std::string debug_text(const MoveReport& report);
+
 /// Whether `target` may become the data folder in place of `current`: another folder, neither inside the other, with
 /// no ":" in its path (that separates the paths the game is given), and missing or empty. A pointer file in the
 /// default folder does not count as content, so that the data can move back there.

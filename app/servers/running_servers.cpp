@@ -193,6 +193,15 @@ bool RunningServers::is_running(const std::string& id)
     return false;
 }
 
+bool RunningServers::any_running()
+{
+    std::vector<std::string> ids;
+    for (const auto& [id, entry] : *running_.lock()) {
+        ids.push_back(id);
+    }
+    return std::ranges::any_of(ids, [this](const std::string& id) { return is_running(id); });
+}
+
 Result<void> RunningServers::send_line(const std::string& id, std::string_view line)
 {
     const auto entry = find(id);

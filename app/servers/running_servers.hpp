@@ -55,6 +55,8 @@ public:
 
     /// Also while it starts or stops. A process found ended leaves the table, and its lines are kept.
     bool is_running(const std::string& id);
+    /// Whether any server runs, starts or stops.
+    bool any_running();
 
     /// One line, without line breaks and cut to 1000 characters.
     Result<void> send_line(const std::string& id, std::string_view line);

@@ -1,5 +1,6 @@
 #include "app/datamove/cmd_datamove.hpp"
 #include "app/datamove/move.hpp"
+#include "app/play/running_games.hpp"
 #include "app/startup/data_dir.hpp"
 #include "app/startup/startup.hpp"
 #include "app/tests/test_app.hpp"
@@ -149,6 +150,8 @@ TEST_F(DataMove, CopiesAcrossFileSystemsLinkingOnlyWhatMatchesTheStore)
     EXPECT_EQ(report.method, MoveMethod::copy);
     EXPECT_EQ(report.files, 8);
     EXPECT_EQ(report.relinked, 2);
+    EXPECT_EQ(debug_text(report), R"(MoveReport { method: "copy", entries: 5, files: 8, bytes: )" +
+                                      std::to_string(report.bytes) + ", relinked: 2 }");
     DataFixture::expect_whole(target);
     const auto object = target / fs::relative(data.object, current);
     EXPECT_TRUE(os::same_file(target / "instances/vanilla/minecraft/mods/on.jar", object));
@@ -254,6 +257,11 @@ TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
     EXPECT_EQ(call("move_data_dir").error().reason(), "busyMove");
     release = true;
     release.notify_all();
+    while (std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active)) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::ignore = app.part<RunningGames>().add("survival");
+    EXPECT_EQ(call("move_data_dir").error().reason(), "busyMove");
 
     app.part<Startup>().data_dir_source = DataDirSource::env;
     EXPECT_EQ(call("pick_data_dir").error().reason(), "dataDirEnv");

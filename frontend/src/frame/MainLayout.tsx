@@ -3,6 +3,7 @@ import { AppReportBanner } from '../screens/reports/ReportDecision';
 import { PlayBar } from '../screens/play/PlayBar';
 import { useRoute } from '../stores/route';
 import { Rail } from './Rail';
+import { UpdateBanner } from './UpdateBanner';
 
 export function MainLayout() {
   const route = useRoute();
@@ -12,6 +13,7 @@ export function MainLayout() {
       <main>
         <AppReportBanner />
         <Screen route={route} />
+        <UpdateBanner />
       </main>
       <PlayBar />
     </div>

@@ -44,5 +44,6 @@ export { default as src } from './src.json';
 export { default as stage } from './stage.json';
 export { default as task } from './task.json';
 export { default as time } from './time.json';
+export { default as upd } from './upd.json';
 export { default as win } from './win.json';
 export { default as worlds } from './worlds.json';

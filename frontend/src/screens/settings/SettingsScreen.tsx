@@ -4,6 +4,7 @@ import { AboutPanel } from './AboutPanel';
 import { GamePanel } from './GamePanel';
 import { LauncherPanel } from './LauncherPanel';
 import { PrivacyPanel } from './PrivacyPanel';
+import { UpdatePanel } from './UpdatePanel';
 
 export function SettingsScreen() {
   return (
@@ -11,6 +12,7 @@ export function SettingsScreen() {
       <PageHeader title={textOf('set.title')} />
       <GamePanel />
       <LauncherPanel />
+      <UpdatePanel />
       <PrivacyPanel />
       <AboutPanel />
     </Page>

@@ -1,0 +1,399 @@
+#include "app/updater/updater.hpp"
+
+#include "app/core/app_state.hpp"
+#include "app/core/commands.hpp"
+#include "app/core/jobs.hpp"
+#include "app/core/settings.hpp"
+#include "app/play/running_games.hpp"
+#include "app/startup/startup.hpp"
+#include "app/updater/signature.hpp"
+#include "q7-base/encoding.hpp"
+#include "q7-base/log.hpp"
+#include "q7-base/random.hpp"
+#include "q7-base/text.hpp"
+#include "q7-base/threads.hpp"
+#include "q7-model/endpoints.hpp"
+#include "q7-model/product.hpp"
+#include "q7-net/get.hpp"
+#include "q7-net/http_client.hpp"
+#include "q7-os/atomic_write.hpp"
+#include "q7-os/environment.hpp"
+#include "q7-os/failure.hpp"
+#include "q7-os/files.hpp"
+
+#include <charconv>
+#include <ranges>
+
+namespace q7::app {
+namespace {
+
+constexpr std::size_t install_id_digits = 32;
+constexpr std::uint32_t full_rollout = 100;
+constexpr auto default_check_delay = 4000ms;
+/// Long enough for the front end to hear that the job is done.
+constexpr auto restart_delay = 300ms;
+
+Guarded<std::string>& update_key()
+{
+    static Guarded<std::string> key;
+    return key;
+}
+
+struct Release {
+    std::string version;
+    std::string url;
+    std::string signature;
+};
+
+struct Manifest {
+    std::string version;
+    std::optional<std::string> notes;
+    std::uint32_t rollout = full_rollout;
+    std::optional<Release> release;
+};
+
+/// The last check's answer, and the release that it offered.
+struct UpdateState {
+    Guarded<std::optional<UpdateStatus>> status;
+    Guarded<std::optional<Release>> pending;
+};
+
+ErrorInfo unreadable(std::string text)
+{
+    return ErrorInfo::from_json(std::move(text), "latest.json");
+}
+
+std::optional<std::string> text_member(const json::Value& object, std::string_view key)
+{
+    const auto* value = object.find(key);
+    const auto text = value ? value->text() : std::nullopt;
+    return text ? std::optional(std::string(*text)) : std::nullopt;
+}
+
+Result<Manifest> parse_manifest(std::string_view body)
+{
+    auto parsed = json::parse_tree(body);
+    if (!parsed) {
+        return unreadable(std::move(parsed.error().message));
+    }
+    const auto& tree = *parsed;
+    if (!tree.is_object()) {
+        return unreadable("latest.json is not an object");
+    }
+    for (std::size_t i = 0; i < tree.members().size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (tree.members()[i].key == tree.members()[j].key) {
+                return unreadable("duplicate key " + tree.members()[i].key);
+            }
+        }
+    }
+    Manifest manifest;
+    const auto version = text_member(tree, "version");
+    if (!version) {
+        return unreadable("missing field `version`");
+    }
+    manifest.version = *version;
+    if (const auto* notes = tree.find("notes"); notes && !notes->is_null()) {
+        const auto text = notes->text();
+        if (!text) {
+            return unreadable("`notes` is not a text");
+        }
+        manifest.notes = std::string(*text);
+    }
+    if (const auto* rollout = tree.find("rollout")) {
+        const auto number = rollout->u64();
+        if (!number || *number > std::numeric_limits<std::uint32_t>::max()) {
+            return unreadable("`rollout` is not a whole number from 0");
+        }
+        manifest.rollout = static_cast<std::uint32_t>(*number);
+    }
+    const auto* platforms = tree.find("platforms");
+    const auto* entry = platforms && platforms->is_object() ? platforms->find(update_platform) : &tree;
+    if (entry && entry->is_object()) {
+        auto url = text_member(*entry, "url");
+        auto signature = text_member(*entry, "signature");
+        if (url && signature) {
+            manifest.release = Release{manifest.version, std::move(*url), std::move(*signature)};
+        }
+    }
+    return manifest;
+}
+
+std::string option_text(const auto& value)
+{
+    if (!value) {
+        return "None";
+    }
+    if constexpr (std::same_as<std::remove_cvref_t<decltype(*value)>, std::string>) {
+        return fmt::format("Some(\"{}\")", *value);
+    } else {
+        return fmt::format("Some({})", *value);
+    }
+}
+
+std::vector<std::uint64_t> numbers_of(std::string_view version)
+{
+    std::vector<std::uint64_t> numbers;
+    for (const auto piece : std::views::split(version, '.')) {
+        std::uint64_t number = 0;
+        const std::string_view text(piece);
+        std::from_chars(text.data(), text.data() + text.size(), number);
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
+Result<JobId> install_app_update(AppState& app);
+
+} // namespace
+
+void set_update_key(std::string key)
+{
+    *update_key().lock() = std::move(key);
+}
+
+std::string install_id(const fs::path& home)
+{
+    const auto file = home / "install-id";
+    if (const auto stored = os::read_file(file)) {
+        const auto trimmed = text::trim(*stored);
+        if (is_hex(trimmed, install_id_digits)) {
+            return std::string(trimmed);
+        }
+    }
+    auto fresh = random_hex(install_id_digits / 2);
+    std::ignore = os::write_file_atomic(file, fresh);
+    return fresh;
+}
+
+std::uint32_t rollout_bucket(std::string_view install_id)
+{
+    auto head = install_id.size() < 8 ? std::string_view("0") : install_id.substr(0, 8);
+    if (head.starts_with('+')) {
+        head.remove_prefix(1);
+    }
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(head.data(), head.data() + head.size(), number, 16);
+    if (error != std::errc() || end != head.data() + head.size() || head.empty()) {
+        number = 0;
+    }
+    return number % full_rollout;
+}
+
+std::vector<std::string> update_endpoints(std::string_view channel)
+{
+    const auto fill = [&](std::string_view pattern) { return text::replace_all(pattern, "{channel}", channel); };
+    if (const auto given = os::env_nonempty("Q7_UPDATE_ENDPOINT")) {
+        return {fill(*given)};
+    }
+    return {fill(endpoints::maker_downloads() + "/{channel}/latest.json"),
+            fill(endpoints::maker_api() + "/release/{channel}/latest.json")};
+}
+
+bool is_newer_version(std::string_view version, std::string_view current)
+{
+    const auto split = [](std::string_view text) {
+        const auto dash = text.find('-');
+        return std::pair(text.substr(0, dash), dash == std::string_view::npos ? "" : text.substr(dash + 1));
+    };
+    const auto [core, pre] = split(version);
+    const auto [current_core, current_pre] = split(current);
+    auto a = numbers_of(core);
+    auto b = numbers_of(current_core);
+    a.resize(std::max(a.size(), b.size()));
+    b.resize(a.size());
+    if (a != b) {
+        return a > b;
+    }
+    // 1.0.0-beta.2 comes before 1.0.0.
+    if (pre.empty() || current_pre.empty()) {
+        return pre.empty() && !current_pre.empty();
+    }
+    return pre > current_pre;
+}
+
+UpdateStatus run_update_check(AppState& app)
+{
+    const auto channel = std::string(enum_name(app.settings().current().update_channel));
+    const auto id = install_id(app.paths().home());
+    const auto endpoints = update_endpoints(channel);
+    UpdateStatus status{.current = std::string(product_version()),
+                        .channel = channel,
+                        .bucket = rollout_bucket(id),
+                        .endpoint = endpoints.front()};
+    if (app.part<Startup>().portable) {
+        status.state = "portable";
+        return status;
+    }
+    const auto fail = [&](const ErrorInfo& error) {
+        const auto code = error.detail("status");
+        status.state = code == "404" || code == "410" ? "noReleases" : "error";
+        if (status.state == "error") {
+            status.error = error.message;
+        }
+        return status;
+    };
+    const auto body = net::get_with_retry(app.http(), endpoints);
+    if (!body) {
+        return fail(body.error());
+    }
+    const auto manifest = parse_manifest(*body);
+    if (!manifest) {
+        return fail(manifest.error());
+    }
+    status.latest = manifest->version;
+    status.rollout = manifest->rollout;
+    status.notes = manifest->notes;
+    if (manifest->rollout == 0) {
+        status.state = "paused";
+    } else if (status.bucket >= std::min(manifest->rollout, full_rollout)) {
+        status.state = "notYet";
+    } else if (!is_newer_version(manifest->version, status.current)) {
+        status.state = "upToDate";
+    } else if (!manifest->release) {
+        status.state = "error";
+        status.error = fmt::format("the release has no package for {}", update_platform);
+    } else {
+        status.state = "available";
+        *app.part<UpdateState>().pending.lock() = manifest->release;
+    }
+    return status;
+}
+
+namespace {
+
+UpdateStatus check_and_keep(AppState& app)
+{
+    auto status = run_update_check(app);
+    *app.part<UpdateState>().status.lock() = status;
+    return status;
+}
+
+std::optional<UpdateStatus> last_app_update(AppState& app)
+{
+    return *app.part<UpdateState>().status.lock();
+}
+
+/// The package, or the failure to fetch it, which keeps its own code.
+Result<std::string> download_package(AppState& app, const Release& release, const Job& job)
+{
+    std::string package;
+    std::uint64_t total = 0;
+    net::Request request{.url = release.url, .headers = {{"Accept", "application/octet-stream"}}};
+    const auto reply = app.http().send(request, {
+                                                    .on_head = [&](const net::Reply& head) -> Result<void> {
+                                                        total = head.header_number("Content-Length").value_or(0);
+                                                        return {};
+                                                    },
+                                                    .on_piece = [&](std::string_view piece) -> Result<void> {
+                                                        package += piece;
+                                                        job.progress.bytes(package.size(), total);
+                                                        return {};
+                                                    },
+                                                });
+    if (!reply) {
+        return reply.error().error;
+    }
+    if (!reply->ok()) {
+        return net::status_error(reply->status, release.url);
+    }
+    return package;
+}
+
+ErrorInfo install_failure(ErrorInfo error, const fs::path& folder)
+{
+    return std::move(error).with_detail("reason", "updateInstall").with_detail("path", folder);
+}
+
+/// Writes the package beside the running executable under a name of its own, then renames it over that file. The
+/// running launcher keeps its old file open until it ends.
+Result<void> put_in_place(std::string_view package, const fs::path& executable)
+{
+    const auto folder = executable.parent_path();
+    const auto staged = folder / fmt::format(".{}.update-{}", executable.filename().native(), os::unique_name());
+    if (auto written = os::write_file_atomic(staged, package, os::mode_executable); !written) {
+        return install_failure(std::move(written.error()), folder);
+    }
+    if (auto renamed = os::rename_path(staged, executable); !renamed) {
+        std::ignore = os::remove_file_if_exists(staged);
+        return install_failure(std::move(renamed.error()), folder);
+    }
+    return {};
+}
+
+Result<Notes> app_update_job(AppState& app, const Release& release, const Job& job)
+{
+    const auto package = TRY(download_package(app, release, job));
+    if (auto verified = verify_minisign(package, release.signature, *update_key().lock()); !verified) {
+        return std::move(verified.error()).with_detail("reason", "updateSignature");
+    }
+    log::line("[q7] gói cập nhật {} đã kiểm chữ ký ({} byte)", release.version, package.size());
+    const auto executable = TRY(os::own_executable());
+    TRY(put_in_place(package, executable));
+    app.run_in_background("q7-restart", [&app] {
+        if (sleep_for(app.quitting(), restart_delay)) {
+            app.desktop().restart();
+        }
+    });
+    return Notes{"version:" + release.version};
+}
+
+Result<JobId> install_app_update(AppState& app)
+{
+    auto& state = app.part<UpdateState>();
+    auto release = std::exchange(*state.pending.lock(), std::nullopt);
+    if (!release) {
+        return ErrorInfo(ErrorCode::not_found, "no update to install — check for updates first");
+    }
+    if (!app.part<RunningGames>().empty()) {
+        *state.pending.lock() = std::move(release);
+        return ErrorInfo::refusal("busyUpdate", "close the game first");
+    }
+    JobSpec spec{.kind = TaskKind::appupdate, .title = release->version};
+    return app.jobs().spawn_task(
+        std::move(spec), [&app, release = *release](const Job& job) { return app_update_job(app, release, job); });
+}
+
+Duration check_delay()
+{
+    const auto text = os::env("Q7_UPDATE_DELAY_MS").value_or("");
+    auto digits = std::string_view(text);
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+    }
+    std::uint64_t ms = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return default_check_delay;
+    }
+    return std::chrono::milliseconds(ms);
+}
+
+} // namespace
+
+void register_updater_commands(Commands& commands)
+{
+    commands.async("check_app_update", check_and_keep);
+    commands.sync("last_app_update", last_app_update);
+    commands.sync("install_app_update", install_app_update);
+    commands.event(app_update_event);
+}
+
+void start_update_check(AppState& app)
+{
+    if (app.part<Startup>().portable || !app.settings().current().auto_update) {
+        return;
+    }
+    app.run_in_background("q7-update-check", [&app] {
+        if (!sleep_for(app.quitting(), check_delay())) {
+            return;
+        }
+        const auto status = check_and_keep(app);
+        log::line("[q7] kiểm cập nhật: {} (hiện {}, mới {}, kênh {}, nhóm {}, rollout {}) {}", status.state,
+                  status.current, option_text(status.latest), status.channel, status.bucket,
+                  option_text(status.rollout), option_text(status.error));
+        app.emit(app_update_event, status);
+    });
+}
+
+} // namespace q7::app

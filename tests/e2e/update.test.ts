@@ -1,0 +1,115 @@
+import { execFileSync } from 'node:child_process';
+import { copyFile, mkdir, readdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { minisign, Updates } from '../services/updates';
+import { buildDir, digest, expect, test, until } from './rig';
+
+/** Makes the folder read-only for root too, or gives false where this machine does not let us. */
+function readOnly(folder: string): boolean {
+  try {
+    execFileSync('mount', ['--bind', '-o', 'ro', folder, folder], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+const secretKey = join(buildDir, 'update-test-key', 'key.sec');
+const testKeyProgram = join(buildDir, 'korvane-launcher-test-key');
+/** Bucket 10 of the roll-out. */
+const installId = `0000000a${'0'.repeat(24)}`;
+
+test('an update signed with the real minisign replaces the executable and restarts it, one flipped byte changes nothing', async ({
+  stoppedLauncher: launcher,
+  desktop,
+  services,
+}) => {
+  const folder = desktop.path('opt', 'korvane');
+  const installed = join(folder, 'korvane-launcher');
+  await mkdir(folder, { recursive: true });
+  await copyFile(testKeyProgram, installed);
+  await desktop.write(launcher.path('install-id'), `${installId}\n`);
+  const before = digest('sha1', await readFile(installed));
+
+  // The package is another build of the launcher, so that its arrival shows in the file.
+  const newer = await readFile(join(buildDir, 'korvane-launcher'));
+  const signature = minisign(newer, secretKey);
+  const updates = new Updates(services);
+  const publish = (rollout: number | undefined, bytes = newer, sig = signature) =>
+    updates.publish('beta', { version: '9.0.0', package: bytes, signature: sig, rollout, notes: 'Faster starts.' });
+
+  publish(10);
+  await launcher.start({ executable: installed, env: { Q7_UPDATE_DELAY_MS: '0' } });
+  // The automatic check, which may end before the page listens.
+  const automatic = await until('the automatic check', () => launcher.invoke('last_app_update'));
+  expect(automatic).toMatchObject({ state: 'notYet', bucket: 10, rollout: 10, channel: 'beta' });
+  for (const [rollout, state] of [
+    [0, 'paused'],
+    [250, 'available'],
+    [undefined, 'available'],
+    [11, 'available'],
+  ] as const) {
+    publish(rollout);
+    expect(await launcher.invoke('check_app_update'), `rollout ${rollout}`).toMatchObject({
+      state,
+      latest: '9.0.0',
+      rollout: rollout ?? 100,
+      notes: 'Faster starts.',
+    });
+  }
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+  await launcher.sees('Version 9.0.0 is here');
+  await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+  await launcher.sees('Version 9.0.0 is ready to install.');
+  await launcher.screenshotThemes('update-banner');
+
+  const flipped = Buffer.from(newer);
+  flipped[flipped.length >> 1]! ^= 1;
+  publish(100, flipped);
+  await launcher.invoke('check_app_update');
+  const refused = await launcher.job(await launcher.invoke('install_app_update'), 'failed');
+  expect(refused.error).toMatchObject({ code: 'hashMismatch', context: { reason: 'updateSignature' } });
+  expect(digest('sha1', await readFile(installed))).toBe(before);
+
+  publish(100);
+  const mend = services.fail('korvane-launcher-9.0.0', 503);
+  await launcher.invoke('check_app_update');
+  const unreachable = await launcher.job(await launcher.invoke('install_app_update'), 'failed');
+  expect(unreachable.error?.code).toBe('http');
+  expect(await readdir(folder)).toEqual(['korvane-launcher']);
+
+  mend();
+  if (readOnly(folder)) {
+    try {
+      await launcher.invoke('check_app_update');
+      const unwritable = await launcher.job(await launcher.invoke('install_app_update'), 'failed');
+      expect(unwritable.error?.context.reason).toBe('updateInstall');
+    } finally {
+      execFileSync('umount', [folder]);
+    }
+  }
+  expect(digest('sha1', await readFile(installed))).toBe(before);
+
+  // Signatures also come in Base64, as some services keep them.
+  publish(100, newer, Buffer.from(signature).toString('base64'));
+  await launcher.invoke('check_app_update');
+  const updated = await launcher.job(await launcher.invoke('install_app_update'));
+  expect(updated.notes).toEqual(['version:9.0.0']);
+  await launcher.program.ended();
+  await launcher.attach();
+  expect(digest('sha1', await readFile(installed))).toBe(digest('sha1', newer));
+  expect(await readdir(folder)).toEqual(['korvane-launcher']);
+});
+
+test('a build without a key installs no update', async ({ stoppedLauncher: launcher, services }) => {
+  const newer = await readFile(join(buildDir, 'korvane-launcher'));
+  new Updates(services).publish('beta', { version: '9.0.0', package: newer, signature: minisign(newer, secretKey) });
+  await launcher.start({ env: { Q7_UPDATE_DELAY_MS: '0' } });
+  expect((await launcher.invoke('check_app_update')).state).toBe('available');
+  const refused = await launcher.job(await launcher.invoke('install_app_update'), 'failed');
+  expect(refused.error?.context.reason).toBe('updateSignature');
+  expect((await launcher.rejection('install_app_update')).message).toBe(
+    'no update to install — check for updates first',
+  );
+});
