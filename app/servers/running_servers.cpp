@@ -5,6 +5,7 @@
 #include "q7-os/file.hpp"
 #include "q7-os/files.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
