@@ -6,6 +6,7 @@
 #include "app/diag/support_text.hpp"
 #include "app/report/reports.hpp"
 #include "app/report/sender.hpp"
+#include "app/updater/updater.hpp"
 #include "q7-base/encoding.hpp"
 #include "q7-base/guarded.hpp"
 #include "q7-base/log.hpp"

@@ -3,6 +3,7 @@
 #include "app/core/app_state.hpp"
 #include "app/diag/support_text.hpp"
 #include "app/perf/machine_facts.hpp"
+#include "app/updater/updater.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/random.hpp"
 #include "q7-base/text.hpp"
@@ -20,11 +21,6 @@
 
 namespace q7::app {
 namespace {
-
-bool is_hex_id(std::string_view text)
-{
-    return text.size() == 32 && std::ranges::all_of(text, text::is_hex_digit);
-}
 
 std::string gpu_tier(const perf::HardwareInfo& hardware)
 {
@@ -142,21 +138,6 @@ void Reports::wait(const std::stop_token& stop, std::optional<Duration> longest)
         woken_.wait(lock, stop, woken);
     }
     wake_given_ = false;
-}
-
-std::string install_id(const fs::path& data_dir)
-{
-    const auto path = data_dir / "install-id";
-    if (const auto text = os::read_file(path)) {
-        const auto trimmed = text::trim(*text);
-        if (is_hex_id(trimmed)) {
-            return std::string(trimmed);
-        }
-    }
-    auto id = random_hex(16);
-    (void)os::create_dirs(data_dir);
-    (void)report::write_report_file(path, id);
-    return id;
 }
 
 report::MachineFacts machine_facts(AppState& app)

@@ -66,9 +66,6 @@ private:
     Guarded<std::optional<std::string>> last_report_id_;
 };
 
-/// The 32 hexadecimal digits in `install-id`, made and kept on first use.
-std::string install_id(const fs::path& data_dir);
-
 report::MachineFacts machine_facts(AppState& app);
 
 /// The run's crash report, fatal-error log and launcher log, then the game's latest.log, each its last 4 MiB.
