@@ -29,6 +29,8 @@ struct Feature {
 };
 
 constexpr Feature features[] = {
+    // First, so that its panic hook hears of every panic.
+    {register_report_commands, start_reports},
     {register_startup_commands, start_startup_tasks},
     {register_window_commands},
     {register_link_commands},
@@ -42,7 +44,6 @@ constexpr Feature features[] = {
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands},
-    {register_report_commands, start_reports},
     {register_skin_commands},
     {register_world_commands},
     {register_server_list_commands},
