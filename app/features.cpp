@@ -34,6 +34,8 @@ struct Feature {
 };
 
 constexpr Feature features[] = {
+    // First, so that its panic hook hears of every panic.
+    {register_report_commands, start_reports},
     {register_startup_commands, start_startup_tasks},
     {register_window_commands},
     {register_link_commands},
@@ -48,7 +50,6 @@ constexpr Feature features[] = {
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands},
-    {register_report_commands, start_reports},
     {register_datamove_commands},
     {register_updater_commands, start_update_check},
     {register_skin_commands},

@@ -184,7 +184,7 @@ std::string report_summary_line(AppState& app)
 
 std::optional<std::string> resolve_report_instance(AppState& app, const std::optional<std::string>& instance)
 {
-    const auto id = instance ? instance : app.settings().current().selected_instance;
+    auto id = instance ? instance : app.settings().current().selected_instance;
     if (!id || !normalize_rel_path(*id) || !os::is_file(app.paths().instance_json_path(*id))) {
         return std::nullopt;
     }

@@ -42,6 +42,31 @@ SubmitFailure service_failure(const ApiError& error, int status, std::optional<s
             .status = static_cast<std::uint16_t>(status)};
 }
 
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+Fields form_fields(const ManualReport& report, const std::string& challenge, const std::string& nonce)
+{
+    Fields fields{{"description", report.description}, {"category", report.category}, {"source", "launcher"}};
+    const auto add = [&](std::string name, std::string_view value) {
+        if (!value.empty()) {
+            fields.emplace_back(std::move(name), std::string(value));
+        }
+    };
+    add("steps", text::trim(report.steps));
+    add("email", text::trim(report.email));
+    add("app_version", report.app_version);
+    add("os", report.os);
+    if (report.crash_ref) {
+        fields.emplace_back("crash_ref", *report.crash_ref);
+    }
+    if (report.install_id) {
+        fields.emplace_back("install_id", *report.install_id);
+    }
+    fields.emplace_back("pow_challenge", challenge);
+    fields.emplace_back("pow_nonce", nonce);
+    return fields;
+}
+
 ApiError read_api_error(std::string_view body)
 {
     return json::parse<ApiError>(body, "report service").value_or(ApiError{});
@@ -57,7 +82,7 @@ std::optional<std::string> solve_pow(std::string_view challenge, std::uint32_t b
         if ((n & 0xffff) == 0 && stop.stop_requested()) {
             return std::nullopt;
         }
-        const auto nonce = fmt::format("{:x}", n);
+        auto nonce = fmt::format("{:x}", n);
         hasher.update(challenge);
         hasher.update(":");
         hasher.update(nonce);
@@ -123,25 +148,7 @@ std::variant<Submitted, SubmitFailure> submit_manual_report(const ReportClient& 
         if (!nonce) {
             return network_failure("the launcher is quitting");
         }
-        std::vector<std::pair<std::string, std::string>> fields{
-            {"description", report.description}, {"category", report.category}, {"source", "launcher"}};
-        const auto add = [&](std::string name, std::string_view value) {
-            if (!value.empty()) {
-                fields.emplace_back(std::move(name), std::string(value));
-            }
-        };
-        add("steps", text::trim(report.steps));
-        add("email", text::trim(report.email));
-        add("app_version", report.app_version);
-        add("os", report.os);
-        if (report.crash_ref) {
-            fields.emplace_back("crash_ref", *report.crash_ref);
-        }
-        if (report.install_id) {
-            fields.emplace_back("install_id", *report.install_id);
-        }
-        fields.emplace_back("pow_challenge", pow->challenge);
-        fields.emplace_back("pow_nonce", *nonce);
+        const auto fields = form_fields(report, pow->challenge, *nonce);
         const auto boundary = new_form_boundary();
         auto upload = client.request(net::Method::post, "/api/v1/report");
         upload.set_body("multipart/form-data; boundary=" + boundary, build_form_body(fields, report.files, boundary));

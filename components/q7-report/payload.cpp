@@ -274,6 +274,7 @@ Built build_game_crash_payload(const MachineFacts& machine, const GameCrashFacts
         payload.suspect_mod = text::to_lower(*facts.suspect);
     }
     std::vector<std::string_view> texts;
+    texts.reserve(facts.logs.size());
     for (const auto& log : facts.logs) {
         texts.push_back(log.text);
     }
@@ -397,52 +398,80 @@ bool is_error_line(std::string_view line)
            line.starts_with("Error");
 }
 
+namespace {
+
+std::optional<std::string> crash_report_signature(const diag::LogSource& report)
+{
+    const auto lines = text::lines(report.text);
+    const auto description = std::ranges::find_if(
+        lines, [](std::string_view line) { return line.size() >= 12 && line.starts_with("Description:"); });
+    const auto exception = std::ranges::find_if(lines, is_exception_line);
+    if (exception == lines.end()) {
+        return std::nullopt;
+    }
+    auto block = exception_block(lines, static_cast<std::size_t>(exception - lines.begin()));
+    return description == lines.end() ? block : fmt::format("{}\n{}", text::trim(*description), block);
+}
+
+std::optional<std::string> fatal_error_header(const diag::LogSource& hs_err)
+{
+    std::vector<std::string_view> header;
+    for (const auto line : text::lines(hs_err.text)) {
+        if (header.size() < 14 && line.starts_with('#') && text::trim(line).size() > 2) {
+            header.push_back(line);
+        }
+    }
+    return header.empty() ? std::nullopt : std::optional(text::join(header, "\n"));
+}
+
+std::optional<std::string> last_exception(const diag::LogSource& log)
+{
+    const auto lines = text::lines(log.text);
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        if (is_exception_line(lines[i]) && !trim_start(lines[i]).starts_with("Caused by:")) {
+            return exception_block(lines, i);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> last_error_lines(const diag::LogSource& log)
+{
+    constexpr std::size_t kept = 20;
+    std::vector<std::string_view> errors;
+    for (const auto line : text::lines(log.text)) {
+        if (is_error_line(line)) {
+            errors.push_back(line);
+        }
+    }
+    const auto from = errors.size() > kept ? errors.size() - kept : 0;
+    return errors.empty() ? std::nullopt : std::optional(text::join(std::span(errors).subspan(from), "\n"));
+}
+
+} // namespace
+
 std::string crash_signature_text(const std::vector<diag::LogSource>& logs, std::optional<std::int32_t> exit_code)
 {
-    if (const auto* report = find_log(logs, "crash-report")) {
-        const auto lines = text::lines(report->text);
-        const auto description = std::ranges::find_if(
-            lines, [](std::string_view line) { return line.size() >= 12 && line.starts_with("Description:"); });
-        const auto exception = std::ranges::find_if(lines, is_exception_line);
-        if (exception != lines.end()) {
-            auto block = exception_block(lines, static_cast<std::size_t>(exception - lines.begin()));
-            return description == lines.end() ? block : fmt::format("{}\n{}", text::trim(*description), block);
-        }
+    const auto from = [&](std::string_view name, auto extract) -> std::optional<std::string> {
+        const auto* log = find_log(logs, name);
+        return log ? extract(*log) : std::nullopt;
+    };
+    auto found = from("crash-report", crash_report_signature);
+    if (!found) {
+        found = from("hs_err", fatal_error_header);
     }
-    if (const auto* hs_err = find_log(logs, "hs_err")) {
-        std::vector<std::string_view> header;
-        for (const auto line : text::lines(hs_err->text)) {
-            if (header.size() < 14 && line.starts_with('#') && text::trim(line).size() > 2) {
-                header.push_back(line);
-            }
-        }
-        if (!header.empty()) {
-            return text::join(header, "\n");
+    for (const auto* name : {"latest.log", "launcher-log"}) {
+        if (!found) {
+            found = from(name, last_exception);
         }
     }
     for (const auto* name : {"latest.log", "launcher-log"}) {
-        if (const auto* log = find_log(logs, name)) {
-            const auto lines = text::lines(log->text);
-            for (std::size_t i = lines.size(); i-- > 0;) {
-                if (is_exception_line(lines[i]) && !trim_start(lines[i]).starts_with("Caused by:")) {
-                    return exception_block(lines, i);
-                }
-            }
+        if (!found) {
+            found = from(name, last_error_lines);
         }
     }
-    for (const auto* name : {"latest.log", "launcher-log"}) {
-        if (const auto* log = find_log(logs, name)) {
-            std::vector<std::string_view> errors;
-            for (const auto line : text::lines(log->text)) {
-                if (is_error_line(line)) {
-                    errors.push_back(line);
-                }
-            }
-            if (!errors.empty()) {
-                const auto from = errors.size() > 20 ? errors.size() - 20 : 0;
-                return text::join(std::span(errors).subspan(from), "\n");
-            }
-        }
+    if (found) {
+        return std::move(*found);
     }
     return fmt::format("Game exited abnormally (exit code {})",
                        exit_code ? std::to_string(*exit_code) : std::string("unknown"));

@@ -1,5 +1,5 @@
 import { hostname } from 'node:os';
-import { readFile, writeFile } from 'node:fs/promises';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { gunzipSync } from 'node:zlib';
 import { ReportService } from '../services/reports';
 import { expect, Reply, test } from './rig';
@@ -148,4 +148,28 @@ test('a problem report with a picture of the window passes the proof of work', a
   await launcher.screenshotThemes('settings-privacy');
   await launcher.click('Notices');
   await launcher.screenshotThemes('about-notices');
+});
+
+test('a panic of the launcher becomes a report at the next start', async ({ stoppedLauncher, services }) => {
+  const service = new ReportService(services);
+  const launcher = await stoppedLauncher.start({ env: { ...REPORTS_AT_ONCE, Q7_TEST_PANIC_MS: '1' } });
+  const panics = () =>
+    readdir(launcher.path('reports')).then(
+      (names) => names.filter((name) => name.startsWith('panic-')),
+      () => [],
+    );
+  await until(async () => (await panics()).length === 1);
+
+  await launcher.restart({ env: REPORTS_AT_ONCE });
+  await until(async () => (await launcher.invoke('report_pending')).some((report) => report.instance === null));
+  expect(await panics()).toEqual([]);
+  await launcher.invoke('set_nick', { nick: 'Kestrel7' });
+  await launcher.reload();
+  await launcher.sees('A report of a launcher error is ready');
+  await launcher.screenshotThemes('report-banner');
+  await launcher.click('Send this one');
+  await launcher.event('q7-report', (event) => event.kind === 'sent');
+  expect(service.crashes[0]).toMatchObject({ kind: 'launcher_error', consent: 'once' });
+  expect(service.crashes[0]?.signature).toMatch(/^launcher panic \(version [^)]+\): Q7_TEST_PANIC_MS/);
+  await launcher.seesNo('A report of a launcher error is ready');
 });

@@ -1,5 +1,6 @@
 #include "app/accounts/accounts.hpp"
 #include "app/core/settings.hpp"
+#include "app/report/panic_reports.hpp"
 #include "app/report/reports.hpp"
 #include "app/report/sender.hpp"
 #include "app/tests/test_app.hpp"
@@ -8,10 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 namespace q7::app {
 namespace {
 
 using report::Folder;
+
+/** Whether a time that was `seconds` ahead when it was set is still so, give or take the second that may have begun. */
+bool seconds_ahead(std::int64_t difference, std::int64_t seconds)
+{
+    return difference == seconds || difference == seconds - 1;
+}
 
 class Reporting : public TestApp {
 protected:
@@ -123,19 +133,22 @@ TEST_F(Reporting, SenderEndsEachAnswerAsTheServiceAsks)
     EXPECT_EQ(requests[1].header("user-agent").rfind("Korvane-Launcher/", 0), 0U);
     auto item = queue().list_report_dir(Folder::queue).at(0);
     EXPECT_EQ(item.attempts, 1U);
-    EXPECT_EQ(item.next_at - report::report_now(), 60);
+    EXPECT_TRUE(seconds_ahead(item.next_at - report::report_now(), 60));
     EXPECT_FALSE(item.built.payload.log_gz_b64);
 
     queue().clear_retry_waits();
     service.reply("POST /api/v1/crash", {.status = 500, .body = R"({"error":"busy","retry_after":-5})"});
     run_report_pass(app);
-    EXPECT_EQ(queue().list_report_dir(Folder::queue).at(0).next_at - report::report_now(), 1);
+    EXPECT_TRUE(seconds_ahead(queue().list_report_dir(Folder::queue).at(0).next_at - report::report_now(), 1));
 
     queue().clear_retry_waits();
     service.reply("POST /api/v1/crash", {.status = 429, .headers = {{"Retry-After", "0"}}});
-    EXPECT_EQ(run_report_pass(app), report::report_now() + 1);
-    EXPECT_EQ(queue().read_backoff(), report::report_now() + 1);
+    const auto wait_end = run_report_pass(app);
+    ASSERT_TRUE(wait_end);
+    EXPECT_TRUE(seconds_ahead(*wait_end - report::report_now(), 1));
+    EXPECT_EQ(queue().read_backoff(), *wait_end);
     service.forget_requests();
+    queue().write_backoff(report::report_now() + 100);
     EXPECT_TRUE(run_report_pass(app));
     EXPECT_EQ(service.count(), 0U);
 
@@ -212,6 +225,33 @@ TEST_F(Reporting, TypedTextLosesKnownNamesWithoutTheLog)
     EXPECT_EQ(form.find("description")->second, "<player> cannot join");
     EXPECT_EQ(form.find("category")->second, "other");
     EXPECT_FALSE(form.contains("launcher-window.png"));
+}
+
+TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)
+{
+    const auto log = home / "huge.log";
+    {
+        std::ofstream out(log);
+        out.seekp(64LL << 30);
+        out << "the end\n";
+    }
+    diag::LastCrash crash{.at = now()};
+    crash.log_file = log.string();
+    const auto logs = collect_report_logs(app, "a", crash);
+    ASSERT_EQ(logs.size(), 1U);
+    EXPECT_EQ(logs[0].text.size(), 4U << 20);
+    EXPECT_TRUE(logs[0].text.ends_with("the end\n"));
+
+    write_panic_report(home.path(), {.where = "worker", .what = "boom"});
+    test::write(home / "reports/panic-x.json", "[]");
+    test::write(home / "reports/panic-y.json", "not json");
+    const auto records = take_panic_reports(home.path());
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_TRUE(test::files_below(home / "reports").empty());
+    std::vector<std::string> texts{panic_report_text(records[0]), panic_report_text(records[1])};
+    std::ranges::sort(texts);
+    EXPECT_EQ(texts[1], "launcher panic (version ?): ?\n  at ?\n  thread: ?");
+    EXPECT_TRUE(texts[0].ends_with("): boom\n  at worker\n  thread: app-tests")) << texts[0];
 }
 
 TEST(ReportClient, AnswersAndWaits)

@@ -1,10 +1,11 @@
 import { useEffect, useState } from 'react';
 import { api } from '../../api/bridge';
 import { toErrorInfo } from '../../api/errors';
-import type { ErrorInfo, ManualContext, Submitted } from '../../api/generated';
+import type { ManualContext, Submitted } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { toastError, toastFailure } from '../../stores/toasts';
 import { Button, Checkbox, Dialog, Field, Note, Select, TextArea, TextField, useFlash } from '../../ui';
+import { failureText } from './reportTexts';
 import './reports.css';
 
 const CATEGORIES = ['crash', 'install', 'update', 'account', 'mods', 'performance', 'privacy', 'other'] as const;
@@ -12,27 +13,6 @@ const LONGEST_TEXT = 5000;
 const LONGEST_EMAIL = 200;
 const SHORTEST_DESCRIPTION = 10;
 const SETTLE_MS = 120;
-const SECONDS_PER_MINUTE = 60;
-const DEFAULT_WAIT_S = 3600;
-
-/** The words for a refused report. */
-export function failureText({ message, context }: ErrorInfo): string {
-  switch (context.reason) {
-    case 'report_html_not_allowed':
-      return textOf('rp.err.html');
-    case 'report_rate_limited': {
-      const seconds = Number(context.retryAfter ?? DEFAULT_WAIT_S);
-      return textOf('rp.err.rate', { min: Math.max(1, Math.ceil(seconds / SECONDS_PER_MINUTE)) });
-    }
-    case 'report_network':
-      return textOf('rp.err.net');
-    case 'reportLength':
-      return textOf('rp.descHint');
-    default:
-      if (context.reason === 'report_bad_value' && context.field === 'email') return textOf('rp.err.email');
-      return textOf('rp.err.other', { code: context.reason?.replace(/^report_/, '') || message || '?' });
-  }
-}
 
 function Done({ receipt, onClose }: { receipt: Submitted; onClose: () => void }) {
   const [copied, flash] = useFlash();

@@ -18,6 +18,7 @@ import { useAppInfo, useSettings } from '../../stores/settings';
 import { useStore } from '../../stores/store';
 import { toastError, toastFailure } from '../../stores/toasts';
 import { Button, Dialog, IconButton, Note } from '../../ui';
+import { isNewer } from './reportTexts';
 import './reports.css';
 
 const CHOICES: readonly ReportChoice[] = ['once', 'always', 'never'];
@@ -51,23 +52,6 @@ export function DecisionButtons({ id, size }: { id: string; size?: 'small' }) {
       </Button>
     </>
   );
-}
-
-/** Whether `a` is a newer version than `b`. */
-export function isNewer(a: string, b: string): boolean {
-  const parts = (version: string) => {
-    const bare = version.replace(/^v/, '');
-    const cut = bare.search(/[-+]/);
-    const core = (cut < 0 ? bare : bare.slice(0, cut)).split('.');
-    const numbers = [0, 1, 2].map((i) => Number.parseInt(core[i] ?? '', 10) || 0);
-    return { numbers, pre: cut < 0 ? null : bare.slice(cut + 1) };
-  };
-  const [x, y] = [parts(a), parts(b)];
-  for (let i = 0; i < 3; i++) {
-    if (x.numbers[i] !== y.numbers[i]) return (x.numbers[i] ?? 0) > (y.numbers[i] ?? 0);
-  }
-  if (x.pre === null || y.pre === null) return x.pre === null && y.pre !== null;
-  return x.pre > y.pre;
 }
 
 function KnownIssueBox({ issue }: { issue: KnownIssue }) {
