@@ -1,12 +1,14 @@
 #include "app/diag/fix_job.hpp"
 
 #include "app/core/app_state.hpp"
+#include "app/content/catalogs.hpp"
 #include "app/core/settings.hpp"
 #include "app/diag/crash_rules.hpp"
 #include "app/diag/repair_job.hpp"
 #include "app/play/game_services.hpp"
 #include "app/play/install_job.hpp"
 #include "q7-base/text.hpp"
+#include "q7-content/install/install.hpp"
 #include "q7-diag/crash_files.hpp"
 #include "q7-diag/fixes.hpp"
 #include "q7-diag/last_crash.hpp"
@@ -76,6 +78,20 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
         .repair_files = [&](const Instance& each) -> Result<std::uint64_t> {
             const auto repaired = TRY(repair_instance_files(app, each, job.progress));
             return repaired.version_fetched + repaired.content.content_fixed;
+        },
+        .modrinth = &catalogs(app).modrinth,
+        .install_project = [&](Instance& each, std::string_view project) -> Result<std::vector<std::string>> {
+            TRY(app.instances().change(id, [&](Instance& saved) -> Result<void> {
+                saved = each;
+                return {};
+            }));
+            const auto installed = TRY(content::install_project_version(install_context(app, job.progress), id, project));
+            each = TRY(app.instances().load(id));
+            std::vector<std::string> files;
+            for (const auto& file : installed.files) {
+                files.push_back(file.file.str());
+            }
+            return files;
         },
     };
     const auto outcome = TRY(diag::apply_fix(context, instance, diagnosis));

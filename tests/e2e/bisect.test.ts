@@ -74,7 +74,7 @@ test('a cancelled bisect leaves no game running, and a killed launcher gets the 
   stoppedLauncher,
 }) => {
   const launcher = await stoppedLauncher.start(quickRounds);
-  const instance = await withMods(launcher, 4, { b: ['sleep 600'] });
+  const instance = await withMods(launcher, 4, { b: ['sleep 600000'] });
   const before = await modNames(instance);
 
   const job = await launcher.invoke('bisect_start', { id: instance.id });

@@ -77,3 +77,25 @@ TEST(Fixes, ASwitchedOffFileIsNeverReplaced)
 
 } // namespace
 } // namespace q7::diag
+
+namespace q7::diag {
+namespace {
+
+TEST(Fixes, AMissingModIsLookedForUnderTheSlugsItIsLikelyToHave)
+{
+    using Case = std::tuple<std::string_view, std::optional<std::string>, std::vector<std::string>>;
+    for (const auto& [id, name, candidates] : std::vector<Case>{
+             {"fabric-networking-api-v1", std::nullopt, {"fabric-api"}},
+             {"fabric-api-base", "Fabric API", {"fabric-api"}},
+             {"fabric-rendering-v", std::nullopt, {"fabric-api"}},
+             {"fabric-renderer", std::nullopt, {"fabric-renderer"}},
+             {"cloth_config", std::nullopt, {"cloth-config"}},
+             {"my_mod", "My Mod!", {"my_mod", "my-mod"}},
+             {"wicks", "Wax & Wicks", {"wicks", "wax-wicks"}},
+         }) {
+        EXPECT_EQ(dependency_candidates(id, name), candidates) << id;
+    }
+}
+
+} // namespace
+} // namespace q7::diag

@@ -25,6 +25,7 @@ const AUTOMATIC_FIXES = new Set([
   'switch_loader_hint',
   'remove_duplicate',
   'repair_files',
+  'install_dep',
 ]);
 
 function heading({ at, fixed }: LastCrash): string {
