@@ -1,7 +1,7 @@
 #include "app/diag/fix_job.hpp"
 
-#include "app/core/app_state.hpp"
 #include "app/content/catalogs.hpp"
+#include "app/core/app_state.hpp"
 #include "app/core/settings.hpp"
 #include "app/diag/crash_rules.hpp"
 #include "app/diag/repair_job.hpp"
@@ -41,7 +41,8 @@ std::vector<diag::LogSource> collect_crash_logs(const AppState& app, std::string
 }
 
 /// Installs the game version, as the next start would, for the Java release that it names.
-Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance, const ProgressReporter& progress)
+Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance,
+                                                  const ProgressReporter& progress)
 {
     auto& [meta, java] = app.part<GameServices>();
     const auto installed =
@@ -85,9 +86,11 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
                 saved = each;
                 return {};
             }));
-            const auto installed = TRY(content::install_project_version(install_context(app, job.progress), id, project));
+            const auto installed =
+                TRY(content::install_project_version(install_context(app, job.progress), id, project));
             each = TRY(app.instances().load(id));
             std::vector<std::string> files;
+            files.reserve(installed.files.size());
             for (const auto& file : installed.files) {
                 files.push_back(file.file.str());
             }

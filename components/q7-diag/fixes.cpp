@@ -2,9 +2,9 @@
 
 #include "q7-base/text.hpp"
 #include "q7-content/folder/entries.hpp"
-#include "q7-content/mods/metadata.hpp"
 #include "q7-content/install/choose.hpp"
 #include "q7-content/modrinth/api.hpp"
+#include "q7-content/mods/metadata.hpp"
 #include "q7-content/mods/version_range.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
@@ -12,8 +12,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <set>
 #include <ranges>
+#include <set>
 
 namespace q7::diag {
 
@@ -269,10 +269,9 @@ std::vector<std::string> dependency_candidates(std::string_view id, const std::o
 
 bool can_apply(std::string_view kind)
 {
-    static constexpr std::string_view kinds[] = {"remove_jvm_arg",   "raise_memory",      "set_java",
-                                                 "update_loader",    "disable_mod",       "switch_loader_hint",
-                                                 "remove_duplicate", "update_gpu_driver", "repair_files",
-                                                 "install_dep"};
+    static constexpr std::string_view kinds[] = {
+        "remove_jvm_arg",     "raise_memory",     "set_java",          "update_loader", "disable_mod",
+        "switch_loader_hint", "remove_duplicate", "update_gpu_driver", "repair_files",  "install_dep"};
     return std::ranges::find(kinds, kind) != std::end(kinds);
 }
 

@@ -25,10 +25,11 @@ TEST(Fixes, RaiseMemoryDoublesWithinHalfTheMachine)
 TEST(Fixes, ChangeTheRecordAsTheRuleSays)
 {
     const test::TempDir game;
-    const FixContext context{.game_dir = game.path(),
-                             .ram_mb = 16384,
-                             .automatic_heap_mb = 6000,
-                             .version_java = [](const Instance&) -> Result<std::optional<std::uint32_t>> { return 17; }};
+    const FixContext context{
+        .game_dir = game.path(),
+        .ram_mb = 16384,
+        .automatic_heap_mb = 6000,
+        .version_java = [](const Instance&) -> Result<std::optional<std::uint32_t>> { return 17; }};
     auto instance = new_instance("a", "A", "1.21.1");
     instance.jvm_args = {"-Xms2G", "-Xmx4G"};
 
