@@ -78,3 +78,34 @@ test('a mod that the log says is missing is installed from the catalog by the fi
   expect(fix?.notes.slice(1).every((note) => note.startsWith('change:installed:mods/'))).toBe(true);
   expect((await launcher.invoke('content_rows', { id: instance.id })).map(({ slug }) => slug)).toContain('wicks');
 });
+
+test('a crash that a downloaded rule knows shows what helped others', async ({ launcher }) => {
+  const rule = {
+    id: 'crashkv.boom',
+    match: ['Boom (?P<x>\\d+)'],
+    explain: {},
+    title: 'Lamps explode on start',
+    family: 'mods',
+    url: 'https://help.korvane.invalid/lamps',
+    steps: ['Update **Lamps** to 2.0', 'Remove `lamps.cfg` from the config folder', 'Start again', 'Ask', 'Fifth'],
+  };
+  await mkdir(launcher.path('meta', 'diag'), { recursive: true });
+  await writeFile(
+    launcher.path('meta', 'diag', 'crashkv.json'),
+    JSON.stringify({ version: 1, mode: 'append', rules: [rule] }),
+  );
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+  await launcher.job(await launcher.invoke('install_instance', { id: instance.id }));
+  await mkdir(instance.path('mods'), { recursive: true });
+  await writeFile(instance.path('mods', 'lamps.jar'), modJar({ id: 'lamps', orders: ['crash Boom 42'] }));
+  await launcher.job(await instance.launch(), 'failed');
+  expect((await launcher.invoke('last_crash', { id: instance.id }))?.similar).toMatchObject({ source: 'local' });
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('Lamps explode on start');
+  await launcher.seesNo('Fifth');
+  await launcher.screenshotThemes('crash-similar');
+  await launcher.click('Read more');
+  await expect.poll(() => launcher.desktop.opened()).toContain(rule.url);
+});
