@@ -144,7 +144,8 @@ Result<diag::RoundResult> launch_round(const RoundLauncher& launcher, const diag
     TRY(diag::apply_enabled_set(launcher.mods_dir, *launcher.graph, on));
     auto prepared = TRY(prepare_launch(launcher.app, launcher.request, launcher.job.progress));
     const auto round_start = now();
-    auto game = TRY(launch::spawn_game_process(prepared.start, {launcher.job.progress, os::env_flag("Q7_GAME_OFFSCREEN")}));
+    auto game =
+        TRY(launch::spawn_game_process(prepared.start, {launcher.job.progress, os::env_flag("Q7_GAME_OFFSCREEN")}));
     const auto started = Clock::now();
     const auto& launch_log = prepared.start.log_file;
     const auto& times = launcher.times;
@@ -162,8 +163,9 @@ Result<diag::RoundResult> launch_round(const RoundLauncher& launcher, const diag
             result = {true, marker ? "exit: " + *marker : "exit"};
             break;
         }
-        if (const auto marker = diag::find_crash_marker(tail(launch_log, 256 * KiB) +
-                                                        diag::read_tail_written_since(launcher.latest_log, 128 * KiB, round_start))) {
+        if (const auto marker =
+                diag::find_crash_marker(tail(launch_log, 256 * KiB) +
+                                        diag::read_tail_written_since(launcher.latest_log, 128 * KiB, round_start))) {
             result = {true, "marker: " + *marker};
             break;
         }
@@ -212,9 +214,8 @@ Result<Notes> run_bisect(AppState& app, const Job& job, const std::string& id, c
     TRY(diag::write_bisect_snapshot(paths, id));
 
     auto graph = diag::build_mod_graph(diag::list_mod_nodes(mods_dir));
-    RoundLauncher launcher{
-        app, job, std::move(request), mods_dir, paths.game_dir(id) / "logs" / "latest.log", nullptr, cancel,
-        bisects.times};
+    RoundLauncher launcher{app,     job,    std::move(request), mods_dir, paths.game_dir(id) / "logs" / "latest.log",
+                           nullptr, cancel, bisects.times};
     diag::BisectSearch search(
         std::move(graph), [&](const diag::NodeSet& on, const diag::RoundInfo&) { return launch_round(launcher, on); },
         [&](const diag::RoundInfo& info) {
@@ -263,10 +264,11 @@ Result<JobId> bisect_start(AppState& app, std::string_view raw_id)
     bisects.set_flag(id, flag);
     diag::remove_bisect_report(app.paths(), id);
     JobSpec spec{.kind = TaskKind::bisect, .instance = id, .title = app.instances().name_or_id(id)};
-    auto started = app.jobs().spawn_task(std::move(spec), [&app, &bisects, id, flag, account = std::move(account)](const Job& job) {
-        const ScopeExit forget([&] { bisects.forget(id, flag); });
-        return run_bisect(app, job, id, account, *flag);
-    });
+    auto started = app.jobs().spawn_task(std::move(spec),
+                                         [&app, &bisects, id, flag, account = std::move(account)](const Job& job) {
+                                             const ScopeExit forget([&] { bisects.forget(id, flag); });
+                                             return run_bisect(app, job, id, account, *flag);
+                                         });
     if (!started) {
         bisects.forget(id, flag);
     }
@@ -333,7 +335,8 @@ void restore_interrupted_bisects(AppState& app, std::span<const std::string> ids
 {
     for (const auto& id : ids) {
         if (!app.jobs().instance_is_busy(id) && diag::has_bisect_state(app.paths(), id)) {
-            log::if_failed(diag::restore_bisect_snapshot(app.paths(), id), "mods of an interrupted search not restored");
+            log::if_failed(diag::restore_bisect_snapshot(app.paths(), id),
+                           "mods of an interrupted search not restored");
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "app/diag/fix_job.hpp"
 
+#include "app/content/catalogs.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/settings.hpp"
 #include "app/diag/crash_rules.hpp"
@@ -7,6 +8,7 @@
 #include "app/play/game_services.hpp"
 #include "app/play/install_job.hpp"
 #include "q7-base/text.hpp"
+#include "q7-content/install/install.hpp"
 #include "q7-diag/crash_files.hpp"
 #include "q7-diag/fixes.hpp"
 #include "q7-diag/last_crash.hpp"
@@ -39,7 +41,8 @@ std::vector<diag::LogSource> collect_crash_logs(const AppState& app, std::string
 }
 
 /// Installs the game version, as the next start would, for the Java release that it names.
-Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance, const ProgressReporter& progress)
+Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance,
+                                                  const ProgressReporter& progress)
 {
     auto& [meta, java] = app.part<GameServices>();
     const auto installed =
@@ -76,6 +79,22 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
         .repair_files = [&](const Instance& each) -> Result<std::uint64_t> {
             const auto repaired = TRY(repair_instance_files(app, each, job.progress));
             return repaired.version_fetched + repaired.content.content_fixed;
+        },
+        .modrinth = &catalogs(app).modrinth,
+        .install_project = [&](Instance& each, std::string_view project) -> Result<std::vector<std::string>> {
+            TRY(app.instances().change(id, [&](Instance& saved) -> Result<void> {
+                saved = each;
+                return {};
+            }));
+            const auto installed =
+                TRY(content::install_project_version(install_context(app, job.progress), id, project));
+            each = TRY(app.instances().load(id));
+            std::vector<std::string> files;
+            files.reserve(installed.files.size());
+            for (const auto& file : installed.files) {
+                files.push_back(file.file.str());
+            }
+            return files;
         },
     };
     const auto outcome = TRY(diag::apply_fix(context, instance, diagnosis));

@@ -27,6 +27,7 @@ Result<std::vector<InstanceView>> list_instances(AppState& app)
 {
     auto list = TRY(app.instances().load_all());
     std::vector<std::string> ids;
+    ids.reserve(list.instances.size());
     for (const auto& instance : list.instances) {
         ids.push_back(instance.id);
     }

@@ -688,10 +688,11 @@ std::optional<double> startup_of(const std::string& name, const std::string& log
         secs = static_cast<double>(*millis - (static_cast<std::int64_t>(std::mktime(&copy)) * 1000)) / 1000.0;
     } else {
         const auto line_start = before.rfind('\n');
-        const std::string_view line = std::string_view(log).substr(line_start == std::string_view::npos ? 0 : line_start + 1);
+        const std::string_view line =
+            std::string_view(log).substr(line_start == std::string_view::npos ? 0 : line_start + 1);
         const auto bracket = line.find('[');
-        const auto clock = bracket == std::string_view::npos ? std::nullopt
-                                                             : parse_local(line.substr(bracket + 1, 8), "%H:%M:%S");
+        const auto clock =
+            bracket == std::string_view::npos ? std::nullopt : parse_local(line.substr(bracket + 1, 8), "%H:%M:%S");
         if (!clock || line.size() < bracket + 9) {
             return std::nullopt;
         }

@@ -2,6 +2,8 @@
 
 #include "q7-base/text.hpp"
 #include "q7-content/folder/entries.hpp"
+#include "q7-content/install/choose.hpp"
+#include "q7-content/modrinth/api.hpp"
 #include "q7-content/mods/metadata.hpp"
 #include "q7-content/mods/version_range.hpp"
 #include "q7-os/atomic_write.hpp"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <ranges>
+#include <set>
 
 namespace q7::diag {
 
@@ -126,13 +129,149 @@ Result<void> remove_duplicate(const FixContext& context, Instance& instance, con
     return {};
 }
 
+std::string slug_of_name(std::string_view name)
+{
+    std::string slug;
+    for (const char c : name) {
+        const auto lower = text::to_lower(std::string_view(&c, 1));
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (plain) {
+            slug += lower;
+        } else if (!slug.empty() && !slug.ends_with('-')) {
+            slug += '-';
+        }
+    }
+    while (slug.ends_with('-')) {
+        slug.pop_back();
+    }
+    return slug;
+}
+
+/// The Modrinth project that has a version for the instance, if any candidate or the search finds one.
+std::optional<std::string> find_dependency_project(const content::ModrinthClient& modrinth, const Instance& instance,
+                                                   std::string_view id, const std::optional<std::string>& name)
+{
+    for (const auto& candidate : dependency_candidates(id, name)) {
+        const auto project = content::modrinth_project(modrinth, candidate);
+        const auto version = project ? content::pick_release_version(modrinth, *project, instance)
+                                     : Result<std::optional<content::MrVersion>>(std::nullopt);
+        if (version && *version) {
+            return project->id;
+        }
+    }
+    const auto slug = dependency_slug(id);
+    const auto found = content::modrinth_search(modrinth, {.query = name.value_or(slug),
+                                                           .index = "relevance",
+                                                           .limit = 5,
+                                                           .offset = 0,
+                                                           .kind = ContentKind::mod,
+                                                           .mc = instance.mc,
+                                                           .loader = instance.loader.loader});
+    if (!found) {
+        return std::nullopt;
+    }
+    for (const auto& hit : found->hits) {
+        if (slug_of_name(hit.slug) == slug_of_name(slug) || (name && slug_of_name(hit.title) == slug_of_name(*name))) {
+            return hit.project_id;
+        }
+    }
+    return std::nullopt;
+}
+
+Result<void> install_dependencies(const FixContext& context, Instance& instance, const Diagnosis& diagnosis,
+                                  FixOutcome& outcome)
+{
+    const auto& fix = *diagnosis.fix;
+    const auto ids = split_mod_ids(fix_arg(fix, "mods"));
+    if (ids.empty()) {
+        return ErrorInfo(ErrorCode::parse, "rule gave no mod to install").with_detail("rule", diagnosis.rule_id);
+    }
+    if (context.modrinth == nullptr || !context.install_project) {
+        return no_auto_fix(diagnosis);
+    }
+    const auto names_arg = fix.args.find("names");
+    std::vector<std::string_view> names;
+    if (names_arg != fix.args.end() && !names_arg->second.contains('{')) {
+        names = text::split(names_arg->second, ", ");
+    }
+    std::vector<std::string> positions;
+    for (const auto piece : text::split(fix_arg(fix, "mods"), ", ")) {
+        positions.emplace_back(text::trim(piece));
+    }
+    std::set<std::string> handled;
+    for (const auto& id : ids) {
+        std::optional<std::string> name;
+        if (const auto at = std::ranges::find(positions, id); at != positions.end()) {
+            if (const auto k = static_cast<std::size_t>(at - positions.begin()); k < names.size()) {
+                name = std::string(names[k]);
+            }
+        }
+        const auto project = find_dependency_project(*context.modrinth, instance, id, name);
+        if (!project) {
+            return ErrorInfo(ErrorCode::not_found, "could not find the missing mod for this game version")
+                .with_detail("mod", id)
+                .with_detail("reason", "depNotFound");
+        }
+        if (!handled.insert(*project).second) {
+            continue;
+        }
+        for (const auto& jar : find_mod_jars(context.game_dir / "mods", id)) {
+            const auto file = text::to_valid_utf8(jar.filename().native());
+            const bool same = std::ranges::any_of(instance.content, [&](const InstalledContent& entry) {
+                const auto recorded = entry.file.str();
+                return entry.project_id == *project && recorded.substr(recorded.find_last_of('/') + 1) == file;
+            });
+            if (!same) {
+                outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, jar)));
+            }
+        }
+        for (const auto& path : TRY(context.install_project(instance, *project))) {
+            outcome.notes.push_back("installed:" + path);
+        }
+    }
+    return {};
+}
+
 } // namespace
+
+std::string dependency_slug(std::string_view id)
+{
+    if (id == "fabric" || id == "fabric_api" || id == "fabric-api-base") {
+        return "fabric-api";
+    }
+    if (id.starts_with("fabric-")) {
+        const auto last = id.substr(id.find_last_of('-') + 1);
+        if (last.starts_with('v') && std::ranges::all_of(last.substr(1), [](char c) { return c >= '0' && c <= '9'; })) {
+            return "fabric-api";
+        }
+    }
+    if (id == "cloth-config2" || id == "cloth_config") {
+        return "cloth-config";
+    }
+    return std::string(id);
+}
+
+std::vector<std::string> dependency_candidates(std::string_view id, const std::optional<std::string>& name)
+{
+    const auto slug = dependency_slug(id);
+    auto dashed = slug;
+    std::ranges::replace(dashed, '_', '-');
+    std::vector<std::string> candidates{slug, dashed};
+    if (name) {
+        if (auto named = slug_of_name(*name); !named.empty()) {
+            candidates.push_back(std::move(named));
+        }
+    }
+    const auto [first, last] = std::ranges::unique(candidates);
+    candidates.erase(first, last);
+    return candidates;
+}
 
 bool can_apply(std::string_view kind)
 {
-    static constexpr std::string_view kinds[] = {"remove_jvm_arg",   "raise_memory",      "set_java",
-                                                 "update_loader",    "disable_mod",       "switch_loader_hint",
-                                                 "remove_duplicate", "update_gpu_driver", "repair_files"};
+    static constexpr std::string_view kinds[] = {
+        "remove_jvm_arg",     "raise_memory",     "set_java",          "update_loader", "disable_mod",
+        "switch_loader_hint", "remove_duplicate", "update_gpu_driver", "repair_files",  "install_dep"};
     return std::ranges::find(kinds, kind) != std::end(kinds);
 }
 
@@ -166,7 +305,9 @@ Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, cons
         outcome.advice = true;
     } else if (fix.kind == "repair_files" && context.repair_files) {
         outcome.notes.push_back(fmt::format("repaired:{}", TRY(context.repair_files(instance))));
-    } else if (fix.kind == "install_dep" || fix.kind == "repair_files") {
+    } else if (fix.kind == "install_dep") {
+        TRY(install_dependencies(context, instance, diagnosis, outcome));
+    } else if (fix.kind == "repair_files") {
         return no_auto_fix(diagnosis);
     } else {
         return ErrorInfo(ErrorCode::unsupported, "unknown fix kind in rules").with_detail("kind", fix.kind);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "q7-content/modrinth/client.hpp"
 #include "q7-diag/diagnosis.hpp"
 #include "q7-model/instance.hpp"
 
@@ -22,6 +23,11 @@ struct FixContext {
     std::function<Result<std::optional<std::uint32_t>>(const Instance&)> version_java;
     /// Repairs the instance's files, and gives how many were fetched or placed again.
     std::function<Result<std::uint64_t>(const Instance&)> repair_files;
+    /// Where a missing mod is looked for.
+    const content::ModrinthClient* modrinth = nullptr;
+    /// Saves the record, installs the Modrinth project with what it needs, loads the record again, and gives the paths
+    /// of the installed files below the game folder.
+    std::function<Result<std::vector<std::string>>(Instance&, std::string_view project)> install_project;
 };
 
 struct FixOutcome {
@@ -47,6 +53,11 @@ std::vector<fs::path> find_mod_jars(const fs::path& mods, std::string_view id);
 
 /// The pieces between commas and blanks, without quotes, sorted and once each.
 std::vector<std::string> split_mod_ids(std::string_view mods);
+
+/// The Modrinth slug under which a mod id is most likely found.
+std::string dependency_slug(std::string_view id);
+/// The slugs to try for a missing mod, in order, without repeats in a row.
+std::vector<std::string> dependency_candidates(std::string_view id, const std::optional<std::string>& name);
 
 /// Switches a mod file off by adding ".disabled" to its name, through its content entry when it has one. A file of
 /// that name already there is never replaced.

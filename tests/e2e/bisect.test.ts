@@ -45,21 +45,37 @@ test('the bisect finds the one mod that crashes, and a pair that crashes only to
 
   const estimate = await launcher.invoke('bisect_estimate', { id: instance.id });
   expect(estimate).toMatchObject({ mods: 16, candidates: 16, rounds: 7 });
-  const { notes } = await launcher.job(await launcher.invoke('bisect_start', { id: instance.id }));
+  // No rule knows the crash, so the failed start offers the search, and the instance screen starts it.
+  const { error } = await launcher.job(await instance.launch(), 'failed');
+  expect(error?.context).toMatchObject({ bisect: 'auto' });
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('Find the broken mod in about 7 starts');
+  await launcher.screenshotThemes('bisect-offer');
+  await launcher.click({ name: 'Find the broken mod', role: 'button' });
+  const search = await until('the search', async () =>
+    (await launcher.invoke('list_tasks')).find(({ kind }) => kind === 'bisect'),
+  );
+  const { notes } = await launcher.job(search.id);
   expect(notes).toEqual(['bisect:found', 'culprit:Mod k', 'rounds:6']);
   expect(await modNames(instance)).toEqual(before);
   const { report, running } = await launcher.invoke('bisect_status', { id: instance.id });
   expect(running).toBeNull();
   expect(report).toMatchObject({ outcome: 'found', totalMods: 16, rounds: 6, restoredIdentical: true });
   expect(report?.culprits).toEqual([{ file: 'k.jar', name: 'Mod k', ids: ['k'] }]);
-  expect(report?.log.map(({ info }) => info.phase)).toEqual(['verify', 'baseline', 'search', 'search', 'search', 'search']);
+  expect(report?.log.map(({ info }) => info.phase)).toEqual([
+    'verify',
+    'baseline',
+    'search',
+    'search',
+    'search',
+    'search',
+  ]);
 
-  await launcher.reload();
-  await launcher.click('Survival');
   await launcher.sees('Mod k breaks the game');
   await launcher.screenshotThemes('bisect-panel');
   await launcher.click('Turn off');
-  await launcher.seesNo('Mod k');
+  await launcher.seesNo('Mod k breaks the game');
   expect(await modNames(instance)).toContain('k.jar.disabled');
   expect(await launcher.invoke('bisect_status', { id: instance.id })).toMatchObject({ report: null });
 
@@ -74,7 +90,7 @@ test('a cancelled bisect leaves no game running, and a killed launcher gets the 
   stoppedLauncher,
 }) => {
   const launcher = await stoppedLauncher.start(quickRounds);
-  const instance = await withMods(launcher, 4, { b: ['sleep 600'] });
+  const instance = await withMods(launcher, 4, { b: ['sleep 600000'] });
   const before = await modNames(instance);
 
   const job = await launcher.invoke('bisect_start', { id: instance.id });
@@ -88,14 +104,18 @@ test('a cancelled bisect leaves no game running, and a killed launcher gets the 
   expect((await launcher.job(job)).notes[0]).toBe('bisect:cancelled');
   expect(gamesOf(instance)).toEqual([]);
   expect(await modNames(instance)).toEqual(before);
-  expect(await launcher.invoke('bisect_status', { id: instance.id })).toMatchObject({ report: { outcome: 'cancelled' } });
+  expect(await launcher.invoke('bisect_status', { id: instance.id })).toMatchObject({
+    report: { outcome: 'cancelled' },
+  });
   await expect(launcher.rejection('bisect_cancel', { id: instance.id })).resolves.toMatchObject({ code: 'notFound' });
 
   // Now b crashes at once, and the baseline round runs with every mod switched off.
   await writeFile(instance.path('mods', 'b.jar'), modJar({ id: 'b', orders: ['crash Boom'] }));
   await launcher.invoke('bisect_start', { id: instance.id });
   await launcher.event('q7-bisect', ({ round }) => round === 2);
-  await until('the mods switched off', async () => (await modNames(instance)).every((name) => name.endsWith('.disabled')));
+  await until('the mods switched off', async () =>
+    (await modNames(instance)).every((name) => name.endsWith('.disabled')),
+  );
   await launcher.kill();
   for (const pid of gamesOf(instance)) process.kill(pid, 'SIGKILL');
 

@@ -1,5 +1,6 @@
 import { gameClasses } from '../game/build';
-import { expect, test, zip } from './rig';
+import { mkdir, writeFile } from 'node:fs/promises';
+import { expect, modJar, test, zip } from './rig';
 import { createInstance } from './rig/instances';
 
 /** A Java agent whose class is of a later Java than the one that runs the game: the loader's, which a game without
@@ -56,4 +57,55 @@ test('the real JVM is told why it would not start, and the cause is shown', asyn
 
   await launcher.seesNo('The fix was applied');
   expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
+});
+
+test('a mod that the log says is missing is installed from the catalog by the fix', async ({ launcher, modrinth }) => {
+  modrinth.add({ slug: 'wicks' });
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+  await launcher.job(await launcher.invoke('install_instance', { id: instance.id }));
+  await mkdir(instance.path('mods'), { recursive: true });
+  const missing = "Mod 'Lamps' (lamps) 1.0.0 requires any version of mod 'Wicks' (wicks), which is missing!";
+  await writeFile(instance.path('mods', 'lamps.jar'), modJar({ id: 'lamps', orders: [`stdout ${missing}`, 'exit 1'] }));
+  const { error } = await launcher.job(await instance.launch(), 'failed');
+  expect(error?.context).toMatchObject({ rule: 'fabric.missing_dep' });
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.click('Fix it');
+  await launcher.sees('The fix was applied');
+  const [fix] = (await launcher.invoke('list_tasks')).filter(({ kind }) => kind === 'fix');
+  expect(fix?.notes[0]).toBe('fix:install_dep');
+  expect(fix?.notes.slice(1).every((note) => note.startsWith('change:installed:mods/'))).toBe(true);
+  expect((await launcher.invoke('content_rows', { id: instance.id })).map(({ slug }) => slug)).toContain('wicks');
+});
+
+test('a crash that a downloaded rule knows shows what helped others', async ({ launcher }) => {
+  const rule = {
+    id: 'crashkv.boom',
+    match: ['Boom (?P<x>\\d+)'],
+    explain: {},
+    title: 'Lamps explode on start',
+    family: 'mods',
+    url: 'https://help.korvane.invalid/lamps',
+    steps: ['Update **Lamps** to 2.0', 'Remove `lamps.cfg` from the config folder', 'Start again', 'Ask', 'Fifth'],
+  };
+  await mkdir(launcher.path('meta', 'diag'), { recursive: true });
+  await writeFile(
+    launcher.path('meta', 'diag', 'crashkv.json'),
+    JSON.stringify({ version: 1, mode: 'append', rules: [rule] }),
+  );
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+  await launcher.job(await launcher.invoke('install_instance', { id: instance.id }));
+  await mkdir(instance.path('mods'), { recursive: true });
+  await writeFile(instance.path('mods', 'lamps.jar'), modJar({ id: 'lamps', orders: ['crash Boom 42'] }));
+  await launcher.job(await instance.launch(), 'failed');
+  expect((await launcher.invoke('last_crash', { id: instance.id }))?.similar).toMatchObject({ source: 'local' });
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('Lamps explode on start');
+  await launcher.seesNo('Fifth');
+  await launcher.screenshotThemes('crash-similar');
+  await launcher.click('Read more');
+  await expect.poll(() => launcher.desktop.opened()).toContain(rule.url);
 });

@@ -5,9 +5,10 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
-#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace q7::diag {
 namespace {
@@ -135,7 +136,8 @@ TEST(BisectGraph, ModsInACycleAreCandidates)
     EXPECT_THAT(found.report.with_deps, ElementsAre("b.jar"));
 
     // The later of two files with the same id is the one that is needed.
-    auto twice = build_mod_graph({{.file = "a.jar", .ids = {"x"}}, {.file = "b.jar", .ids = {"x"}},
+    auto twice = build_mod_graph({{.file = "a.jar", .ids = {"x"}},
+                                  {.file = "b.jar", .ids = {"x"}},
                                   {.file = "c.jar", .ids = {"c"}, .deps = {"c", "x", "minecraft"}}});
     EXPECT_THAT(twice.deps[2], ElementsAre(1));
 }
@@ -201,7 +203,8 @@ TEST_F(BisectFiles, ReadsWhatEachLoaderSaysAModProvidesAndNeeds)
     };
     const auto nested = [](std::string name, std::string id, std::vector<archive::ZipItem> more = {}) {
         const test::TempDir dir;
-        more.push_back({"fabric.mod.json", R"({"id":")" + id + R"(","depends":{"hidden":"*"},"jars":[{"file":"in.jar"}]})"});
+        more.push_back(
+            {"fabric.mod.json", R"({"id":")" + id + R"(","depends":{"hidden":"*"},"jars":[{"file":"in.jar"}]})"});
         test::must(archive::write_zip(dir / name, more));
         return archive::ZipItem{name, test::must(os::read_file(dir / name))};
     };
@@ -211,7 +214,8 @@ TEST_F(BisectFiles, ReadsWhatEachLoaderSaysAModProvidesAndNeeds)
     const auto level1 = nested("lib.jar", "one", {level2});
     const auto fabric = jar("f.jar.disabled", {{"fabric.mod.json", R"({"id":"f","name":"F","provides":"alias",
         "depends":{"minecraft":"*","fabricloader":"*","fabric-api":"*"},"jars":[{"file":"lib.jar"}]})"s},
-                                               level1, {"mcmod.info", R"([{"modid":"legacy"}])"s}});
+                                               level1,
+                                               {"mcmod.info", R"([{"modid":"legacy"}])"s}});
     EXPECT_EQ(fabric.file, "f.jar");
     EXPECT_THAT(fabric.ids, ElementsAre("alias", "f", "one", "three", "two"));
     EXPECT_THAT(fabric.deps, ElementsAre("fabric-api", "fabricloader", "minecraft"));

@@ -25,10 +25,11 @@ TEST(Fixes, RaiseMemoryDoublesWithinHalfTheMachine)
 TEST(Fixes, ChangeTheRecordAsTheRuleSays)
 {
     const test::TempDir game;
-    const FixContext context{.game_dir = game.path(),
-                             .ram_mb = 16384,
-                             .automatic_heap_mb = 6000,
-                             .version_java = [](const Instance&) -> Result<std::optional<std::uint32_t>> { return 17; }};
+    const FixContext context{
+        .game_dir = game.path(),
+        .ram_mb = 16384,
+        .automatic_heap_mb = 6000,
+        .version_java = [](const Instance&) -> Result<std::optional<std::uint32_t>> { return 17; }};
     auto instance = new_instance("a", "A", "1.21.1");
     instance.jvm_args = {"-Xms2G", "-Xmx4G"};
 
@@ -73,6 +74,28 @@ TEST(Fixes, ASwitchedOffFileIsNeverReplaced)
     EXPECT_EQ(apply_fix(context, instance, with_fix("disable_mod", {{"mods", "b"}})).error().detail("reason"),
               "modNotFound");
     EXPECT_THAT(split_mod_ids("b, 'a',a c"), testing::ElementsAre("a", "b", "c"));
+}
+
+} // namespace
+} // namespace q7::diag
+
+namespace q7::diag {
+namespace {
+
+TEST(Fixes, AMissingModIsLookedForUnderTheSlugsItIsLikelyToHave)
+{
+    using Case = std::tuple<std::string_view, std::optional<std::string>, std::vector<std::string>>;
+    for (const auto& [id, name, candidates] : std::vector<Case>{
+             {"fabric-networking-api-v1", std::nullopt, {"fabric-api"}},
+             {"fabric-api-base", "Fabric API", {"fabric-api"}},
+             {"fabric-rendering-v", std::nullopt, {"fabric-api"}},
+             {"fabric-renderer", std::nullopt, {"fabric-renderer"}},
+             {"cloth_config", std::nullopt, {"cloth-config"}},
+             {"my_mod", "My Mod!", {"my_mod", "my-mod"}},
+             {"wicks", "Wax & Wicks", {"wicks", "wax-wicks"}},
+         }) {
+        EXPECT_EQ(dependency_candidates(id, name), candidates) << id;
+    }
 }
 
 } // namespace

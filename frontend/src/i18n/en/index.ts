@@ -11,6 +11,7 @@ export { default as cfp } from './cfp.json';
 export { default as check } from './check.json';
 export { default as content } from './content.json';
 export { default as crash } from './crash.json';
+export { default as crashkv } from './crashkv.json';
 export { default as del } from './del.json';
 export { default as disc } from './disc.json';
 export { default as err } from './err.json';

@@ -192,5 +192,11 @@ export function BisectPanel({ instance }: { instance: InstanceView }) {
   else if (crash && !crash.diagnosis && crash.fixed === null && status.mods >= 2 && job === undefined) {
     shown = <Offer instance={instance} crashAt={crash.at} mods={status.mods} />;
   }
-  return shown && <section className="bisect-panel" aria-label={textOf('bisect.start')}>{shown}</section>;
+  return (
+    shown && (
+      <section className="bisect-panel" aria-label={textOf('bisect.start')}>
+        {shown}
+      </section>
+    )
+  );
 }

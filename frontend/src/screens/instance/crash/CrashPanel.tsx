@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { ExternalLink, FileText, Wrench } from 'lucide-react';
 import { api } from '../../../api/bridge';
-import type { InstanceView, LastCrash } from '../../../api/generated';
+import type { InstanceView, LastCrash, Similar } from '../../../api/generated';
 import { textOf } from '../../../i18n';
 import { crashChangeText } from '../../../i18n/crashChange';
 import { formatDuration } from '../../../i18n/format';
@@ -9,7 +9,7 @@ import { dismissCrash, lastCrashQuery } from '../../../stores/crash';
 import { go } from '../../../stores/route';
 import { startJob, useActiveJob, useIsBusy } from '../../../stores/tasks';
 import { toastError } from '../../../stores/toasts';
-import { Button, Note, useAction } from '../../../ui';
+import { Button, Note, Tag, useAction } from '../../../ui';
 import { CrashReportCard } from '../../reports/ReportDecision';
 import type { Action } from '../../../ui/hooks';
 import './CrashPanel.css';
@@ -26,6 +26,7 @@ const AUTOMATIC_FIXES = new Set([
   'switch_loader_hint',
   'remove_duplicate',
   'repair_files',
+  'install_dep',
 ]);
 
 function heading({ at, fixed }: LastCrash): string {
@@ -33,6 +34,46 @@ function heading({ at, fixed }: LastCrash): string {
   const seconds = Math.max(0, (Date.now() - Date.parse(at)) / 1000);
   const when = seconds < JUST_NOW_S ? textOf('crash.justNow') : textOf('crash.ago', { time: formatDuration(seconds) });
   return textOf('crash.head', { when });
+}
+
+const SHOWN_STEPS = 4;
+
+/** A step's text, with its **bold** and `code` spans shown as such. */
+function StepText({ text }: { text: string }) {
+  return text.split(/(\*\*[^*]+\*\*|`[^`]+`)/).map((part, index) => {
+    if (part.startsWith('**') && part.endsWith('**') && part.length > 4)
+      return <strong key={index}>{part.slice(2, -2)}</strong>;
+    if (part.startsWith('`') && part.endsWith('`') && part.length > 2)
+      return <code key={index}>{part.slice(1, -1)}</code>;
+    return part;
+  });
+}
+
+/** A known crash that looks like this one, with what helped others. */
+function SimilarCrash({ similar }: { similar: Similar }) {
+  return (
+    <div className="crash-similar">
+      <div className="crash-similar-head">
+        <Tag tone="accent">{textOf('crashkv.tag')}</Tag>
+        <span className="hint">{textOf(similar.source === 'hub' ? 'crashkv.fromHub' : 'crashkv.fromLocal')}</span>
+      </div>
+      <strong>{similar.title}</strong>
+      {similar.steps.length > 0 && (
+        <ol>
+          {similar.steps.slice(0, SHOWN_STEPS).map((step, index) => (
+            <li key={index}>
+              <StepText text={step} />
+            </li>
+          ))}
+        </ol>
+      )}
+      {similar.url && (
+        <Button size="small" variant="ghost" icon={ExternalLink} onClick={() => void api.openKvn({ url: similar.url })}>
+          {textOf('crashkv.read')}
+        </Button>
+      )}
+    </div>
+  );
 }
 
 function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }) {
@@ -81,6 +122,7 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
         <p>{diagnosis?.explain || textOf('crash.unknown')}</p>
         {changes && <p className="hint">{changes}</p>}
         {fixed === null && diagnosis?.evidence && <code className="crash-evidence">{diagnosis.evidence}</code>}
+        {fixed === null && !diagnosis && crash.similar && <SimilarCrash similar={crash.similar} />}
       </Note>
       <CrashReportCard crash={crash} />
     </section>
