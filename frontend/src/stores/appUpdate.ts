@@ -41,6 +41,6 @@ export async function updateNow(): Promise<void> {
   if (status.state === 'available') {
     installAppUpdate();
   } else {
-    pushToast({ kind: 'warn', title: textOf('upd.updateNone'), body: updateStateText(status) });
+    pushToast({ kind: 'warn', title: textOf('rep.updateNone'), body: updateStateText(status) });
   }
 }

@@ -14,6 +14,7 @@ import {
   reportPreview,
   reportPreviewQuery,
 } from '../../stores/reports';
+import { updateNow } from '../../stores/appUpdate';
 import { useAppInfo, useSettings } from '../../stores/settings';
 import { useStore } from '../../stores/store';
 import { toastError, toastFailure } from '../../stores/toasts';
@@ -63,10 +64,19 @@ function KnownIssueBox({ issue }: { issue: KnownIssue }) {
       tone="accent"
       title={fixed ? textOf('rep.knownFixed', { v: issue.fixedIn }) : textOf('rep.known')}
       actions={
-        url && (
-          <Button size="small" variant="ghost" onClick={() => toastFailure(api.openHelp({ url }))}>
-            {textOf('rep.readMore')}
-          </Button>
+        (fixed || url) && (
+          <>
+            {fixed && (
+              <Button size="small" variant="primary" onClick={() => void updateNow().catch(toastError)}>
+                {textOf('rep.updateNow')}
+              </Button>
+            )}
+            {url && (
+              <Button size="small" variant="ghost" onClick={() => toastFailure(api.openHelp({ url }))}>
+                {textOf('rep.readMore')}
+              </Button>
+            )}
+          </>
         )
       }
     >
