@@ -51,6 +51,13 @@ test("Home shows the catalog, and an entry's page installs the file that fits", 
   await expect.poll(() => filesOf(launcher, instance)).toContain('mods/lanterns-1.0.0.jar');
   await launcher.sees('Installed');
 
+  await launcher.click('Servers');
+  await launcher.sees('Servers on Korvane');
+  await launcher.sees('play.blocky.example · 12 online');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('servers-catalog');
+
   const page = await launcher.invoke('hub_list', { req: { kind: 'servers', page: 0, limit: 20, query: 'blocky' } });
   expect([page.total, page.more, page.hits.map(({ id }) => id)]).toEqual([1, false, [catalogId('srv-1')]]);
 });
@@ -58,15 +65,22 @@ test("Home shows the catalog, and an entry's page installs the file that fits", 
 test('with the catalog refusing connections, Home and an entry page say so at once', async ({ launcher, services }) => {
   await createInstance(launcher);
   services.down('korvane.invalid');
+  // Refused connections are not retried: the answer comes at once.
   const began = Date.now();
+  expect((await launcher.rejection('hub_home')).context.reason).toBe('hubUnreachable');
+  expect(Date.now() - began).toBeLessThan(2000);
   await launcher.click('Home');
   await launcher.sees('The Korvane catalog cannot be reached right now.');
-  expect(Date.now() - began).toBeLessThan(5000);
   await launcher.screenshotThemes('home-catalog-down');
   await launcher.sees('Welcome to Korvane');
 
   const refused = await launcher.rejection('hub_project', { id: catalogId('lanterns'), instance: null });
   expect(refused.context.reason).toBe('hubUnreachable');
+  await launcher.click('Servers');
+  await launcher.sees('The Korvane catalog cannot be reached right now.');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('servers-catalog-down');
   await launcher.click('Library');
   await launcher.sees('1 instance');
 });

@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { textOf } from '../../i18n';
 import { myServersQuery } from '../../stores/worlds';
 import { Button, Loaded, Page, PageHeader } from '../../ui';
+import { CatalogServers } from '../catalog/CatalogServers';
 import { MyServers } from './MyServers';
 import { ServerCheck } from './ServerCheck';
 import { ServerDialog } from './ServerDialog';
@@ -31,6 +32,7 @@ export function ServersScreen() {
         {(all) => <MyServers groups={all} pings={pings.byAddress} addButton={addButton} />}
       </Loaded>
       <ServerCheck />
+      <CatalogServers />
       {adding && <ServerDialog onClose={() => setAdding(false)} />}
     </Page>
   );
