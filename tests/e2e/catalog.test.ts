@@ -81,6 +81,8 @@ test('with the catalog refusing connections, Home and an entry page say so at on
   await launcher.resize(900, 560);
   await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
   await launcher.screenshotThemes('servers-catalog-down');
+  await launcher.click('Skins');
+  await launcher.sees('The Korvane catalog cannot be reached right now.');
   await launcher.click('Library');
   await launcher.sees('1 instance');
 });
@@ -161,6 +163,14 @@ test('links handed to a second start ask first, and then do what they say', asyn
   expect(wardrobe.skins.map(({ label, model }) => [label, model])).toEqual([['Stripes', 'slim']]);
   expect(wardrobe.capes.map(({ label }) => label)).toEqual(['Red']);
   expect(wardrobe.wearing).toEqual({ skin: wardrobe.skins[0]!.id, cape: wardrobe.capes[0]!.id });
+
+  await launcher.click('Skins');
+  await launcher.click({ role: 'button', text: 'Stripes', within: { css: '.catalog-cards' } });
+  await launcher.sees('The skin Stripes (Slim arms) will be added to your wardrobe.');
+  await launcher.press('Escape');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('skins-catalog');
 
   await launcher.run('q7mc://v1/bedrock.import?id=www:pack');
   await launcher.sees('Minecraft Bedrock Edition is not installed on this computer.');

@@ -6,6 +6,7 @@ import { useSettings } from '../../stores/settings';
 import { skinsQuery } from '../../stores/skins';
 import { Button, Loaded, Note, Page, PageHeader } from '../../ui';
 import { signIn } from '../accounts/signIn';
+import { CatalogSkins } from '../catalog/CatalogSkins';
 import { LocalWardrobe } from './LocalWardrobe';
 import './skins.css';
 
@@ -39,6 +40,7 @@ export function SkinsScreen() {
     <Page>
       <PageHeader title={textOf('nav.skins')} subtitle={subtitle} />
       <Loaded query={list}>{(loaded) => <LocalWardrobe list={loaded} />}</Loaded>
+      <CatalogSkins />
     </Page>
   );
 }
