@@ -51,6 +51,13 @@ test("Home shows the catalog, and an entry's page installs the file that fits", 
   await expect.poll(() => filesOf(launcher, instance)).toContain('mods/lanterns-1.0.0.jar');
   await launcher.sees('Installed');
 
+  await launcher.click('Servers');
+  await launcher.sees('Servers on Korvane');
+  await launcher.sees('play.blocky.example · 12 online');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('servers-catalog');
+
   const page = await launcher.invoke('hub_list', { req: { kind: 'servers', page: 0, limit: 20, query: 'blocky' } });
   expect([page.total, page.more, page.hits.map(({ id }) => id)]).toEqual([1, false, [catalogId('srv-1')]]);
 });
@@ -58,15 +65,24 @@ test("Home shows the catalog, and an entry's page installs the file that fits", 
 test('with the catalog refusing connections, Home and an entry page say so at once', async ({ launcher, services }) => {
   await createInstance(launcher);
   services.down('korvane.invalid');
+  // Refused connections are not retried: the answer comes at once.
   const began = Date.now();
+  expect((await launcher.rejection('hub_home')).context.reason).toBe('hubUnreachable');
+  expect(Date.now() - began).toBeLessThan(2000);
   await launcher.click('Home');
   await launcher.sees('The Korvane catalog cannot be reached right now.');
-  expect(Date.now() - began).toBeLessThan(5000);
   await launcher.screenshotThemes('home-catalog-down');
   await launcher.sees('Welcome to Korvane');
 
   const refused = await launcher.rejection('hub_project', { id: catalogId('lanterns'), instance: null });
   expect(refused.context.reason).toBe('hubUnreachable');
+  await launcher.click('Servers');
+  await launcher.sees('The Korvane catalog cannot be reached right now.');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('servers-catalog-down');
+  await launcher.click('Skins');
+  await launcher.sees('The Korvane catalog cannot be reached right now.');
   await launcher.click('Library');
   await launcher.sees('1 instance');
 });
@@ -147,6 +163,14 @@ test('links handed to a second start ask first, and then do what they say', asyn
   expect(wardrobe.skins.map(({ label, model }) => [label, model])).toEqual([['Stripes', 'slim']]);
   expect(wardrobe.capes.map(({ label }) => label)).toEqual(['Red']);
   expect(wardrobe.wearing).toEqual({ skin: wardrobe.skins[0]!.id, cape: wardrobe.capes[0]!.id });
+
+  await launcher.click('Skins');
+  await launcher.click({ role: 'button', text: 'Stripes', within: { css: '.catalog-cards' } });
+  await launcher.sees('The skin Stripes (Slim arms) will be added to your wardrobe.');
+  await launcher.press('Escape');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('skins-catalog');
 
   await launcher.run('q7mc://v1/bedrock.import?id=www:pack');
   await launcher.sees('Minecraft Bedrock Edition is not installed on this computer.');

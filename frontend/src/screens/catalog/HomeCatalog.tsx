@@ -36,7 +36,7 @@ export function newsAge(updated: string, now = Date.now()): string {
   return textOf('home.daysAgo', { n: Math.floor(age / DAY_MS) });
 }
 
-function Card({ card }: { card: HubCard }) {
+export function Card({ card }: { card: HubCard }) {
   return (
     <button type="button" className="catalog-card" onClick={() => openCatalogAction(card)}>
       <span className="catalog-card-picture">

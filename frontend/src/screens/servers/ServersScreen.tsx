@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { textOf } from '../../i18n';
 import { myServersQuery } from '../../stores/worlds';
 import { Button, Loaded, Page, PageHeader } from '../../ui';
+import { CatalogServers } from '../catalog/CatalogServers';
 import { HostedServers } from './hosted/HostedServers';
 import { MyServers } from './MyServers';
 import { ServerCheck } from './ServerCheck';
@@ -33,6 +34,7 @@ export function ServersScreen() {
       </Loaded>
       <HostedServers />
       <ServerCheck />
+      <CatalogServers />
       {adding && <ServerDialog onClose={() => setAdding(false)} />}
     </Page>
   );

@@ -6,6 +6,7 @@ import { useSettings } from '../../stores/settings';
 import { skinsQuery } from '../../stores/skins';
 import { Button, Loaded, Note, Page, PageHeader } from '../../ui';
 import { signIn } from '../accounts/signIn';
+import { CatalogSkins } from '../catalog/CatalogSkins';
 import { AccountWardrobe } from './AccountWardrobe';
 import { LocalWardrobe } from './LocalWardrobe';
 import './skins.css';
@@ -44,6 +45,7 @@ export function SkinsScreen() {
       ) : (
         <Loaded query={list}>{(loaded) => <LocalWardrobe list={loaded} />}</Loaded>
       )}
+      <CatalogSkins />
     </Page>
   );
 }
