@@ -15,6 +15,7 @@
 #include "app/play/cmd_play.hpp"
 #include "app/report/cmd_report.hpp"
 #include "app/servers/cmd_servers.hpp"
+#include "app/servers/server_plugins.hpp"
 #include "app/settings/cmd_settings.hpp"
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
@@ -57,6 +58,7 @@ constexpr Feature features[] = {
     {register_world_commands},
     {register_server_list_commands},
     {register_server_commands, nullptr, stop_all_servers},
+    {register_plugin_commands},
 };
 
 template <class Target>

@@ -3,6 +3,7 @@
 #include "q7-base/text.hpp"
 #include "q7-meta/meta_client.hpp"
 #include "q7-meta/versions.hpp"
+#include "q7-net/get.hpp"
 #include "q7-net/request.hpp"
 #include "q7-server/software.hpp"
 #include "q7-server/source.hpp"
@@ -88,12 +89,33 @@ Result<std::string> vanilla_build(const meta::MetaClient& meta, std::string_view
     return json::compact(build);
 }
 
+/// The plugin catalogs, which the service relays unchanged but for Spiget's search, which lives elsewhere there.
+std::optional<std::string> plugin_catalog_url(std::string_view path)
+{
+    if (const auto rest = text::strip_prefix(path, "/hangar/")) {
+        return fmt::format("https://hangar.papermc.io/api/v1/{}", *rest);
+    }
+    if (const auto rest = text::strip_prefix(path, "/spiget/search/")) {
+        return fmt::format("https://api.spiget.org/v2/search/resources/{}", *rest);
+    }
+    if (const auto rest = text::strip_prefix(path, "/spiget/")) {
+        return fmt::format("https://api.spiget.org/v2/{}", *rest);
+    }
+    if (const auto rest = text::strip_prefix(path, "/polymart/")) {
+        return fmt::format("https://api.polymart.org/v1/{}", *rest);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Result<std::string> answer_from_public_sources(const SourceContext& context, std::string_view path)
 {
     if (path == "/") {
         return catalog();
+    }
+    if (const auto relayed = plugin_catalog_url(path)) {
+        return net::get_with_retry(context.http, {*relayed});
     }
     const auto rest = text::split_once(path, "/server/");
     if (!rest || !rest->first.empty()) {

@@ -15,6 +15,7 @@ const classes: Record<Kind, { id: number; section: string }> = {
   resourcepack: { id: 12, section: 'texture-packs' },
   shader: { id: 6552, section: 'shaders' },
   datapack: { id: 6945, section: 'data-packs' },
+  plugin: { id: 5, section: 'bukkit-plugins' },
 };
 const loaders: Record<string, { id: number; name: string }> = {
   forge: { id: 1, name: 'Forge' },

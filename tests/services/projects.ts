@@ -3,7 +3,7 @@ import { modJar } from '../game/game';
 import { bytesOf, type Content, digest, png, zip } from './formats';
 import { latestRelease } from './mojang';
 
-export type Kind = 'mod' | 'modpack' | 'resourcepack' | 'shader' | 'datapack';
+export type Kind = 'mod' | 'modpack' | 'resourcepack' | 'shader' | 'datapack' | 'plugin';
 
 export interface Version {
   project: Project;

@@ -4,6 +4,7 @@ import { api } from '../../../api/bridge';
 /** How often the list and a console are read again while they are shown. */
 export const LIST_POLL_MS = 4000;
 export const CONSOLE_POLL_MS = 1000;
+export const PLUGINS_POLL_MS = 3000;
 
 export const hostListQuery = queryOptions({
   queryKey: ['hostList'],
@@ -36,3 +37,10 @@ export const isProxy = (software: string) => software === 'velocity' || software
 
 export const MINECRAFT_EULA = 'https://aka.ms/MinecraftEULA';
 export const MOST_MEMORY_GB = 16;
+
+export const hostPluginsQuery = (id: string) =>
+  queryOptions({
+    queryKey: ['hostPlugins', id],
+    queryFn: () => api.hostPlugins({ id }),
+    refetchInterval: PLUGINS_POLL_MS,
+  });

@@ -1,0 +1,92 @@
+import { access, readFile } from 'node:fs/promises';
+import { serverJarEntries } from '../game/build';
+import { serveSource, sourceService } from '../services/source-service';
+import { expect, test, zip } from './rig';
+
+/** A plugin jar whose main class was compiled for `java`. */
+function pluginJar(name: string, java: number): Buffer {
+  const classFile = Buffer.from([0xca, 0xfe, 0xba, 0xbe, 0, 0, 0, java + 44]);
+  return zip({
+    'plugin.yml': `name: ${name}\nmain: "org.example.${name}"\n`,
+    [`org/example/${name}.class`]: classFile,
+  });
+}
+
+const gone = (path: string) =>
+  access(path).then(
+    () => false,
+    () => true,
+  );
+
+test('a plugin is added by clicks, a newer build replaces its jar, and one for a newer Java is refused', async ({
+  stoppedLauncher,
+  services,
+  modrinth,
+}) => {
+  const jar = services.file('https://files.example.test/paper-1.21.1.jar', zip(await serverJarEntries()));
+  serveSource(services, { paper: { '1.21.1': { ...jar, filename: 'paper-1.21.1.jar', java: 21 } } });
+  const plugin = { mc: ['1.21.1'], loaders: ['paper'] };
+  modrinth.add(
+    { slug: 'lanterns', kind: 'plugin', summary: 'Lights for the spawn' },
+    { ...plugin, number: '1.0', fileName: 'Lanterns-1.0.jar', content: pluginJar('Lanterns', 17) },
+  );
+  const launcher = await stoppedLauncher.start({ env: { Q7_SRC_URL: sourceService } });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.job(
+    await launcher.invoke('host_create', { spec: { name: 'Paper', software: 'paper', mc: '1.21.1', eula: true } }),
+  );
+  const folder = launcher.path('servers', 'paper');
+
+  await launcher.reload();
+  await launcher.click('Servers');
+  await launcher.click('Manage');
+  await launcher.click({ role: 'tab', name: 'Plugins' });
+  await launcher.sees('No plugins yet. Find one below and add it.');
+  await launcher.click('Modrinth');
+  await launcher.type('Search plugins', 'lanterns\n');
+  await launcher.sees({ text: 'Lights for the spawn' });
+  await launcher.click('Add plugin');
+  await launcher.sees({ text: 'Lanterns-1.0.jar' });
+  await launcher.screenshotThemes('server-plugins');
+  const record = () =>
+    readFile(`${folder}/q7-server.json`, 'utf8').then((text) => JSON.parse(text) as { plugins: unknown[] });
+  expect((await record()).plugins).toEqual([
+    expect.objectContaining({ source: 'modrinth', name: 'Lanterns', version: '1.0', file: 'Lanterns-1.0.jar' }),
+  ]);
+
+  const [hit] = await launcher.invoke('host_plugin_search', { id: 'paper', source: 'modrinth', q: 'lanterns' });
+  modrinth.publish('lanterns', {
+    ...plugin,
+    number: '2.0',
+    fileName: 'Lanterns-2.0.jar',
+    content: pluginJar('Lanterns', 17),
+  });
+  await launcher.job(await launcher.invoke('host_plugin_install', { id: 'paper', hit: hit! }));
+  expect(await gone(`${folder}/plugins/Lanterns-1.0.jar`)).toBe(true);
+  const kept = await readFile(`${folder}/plugins/Lanterns-2.0.jar`);
+
+  modrinth.publish('lanterns', {
+    ...plugin,
+    number: '3.0',
+    fileName: 'Lanterns-3.0.jar',
+    content: pluginJar('Lanterns', 25),
+  });
+  await launcher.invoke('host_set_runtime', { id: 'paper', javaMajor: 16 });
+  const refused = await launcher.job(
+    await launcher.invoke('host_plugin_install', { id: 'paper', hit: hit! }),
+    'failed',
+  );
+  expect(refused.error).toMatchObject({
+    code: 'unsupported',
+    context: { reason: 'pluginJava', needJava: '25', serverJava: '16', plugin: 'Lanterns' },
+  });
+  expect(await readFile(`${folder}/plugins/Lanterns-2.0.jar`)).toEqual(kept);
+  expect(await gone(`${folder}/plugins/Lanterns-3.0.jar`)).toBe(true);
+  expect(await launcher.invoke('host_plugins', { id: 'paper' })).toEqual([
+    expect.objectContaining({ version: '2.0', file: 'Lanterns-2.0.jar' }),
+  ]);
+
+  await launcher.click({ name: 'Remove Lanterns' });
+  await launcher.sees('No plugins yet. Find one below and add it.');
+  expect(await gone(`${folder}/plugins/Lanterns-2.0.jar`)).toBe(true);
+});
