@@ -23,7 +23,7 @@ export type ActionLink = {
   ver: string | null;
 };
 
-export type AgentFacts = {
+export type AgentInfo = {
   name: string;
   version: string;
   license: string;
@@ -45,11 +45,50 @@ export type AppInfo = {
   dataDirSource: DataDirSource;
   totalRamMb: number;
   portable: boolean;
+  helpSite: string;
 };
 
 export type Arch = "x64" | "x86" | "arm64" | "arm32";
 
 export type BgMode = "off" | "daily" | "pick";
+
+export type BisectEstimate = {
+  mods: number;
+  candidates: number;
+  rounds: number;
+  startupSecs: number | null;
+  secsPerRound: number;
+  minutes: number;
+};
+
+export type BisectEvent = {
+  instance: string;
+  round: number;
+  estimate: number;
+  enabled: number;
+  total: number;
+  phase: string;
+};
+
+export type BisectOutcome = "found" | "notReproduced" | "notModRelated" | "noMods" | "cancelled";
+
+export type BisectReport = {
+  outcome: BisectOutcome;
+  culprits: Culprit[];
+  withDeps: string[];
+  totalMods: number;
+  rounds: number;
+  secs: number;
+  log: RoundLog[];
+  restoredIdentical: boolean | null;
+  at: string;
+};
+
+export type BisectStatus = {
+  running: RoundInfo | null;
+  report: BisectReport | null;
+  mods: number;
+};
 
 export type BytesProgress = {
   id: number;
@@ -142,6 +181,22 @@ export type ContentSource = "hubkvn" | "modrinth" | "curseForge" | "local" | "ha
 
 export type CrashReports = "ask" | "always" | "never";
 
+export type CreateSpec = {
+  name: string;
+  software: string;
+  mc: string;
+  eula: boolean;
+  memoryMb?: number | null;
+  javaVendor?: string | null;
+  offline?: boolean;
+};
+
+export type Culprit = {
+  file: string;
+  name: string | null;
+  ids: string[];
+};
+
 export type DataDirSource = "env" | "pointer" | "default";
 
 export type DeepLink = ({ kind: "action" } & ActionLink) | ({ kind: "code" } & CodeLink);
@@ -154,6 +209,8 @@ export type Diagnosis = {
   source: string;
   vars: Record<string, string>;
 };
+
+export type DiskKind = "ssd" | "hdd" | "unknown";
 
 export type DoneProgress = {
   id: number;
@@ -234,7 +291,95 @@ export type GlWarning = {
   suggest: string | null;
 };
 
+export type GpuInfo = {
+  name: string;
+  vramMb: number;
+};
+
+export type HardwareInfo = {
+  ramTotalMb: number;
+  ramFreeMb: number;
+  cores: number;
+  gpus: GpuInfo[];
+  disk: DiskKind;
+  cpu: string;
+  os: Os;
+  arch: Arch;
+};
+
 export type HitSource = "curseforge" | "modrinth" | "hubkvn";
+
+export type HubCard = {
+  id: string;
+  sub: string;
+  kind: string;
+  title: string;
+  fullTitle: string;
+  sourceUrl: string;
+  thumb: string;
+  summary: string;
+  tags: string[];
+  mc: string[];
+  loaders: string[];
+  updated: string;
+  action: string;
+  data: unknown;
+  pop: number | null;
+  installable: boolean;
+  filesCount: number;
+  edition: string | null;
+  author: string | null;
+  players: Players | null;
+};
+
+export type HubFileView = {
+  md5: string;
+  name: string;
+  mc: string[];
+  loaders: string[];
+  install: boolean;
+  verified: boolean;
+  versionNotVerified: boolean;
+  size: number | null;
+  label: string | null;
+  version: string | null;
+  fits: boolean;
+};
+
+export type HubHomeView = {
+  news: HubCard[];
+  featured: HubCard[];
+  newContent: HubCard[];
+  servers: HubCard[];
+  skins: HubCard[];
+  seeds: HubCard[];
+  generated: string | null;
+  source: string;
+};
+
+export type HubPage = {
+  total: number;
+  page: number;
+  more: boolean;
+  hits: HubCard[];
+};
+
+export type HubPick = {
+  md5: string;
+  name: string;
+  trust: PickTrust;
+};
+
+export type HubProjectView = {
+  item: HubCard;
+  files: HubFileView[];
+  pick: HubPick | null;
+};
+
+export type HubSkinApplied = {
+  id: string;
+  wardrobe: Wardrobe;
+};
 
 export type ImportChoice = {
   key: string;
@@ -275,6 +420,18 @@ export type InstalledContent = {
   enabled: boolean;
   slug?: string | null;
   managed?: string | null;
+};
+
+export type InstalledPlugin = {
+  source: ContentSource;
+  projectId: string;
+  versionId: string | null;
+  name: string;
+  version: string | null;
+  file: string;
+  sha256: string | null;
+  sha1: string | null;
+  pageUrl: string | null;
 };
 
 export type Instance = {
@@ -392,6 +549,16 @@ export type LinkResult = {
   raw: string;
 };
 
+export type ListReq = {
+  kind: string;
+  page: number;
+  limit: number;
+  query?: string;
+  edition?: string | null;
+  sort?: string | null;
+  mc?: string | null;
+};
+
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "neoforge" | "forge" | "legacyfabric" | "babric";
 
 export type LoaderSpec = {
@@ -427,6 +594,27 @@ export type LogStream = "stdout" | "stderr";
 
 export type LowRam = {
   totalMb: number;
+};
+
+export type ManualArgs = {
+  description: string;
+  steps: string;
+  email: string;
+  category: string;
+  attachLog: boolean;
+  attachShot: boolean;
+  instance?: string | null;
+};
+
+export type ManualContext = {
+  log: string;
+  crashRef: string | null;
+  instance: string | null;
+  instanceName: string | null;
+  appVersion: string;
+  os: string;
+  shot: string | null;
+  shotBytes: number;
 };
 
 export type ManyMods = {
@@ -482,10 +670,36 @@ export type NewInstance = {
 
 export type OnlyInCatalog = "checked" | "verified";
 
+export type Os = "windows" | "linux" | "macos";
+
 export type PackOrigin = {
   project: ProjectRef | null;
   versionId: string | null;
   name: string;
+};
+
+export type PendingReportView = {
+  id: string;
+  kind: string;
+  instance: string | null;
+  instanceName: string | null;
+  created: number;
+  rule: string | null;
+};
+
+export type PerfInfo = {
+  tier: string;
+  hardware: HardwareInfo;
+  level: string | null;
+  modsSupported: boolean;
+  levels: Record<string, PerfLevelInfo>;
+  presetVersion: number;
+  presetSource: string;
+};
+
+export type PerfLevelInfo = {
+  mods: string[];
+  options: Record<string, string>;
 };
 
 export type PerfState = {
@@ -493,6 +707,14 @@ export type PerfState = {
   savedOptions: Record<string, string | null>;
   suggested: boolean;
 };
+
+export type PerfSuggestion = {
+  suggest: boolean;
+  tier: string;
+  hardware: HardwareInfo;
+};
+
+export type PickTrust = "jar" | "modrinthHash" | "notVerified";
 
 export type PickedPack = {
   task: number;
@@ -539,6 +761,21 @@ export type PlayCheck = {
   suggest: string[];
 };
 
+export type Players = {
+  online: number | null;
+  max: number | null;
+};
+
+export type Profile = {
+  uuid: string;
+  name: string;
+  model: string;
+  skin: Texture | null;
+  cape: Texture | null;
+  nameChanged: number | null;
+  canRenameAt: number;
+};
+
 export type Progress = ({ kind: "stage" } & StageProgress) | ({ kind: "bytes" } & BytesProgress) | ({ kind: "file" } & FileProgress) | ({ kind: "done" } & DoneProgress) | ({ kind: "failed" } & FailedProgress) | ({ kind: "log" } & LogProgress);
 
 export type ProjectDetail = ProjectInfo & {
@@ -577,10 +814,47 @@ export type RegisteredSource = FoundSource & {
   token: string;
 };
 
+export type ReportEvent = {
+  kind: string;
+  instance: string | null;
+  pending: string | null;
+  reportId: string | null;
+  knownIssue: KnownIssue | null;
+};
+
+export type ReportPreview = {
+  json: string;
+  log: string;
+  endpoint: string;
+};
+
+export type ReportStatus = {
+  pending: number;
+  queued: number;
+  backoffUntil: number | null;
+  lastReport: string | null;
+};
+
 export type RequestedTooHigh = {
   requestedMb: number;
   totalMb: number;
   safeMb: number;
+};
+
+export type RoundInfo = {
+  round: number;
+  estimate: number;
+  enabled: number;
+  total: number;
+  phase: string;
+};
+
+export type RoundLog = {
+  info: RoundInfo;
+  crashed: boolean;
+  secs: number;
+  why: string | null;
+  on: string[];
 };
 
 export type SearchHit = ProjectInfo & {
@@ -631,6 +905,45 @@ export type ServerEntry = {
   ip: string;
   icon: string | null;
   hidden: boolean;
+};
+
+export type ServerInst = {
+  id: string;
+  name: string;
+  software: string;
+  mc: string;
+  build: string;
+  kind: string;
+  launch: string[];
+  javaMajor: number;
+  javaVendor: string | null;
+  memoryMb: number;
+  port: number;
+  eula: boolean;
+  created: string;
+  sourceUrl: string;
+  plugins: InstalledPlugin[];
+};
+
+export type ServerSoftwareView = {
+  id: string;
+  name: string;
+  proxy: boolean;
+  plugins: boolean;
+  source: string;
+};
+
+export type ServerStatus = {
+  running: boolean;
+  pid: number | null;
+  lines: string[];
+};
+
+export type ServerView = ServerInst & {
+  running: boolean;
+  dir: string;
+  pluginsOk: boolean;
+  offline: boolean;
 };
 
 export type Settings = {
@@ -714,10 +1027,10 @@ export type SkinItem = {
 
 export type SkinModel = "classic" | "slim";
 
-export type SkinsList = {
+export type SkinsView = {
   wardrobe: Wardrobe;
   agentPresent: boolean;
-  agent: AgentFacts;
+  agent: AgentInfo;
 };
 
 export type SourceKind = "minecraft" | "prism";
@@ -729,6 +1042,11 @@ export type StageProgress = {
   stage: LaunchStage;
   done: number;
   total: number;
+};
+
+export type Submitted = {
+  code: string;
+  statusUrl: string;
 };
 
 export type TaskInfo = {
@@ -746,6 +1064,12 @@ export type TaskInfo = {
 export type TaskKind = "server" | "content" | "world" | "bisect" | "importdir" | "cfmanual" | "import" | "modpack" | "appupdate" | "fix" | "repair" | "perf" | "move" | "update" | "install" | "launch" | "share";
 
 export type TaskState = "running" | "done" | "failed" | "playing" | "exited";
+
+export type Texture = {
+  hash: string;
+  url: string;
+  model?: string | null;
+};
 
 export type UnsupportedCause = "natives" | "java" | "both";
 
@@ -769,6 +1093,22 @@ export type UpdateVersion = {
   versionType: Stability;
 };
 
+export type VendorItem = {
+  vendor: string;
+  name: string;
+  license: string;
+  major: number;
+  image: string;
+  available: boolean;
+  why: string | null;
+  version: string | null;
+  url: string | null;
+  sha256: string | null;
+  sha1: string | null;
+  size: number | null;
+  filename: string | null;
+};
+
 export type VersionRow = {
   id: string;
   name: string;
@@ -786,6 +1126,25 @@ export type Wardrobe = {
   skins: SkinItem[];
   capes: CapeItem[];
   wearing: Wearing;
+};
+
+export type WardrobeItem = {
+  hash: string;
+  kind: string;
+  label: string;
+  model: string | null;
+  src: string;
+  added: unknown;
+  url: string;
+  width: number;
+  height: number;
+};
+
+export type WardrobeMoveResult = {
+  moved: number;
+  skipped: number;
+  profile: Profile | null;
+  retryAfter: number | null;
 };
 
 export type Wearing = {
@@ -830,6 +1189,13 @@ export interface Commands {
   add_server: { args: { id: string; name: string; ip: string }; result: null };
   app_info: { args: Record<string, never>; result: AppInfo };
   backup_world: { args: { id: string; dir: string }; result: WorldBackup };
+  bedrock_import: { args: { id: string; title: string }; result: number };
+  bisect_cancel: { args: { id: string }; result: null };
+  bisect_disable: { args: { id: string }; result: string[] };
+  bisect_dismiss: { args: { id: string }; result: null };
+  bisect_estimate: { args: { id: string }; result: BisectEstimate };
+  bisect_start: { args: { id: string }; result: number };
+  bisect_status: { args: { id: string }; result: BisectStatus };
   cf_manual_choose: { args: { instance: string }; result: CfManualFile[] };
   cf_manual_dismiss: { args: { instance: string }; result: null };
   cf_manual_list: { args: { instance: string }; result: CfManualFile[] };
@@ -842,6 +1208,7 @@ export interface Commands {
   check_updates: { args: { id: string }; result: Record<string, UpdateVersion> };
   content_rows: { args: { id: string }; result: ContentRow[] };
   copy_world: { args: { id: string; dir: string; target: string }; result: string };
+  crash_similar: { args: { id: string }; result: Similar | null };
   create_instance: { args: { req: NewInstance }; result: InstanceView };
   delete_instance: { args: { id: string }; result: null };
   delete_world: { args: { id: string; dir: string }; result: null };
@@ -852,6 +1219,28 @@ export interface Commands {
   get_instance: { args: { id: string }; result: InstanceView };
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
+  has_bedrock: { args: Record<string, never>; result: boolean };
+  host_command: { args: { id: string; line: string }; result: null };
+  host_create: { args: { spec: CreateSpec }; result: number };
+  host_delete: { args: { id: string }; result: null };
+  host_list: { args: Record<string, never>; result: ServerView[] };
+  host_open_dir: { args: { id: string }; result: null };
+  host_set_eula: { args: { id: string; agree: boolean }; result: ServerInst };
+  host_set_offline: { args: { id: string; offline: boolean }; result: null };
+  host_set_runtime: { args: { id: string; javaMajor?: number | null; vendor?: string | null; memoryMb?: number | null }; result: ServerInst };
+  host_software: { args: Record<string, never>; result: ServerSoftwareView[] };
+  host_start: { args: { id: string }; result: number };
+  host_status: { args: { id: string }; result: ServerStatus };
+  host_stop: { args: { id: string }; result: null };
+  host_versions: { args: { software: string }; result: string[] };
+  hub_home: { args: Record<string, never>; result: HubHomeView };
+  hub_item: { args: { id: string }; result: HubCard };
+  hub_list: { args: { req: ListReq }; result: HubPage };
+  hub_plan: { args: { id: string; instance: string }; result: HubPick | null };
+  hub_project: { args: { id: string; instance?: string | null }; result: HubProjectView };
+  hub_server_join: { args: { id: string; instance?: string | null; join: boolean }; result: number | null };
+  hub_skin_apply: { args: { id: string; wear: boolean }; result: HubSkinApplied };
+  hub_texture: { args: { url: string }; result: string };
   import_detect: { args: Record<string, never>; result: RegisteredSource[] };
   import_dropped: { args: { path: string }; result: number };
   import_forget: { args: { tokens: string[] }; result: null };
@@ -866,6 +1255,7 @@ export interface Commands {
   install_instance: { args: { id: string }; result: number };
   install_merged: { args: { instance: string; title: string; cf?: number | null; mr?: string | null; hub?: string | null; file?: number | null; withIris?: boolean | null }; result: number };
   install_modpack: { args: { project: string; version?: string | null; title: string }; result: number };
+  java_vendors: { args: { major: number }; result: VendorItem[] };
   join_server: { args: { id: string; ip: string }; result: number };
   last_app_update: { args: Record<string, never>; result: UpdateStatus | null };
   last_crash: { args: { id: string }; result: LastCrash | null };
@@ -880,6 +1270,9 @@ export interface Commands {
   open_folder: { args: { what: string; instance?: string | null }; result: null };
   open_help: { args: { url: string }; result: null };
   open_kvn: { args: { url: string }; result: null };
+  perf_dismiss: { args: { id: string }; result: null };
+  perf_info: { args: { id: string }; result: PerfInfo };
+  perf_suggest: { args: { id: string }; result: PerfSuggestion };
   pick_and_import: { args: Record<string, never>; result: number | null };
   pick_data_dir: { args: Record<string, never>; result: string | null };
   ping_servers: { args: { list: ([string, ServerEdition])[] }; result: PingStatus[] };
@@ -888,18 +1281,39 @@ export interface Commands {
   play_world: { args: { id: string; dir: string }; result: number };
   project: { args: { id: string }; result: ProjectDetail };
   project_versions: { args: { id: string; mc?: string | null; loader?: LoaderKind | null }; result: VersionRow[] };
+  q7id_from_hub: { args: { id: string; hubId: string; wear: boolean }; result: Profile };
   q7id_login: { args: Record<string, never>; result: AccountsView };
   q7id_login_cancel: { args: Record<string, never>; result: boolean };
+  q7id_move_dismiss: { args: { id: string }; result: null };
+  q7id_move_wardrobe: { args: { id: string }; result: WardrobeMoveResult };
+  q7id_profile: { args: { id: string }; result: Profile };
+  q7id_set_model: { args: { id: string; model: string }; result: Profile };
+  q7id_set_name: { args: { id: string; name: string }; result: Profile };
+  q7id_take_off: { args: { id: string; kind: string }; result: Profile };
+  q7id_texture: { args: { url: string }; result: string };
+  q7id_upload: { args: { id: string; kind: string; model?: string | null }; result: Profile | null };
+  q7id_wardrobe: { args: { id: string }; result: WardrobeItem[] };
+  q7id_wardrobe_delete: { args: { id: string; hash: string }; result: WardrobeItem[] };
+  q7id_wear: { args: { id: string; kind: string; hash: string; model?: string | null }; result: Profile };
   read_last_log: { args: { id: string }; result: LastLog };
   recommended_version: { args: Record<string, never>; result: RecommendedVersion };
   remove_content: { args: { id: string; file: string }; result: null };
   remove_server: { args: { id: string; index: number }; result: null };
   repair_instance: { args: { id: string }; result: number };
+  report_decide: { args: { id: string; choice: string }; result: Settings };
+  report_manual_context: { args: { instance?: string | null }; result: ManualContext };
+  report_manual_submit: { args: { args: ManualArgs }; result: Submitted };
+  report_pending: { args: Record<string, never>; result: PendingReportView[] };
+  report_preview: { args: { id: string }; result: ReportPreview };
+  report_send_now: { args: Record<string, never>; result: null };
+  report_status: { args: Record<string, never>; result: ReportStatus };
   restore_world: { args: { id: string; file: string }; result: string };
   search: { args: { req: SearchReq }; result: SearchResult };
+  seed_play: { args: { id: string; instance?: string | null }; result: number };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
   set_content_locked: { args: { id: string; file: string; locked: boolean }; result: null };
   set_nick: { args: { nick: string }; result: Settings };
+  set_perf_level: { args: { id: string; level?: string | null }; result: number };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
@@ -908,7 +1322,7 @@ export interface Commands {
   skin_update: { args: { id: string; label?: string | null; model?: string | null }; result: Wardrobe };
   skin_upload: { args: { kind: string; model?: string | null }; result: string | null };
   skin_wear: { args: { skin?: string | null; cape?: string | null }; result: Wardrobe };
-  skins_list: { args: Record<string, never>; result: SkinsList };
+  skins_list: { args: Record<string, never>; result: SkinsView };
   stop_game: { args: { id: string }; result: null };
   support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };
@@ -928,6 +1342,7 @@ export interface Commands {
 export interface Events {
   "q7-accounts": null;
   "q7-app-update": UpdateStatus;
+  "q7-bisect": BisectEvent;
   "q7-cf-manual": CfManualEvent;
   "q7-content-changed": string;
   "q7-deeplink": null;
@@ -936,5 +1351,6 @@ export interface Events {
   "q7-login-url": string;
   "q7-note": string;
   "q7-progress": Progress;
+  "q7-report": ReportEvent;
   "q7-task": TaskInfo;
 }
