@@ -1,8 +1,9 @@
 import { gameClasses } from '../game/build';
-import { mkdir, writeFile } from 'node:fs/promises';
-import { jsonOf } from '../services/http';
+import { mkdir, readFile, stat, utimes, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { jsonOf, Reply } from '../services/http';
 import { latestRelease } from '../services/mojang';
-import { expect, modJar, test, zip } from './rig';
+import { expect, modJar, test, until, zip } from './rig';
 import type { Launcher } from './rig';
 import { createInstance } from './rig/instances';
 
@@ -168,4 +169,37 @@ test('a crash dismissed while the catalog is asked stays dismissed', async ({ la
   });
   expect(await launcher.invoke('crash_similar', { id: instance.id })).toBeNull();
   expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
+});
+
+test("the maker's crash rules are fetched again after a day, and an unchanged document costs a 304", async ({
+  launcher,
+  services,
+}) => {
+  const url = 'https://api.korvane.invalid/meta/v1/diag/rules.json';
+  const rule = {
+    id: 'crashkv.lamps',
+    match: ['Lamp burst'],
+    explain: {},
+    title: 'Lamps',
+    url: 'https://help.korvane.invalid/l',
+  };
+  services.route(`GET ${url}`, ({ headers }) =>
+    headers['if-none-match'] === '"v1"'
+      ? new Reply(304)
+      : new Reply(200, JSON.stringify({ version: 1, mode: 'append', rules: [rule] }), { etag: '"v1"' }),
+  );
+  const folder = launcher.path('meta', 'diag');
+  const env = { Q7_CRASH_RULES_DELAY_MS: '0', Q7_META_API: 'https://api.korvane.invalid/meta/v1/' };
+  const checked = async () => (await stat(join(folder, 'crashkv.checked'))).mtimeMs;
+  await launcher.restart({ env });
+  await until('the rules', () => readFile(join(folder, 'crashkv.checked')).catch(() => undefined));
+  expect(JSON.parse(await readFile(join(folder, 'crashkv.json'), 'utf8'))).toMatchObject({ rules: [rule] });
+  expect(await readFile(join(folder, 'crashkv.etag'), 'utf8')).toBe('"v1"');
+
+  const old = new Date(Date.now() - 25 * 60 * 60 * 1000);
+  await utimes(join(folder, 'crashkv.checked'), old, old);
+  services.forgetRequests();
+  await launcher.restart({ env });
+  await until('a new check', async () => (await checked()) > old.getTime());
+  expect(services.requests(url).map(({ headers }) => headers['if-none-match'])).toEqual(['"v1"']);
 });
