@@ -7,6 +7,7 @@
 #include "app/core/commands.hpp"
 #include "app/datamove/cmd_datamove.hpp"
 #include "app/diag/cmd_diag.hpp"
+#include "app/diag/crash_rules.hpp"
 #include "app/import/cmd_import.hpp"
 #include "app/instances/cmd_instances.hpp"
 #include "app/instances/cmd_versions.hpp"
@@ -50,7 +51,7 @@ constexpr Feature features[] = {
     {register_catalog_commands},
     {register_import_commands},
     {register_play_commands},
-    {register_diag_commands},
+    {register_diag_commands, start_crash_rules_refresh},
     {register_datamove_commands},
     {register_updater_commands, start_update_check},
     {register_skin_commands},

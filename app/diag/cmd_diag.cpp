@@ -3,6 +3,7 @@
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
 #include "app/diag/bisect_job.hpp"
+#include "app/diag/crash_similar.hpp"
 #include "app/diag/fix_job.hpp"
 #include "app/diag/repair_job.hpp"
 #include "app/diag/support_text.hpp"
@@ -30,6 +31,7 @@ void register_diag_commands(Commands& commands)
 {
     commands.sync("last_crash", last_crash, {"id"});
     commands.async("dismiss_crash", dismiss_crash, {"id"});
+    commands.async("crash_similar", crash_similar, {"id"});
     commands.sync("fix_last_crash", fix_last_crash, {"id"});
     commands.sync("repair_instance", start_repair_job, {"id"});
     commands.async("support_text", support_text, {"id"});

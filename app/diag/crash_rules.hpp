@@ -14,4 +14,8 @@ const diag::CrashRuleSet& builtin_crash_rules(AppState& app);
 diag::SharedRules crash_rules(AppState& app);
 void invalidate_crash_rules(AppState& app);
 
+/// Once, `Q7_CRASH_RULES_DELAY_MS` (else 25 s) after start: fetches the maker's newer rules unless checked within a
+/// day, keeping the cached ones when that fails, then loads them.
+void start_crash_rules_refresh(AppState& app);
+
 } // namespace q7::app

@@ -22,9 +22,6 @@
 
 namespace q7::app {
 
-namespace {
-
-/// The logs that the record names, with the game's `latest.log` whatever its age.
 std::vector<diag::LogSource> collect_crash_logs(const AppState& app, std::string_view id, const diag::LastCrash& crash)
 {
     std::vector<diag::LogSource> sources;
@@ -39,6 +36,8 @@ std::vector<diag::LogSource> collect_crash_logs(const AppState& app, std::string
     add("latest.log", app.paths().game_dir(id) / "logs" / "latest.log");
     return sources;
 }
+
+namespace {
 
 /// Installs the game version, as the next start would, for the Java release that it names.
 Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance,

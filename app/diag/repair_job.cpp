@@ -6,6 +6,7 @@
 #include "app/play/install_job.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/catalogs.hpp"
+#include "q7-content/install/fetch.hpp"
 #include "q7-content/modrinth/api.hpp"
 #include "q7-loader/install.hpp"
 #include "q7-meta/install.hpp"
@@ -15,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <set>
 
 namespace q7::app {
@@ -39,14 +42,35 @@ std::optional<net::FileSpec> file_of(const content::MrVersion& version, std::str
     return std::nullopt;
 }
 
-/// A download of the entry's file: from its own Modrinth version when it names one, else from Modrinth's lookup by
-/// digest.
-Result<fs::path> fetch_from_modrinth(AppState& app, const InstalledContent& entry)
+bool is_catalog_file_id(std::string_view id)
+{
+    return id.size() == 32 &&
+           std::ranges::all_of(id, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+/// The catalog's download of an entry installed from it, whose version id names the file.
+std::optional<net::FileSpec> from_catalog(AppState& app, const InstalledContent& entry)
+{
+    if (entry.source != ContentSource::hubkvn || !entry.version_id || !is_catalog_file_id(*entry.version_id)) {
+        return std::nullopt;
+    }
+    auto path = normalize_rel_path(text::to_lower(entry.sha1));
+    if (!path) {
+        return std::nullopt;
+    }
+    auto spec = content::download_hub_file(catalogs(app).hub, *entry.version_id,
+                                           {.path = std::move(*path), .hashes = {.sha1 = text::to_lower(entry.sha1)}});
+    return spec ? std::optional(std::move(*spec)) : std::nullopt;
+}
+
+/// A download of the entry's file: from the catalog when it came from there, else from its own Modrinth version when
+/// it names one, else from Modrinth's lookup by digest.
+Result<fs::path> fetch_download(AppState& app, const InstalledContent& entry)
 {
     const auto& modrinth = catalogs(app).modrinth;
-    std::optional<net::FileSpec> spec;
+    std::optional<net::FileSpec> spec = from_catalog(app, entry);
     const bool own_version = entry.source == ContentSource::modrinth || entry.source == ContentSource::local;
-    if (own_version && entry.version_id) {
+    if (!spec && own_version && entry.version_id) {
         if (const auto version = content::modrinth_version(modrinth, *entry.version_id)) {
             spec = file_of(*version, entry.sha1);
         }
@@ -111,7 +135,7 @@ Result<FullRepair> repair_instance_files(AppState& app, const Instance& instance
         .store = app.objects(),
         .instance = instance,
         .instances = all.instances,
-        .fetch = [&app](const InstalledContent& entry) { return fetch_from_modrinth(app, entry); },
+        .fetch = [&app](const InstalledContent& entry) { return fetch_download(app, entry); },
     }));
     const auto& content = repair.content;
     if (!content.not_repaired.empty() && content.content_fixed == 0 && repair.version_fetched == 0 &&

@@ -1,11 +1,13 @@
 #include "q7-diag/similar.hpp"
 
 #include "q7-base/text.hpp"
+#include "q7-diag/bisect.hpp"
 #include "q7-diag/matching.hpp"
 #include "q7-model/endpoints.hpp"
 
 #include <algorithm>
 #include <ranges>
+#include <set>
 
 namespace q7::diag {
 
@@ -17,6 +19,8 @@ constexpr std::size_t most_steps = 6;
 constexpr std::size_t longest_evidence = 300;
 constexpr std::size_t longest_family = 60;
 constexpr std::size_t longest_url = 2048;
+constexpr std::size_t longest_evidence_line = 400;
+constexpr std::size_t most_frames = 20;
 
 bool is_direction_mark(char32_t c)
 {
@@ -58,7 +62,50 @@ std::optional<Similar> build_local_similar(const CrashRuleSet& rules, const Diag
     return similar;
 }
 
+bool is_stack_frame(std::string_view line)
+{
+    return line.starts_with("at ") || line.starts_with("... ");
+}
+
+/// "java.lang.IllegalStateException: …", "Caused by: …", "Exception in thread …" and the like.
+bool is_exception_line(std::string_view line)
+{
+    if (line.starts_with("Caused by:") || line.starts_with("Exception in thread")) {
+        return true;
+    }
+    const auto name = line.substr(0, line.find_first_of(": "));
+    return name.contains('.') && (name.ends_with("Exception") || name.ends_with("Error"));
+}
+
 } // namespace
+
+std::string extract_crash_evidence(const std::vector<LogSource>& sources, std::size_t limit)
+{
+    std::string evidence;
+    std::set<std::string, std::less<>> seen;
+    std::size_t frames = 0;
+    for (const auto& source : sources) {
+        for (const auto raw : text::lines(source.text)) {
+            const auto line = text::trim(raw);
+            const bool frame = is_stack_frame(line);
+            if (frame ? frames >= most_frames : !is_exception_line(line) && !find_crash_marker(line)) {
+                continue;
+            }
+            auto kept = std::string(text::first_chars(line, longest_evidence_line));
+            if (seen.contains(kept)) {
+                continue;
+            }
+            if (evidence.size() + kept.size() + 1 >= limit) {
+                return evidence;
+            }
+            frames += frame ? 1 : 0;
+            evidence += evidence.empty() ? "" : "\n";
+            evidence += kept;
+            seen.insert(std::move(kept));
+        }
+    }
+    return evidence;
+}
 
 std::optional<Similar> find_local_similar(const std::optional<Diagnosis>& diagnosis, const CrashRuleSet* rules,
                                           const std::vector<LogSource>& sources)

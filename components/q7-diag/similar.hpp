@@ -11,6 +11,10 @@ namespace q7::diag {
 std::optional<Similar> find_local_similar(const std::optional<Diagnosis>& diagnosis, const CrashRuleSet* rules,
                                           const std::vector<LogSource>& sources);
 
+/// The telling lines of the logs: exceptions, their first frames and the lines that mark a crash, each once and cut
+/// to 400 characters, joined by line breaks into fewer than `limit` bytes.
+std::string extract_crash_evidence(const std::vector<LogSource>& sources, std::size_t limit);
+
 /// Without control and direction characters, cut to `longest` characters, then trimmed.
 std::string clean_line(std::string_view text, std::size_t longest);
 

@@ -1,6 +1,10 @@
 import { gameClasses } from '../game/build';
-import { mkdir, writeFile } from 'node:fs/promises';
-import { expect, modJar, test, zip } from './rig';
+import { mkdir, readFile, stat, utimes, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { jsonOf, Reply } from '../services/http';
+import { latestRelease } from '../services/mojang';
+import { expect, modJar, test, until, zip } from './rig';
+import type { Launcher } from './rig';
 import { createInstance } from './rig/instances';
 
 /** A Java agent whose class is of a later Java than the one that runs the game: the loader's, which a game without
@@ -108,4 +112,94 @@ test('a crash that a downloaded rule knows shows what helped others', async ({ l
   await launcher.screenshotThemes('crash-similar');
   await launcher.click('Read more');
   await expect.poll(() => launcher.desktop.opened()).toContain(rule.url);
+});
+
+/** A crash of a mod that no rule knows, whose message names the player Wren. */
+async function unknownCrash(launcher: Launcher) {
+  await launcher.invoke('set_nick', { nick: 'Wren' });
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+  await launcher.job(await launcher.invoke('install_instance', { id: instance.id }));
+  await mkdir(instance.path('mods'), { recursive: true });
+  await writeFile(instance.path('mods', 'lamps.jar'), modJar({ id: 'lamps', orders: ['crash Lamp of Wren burst'] }));
+  await launcher.job(await instance.launch(), 'failed');
+  return instance;
+}
+
+test('a crash that no rule knows is compared once with the known crashes of the catalog', async ({
+  launcher,
+  catalog,
+  services,
+}) => {
+  const url = 'https://help.korvane.invalid/crash/lamps';
+  catalog.knownCrashes = [
+    { id: 'bg', title: 'How mods load', url, score: 90, context: true },
+    { id: 'lamps', title: 'Lamps burst on start', url, score: 135.7, family: 'mods', steps: ['Update **Lamps**'] },
+  ];
+  const instance = await unknownCrash(launcher);
+  const asked = () => services.requests('/crash/match');
+  await launcher.invoke('set_settings', { patch: { telemetry: false } });
+  expect(await launcher.invoke('crash_similar', { id: instance.id })).toBeNull();
+  expect(asked()).toEqual([]);
+  await launcher.invoke('set_settings', { patch: { telemetry: true } });
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('Lamps burst on start');
+  await launcher.seesNo('How mods load');
+  await launcher.screenshotThemes('crash-similar-hub');
+  const [request] = asked();
+  const body = jsonOf<{ text: string; loader: string; mc: string }>(request!);
+  expect(body).toMatchObject({ loader: 'Fabric', mc: latestRelease });
+  expect(body.text).toContain('Lamp of <player> burst');
+  expect(request!.headers['x-q7-device']).toBeTruthy();
+  expect(await launcher.invoke('last_crash', { id: instance.id })).toMatchObject({
+    similar: { source: 'hub', id: 'lamps', score: 100, family: 'mods' },
+    similarChecked: true,
+  });
+
+  expect(await launcher.invoke('crash_similar', { id: instance.id })).toMatchObject({ id: 'lamps' });
+  expect(asked()).toHaveLength(1);
+});
+
+test('a crash dismissed while the catalog is asked stays dismissed', async ({ launcher, services }) => {
+  const instance = await unknownCrash(launcher);
+  services.route('POST https://api.korvane.invalid/hub/v1/crash/match', async () => {
+    await launcher.invoke('dismiss_crash', { id: instance.id });
+    return { matches: [] };
+  });
+  expect(await launcher.invoke('crash_similar', { id: instance.id })).toBeNull();
+  expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
+});
+
+test("the maker's crash rules are fetched again after a day, and an unchanged document costs a 304", async ({
+  launcher,
+  services,
+}) => {
+  const url = 'https://api.korvane.invalid/meta/v1/diag/rules.json';
+  const rule = {
+    id: 'crashkv.lamps',
+    match: ['Lamp burst'],
+    explain: {},
+    title: 'Lamps',
+    url: 'https://help.korvane.invalid/l',
+  };
+  services.route(`GET ${url}`, ({ headers }) =>
+    headers['if-none-match'] === '"v1"'
+      ? new Reply(304)
+      : new Reply(200, JSON.stringify({ version: 1, mode: 'append', rules: [rule] }), { etag: '"v1"' }),
+  );
+  const folder = launcher.path('meta', 'diag');
+  const env = { Q7_CRASH_RULES_DELAY_MS: '0', Q7_META_API: 'https://api.korvane.invalid/meta/v1/' };
+  const checked = async () => (await stat(join(folder, 'crashkv.checked'))).mtimeMs;
+  await launcher.restart({ env });
+  await until('the rules', () => readFile(join(folder, 'crashkv.checked')).catch(() => undefined));
+  expect(JSON.parse(await readFile(join(folder, 'crashkv.json'), 'utf8'))).toMatchObject({ rules: [rule] });
+  expect(await readFile(join(folder, 'crashkv.etag'), 'utf8')).toBe('"v1"');
+
+  const old = new Date(Date.now() - 25 * 60 * 60 * 1000);
+  await utimes(join(folder, 'crashkv.checked'), old, old);
+  services.forgetRequests();
+  await launcher.restart({ env });
+  await until('a new check', async () => (await checked()) > old.getTime());
+  expect(services.requests(url).map(({ headers }) => headers['if-none-match'])).toEqual(['"v1"']);
 });

@@ -1,4 +1,5 @@
 import { chmod, readFile, writeFile } from 'node:fs/promises';
+import { catalogId } from '../services/catalog';
 import { digest, expect, test } from './rig';
 import { installInstance } from './rig/instances';
 
@@ -32,4 +33,22 @@ test('repair heals a mod that two instances share, and tells of the other', asyn
 
   const again = await launcher.job(await launcher.invoke('repair_instance', { id: first.id }), 'done');
   expect(again.notes).toEqual([expect.stringMatching(/^checked:\d+$/), 'fixed:0', 'store:0']);
+});
+
+test('repair downloads a damaged catalog mod from the catalog again', async ({ launcher, catalog, services }) => {
+  const version = catalog.add({ slug: 'lanterns', title: 'Lanterns' }, { loaders: ['fabric'] });
+  const instance = await installInstance(launcher, { loader: 'fabric' });
+  await launcher.job(
+    await launcher.invoke('install_hub', { instance: instance.id, id: catalogId('lanterns'), title: 'Lanterns' }),
+  );
+  const file = instance.path('mods', version.fileName);
+  await chmod(file, 0o644);
+  await writeFile(file, 'not a jar');
+  services.forgetRequests();
+
+  const { notes } = await launcher.job(await launcher.invoke('repair_instance', { id: instance.id }), 'done');
+  expect(notes).toContain('store:1');
+  expect(digest('sha1', await readFile(file))).toBe(version.sha1);
+  expect(services.requests('cdn.korvane.invalid')).toHaveLength(1);
+  expect(services.requests('api.modrinth.com')).toEqual([]);
 });

@@ -114,6 +114,8 @@ export class Catalog extends Projects {
     schematics: [],
   };
   readonly news: Entry[] = [];
+  /** What the crash matcher answers, whatever the crash. */
+  knownCrashes: object[] = [];
 
   /** Lists an entry that is no content, or adds an article to the news when `list` is "news". */
   entry(list: ListKind | 'news', options: EntryOptions) {
@@ -166,6 +168,8 @@ export class Catalog extends Projects {
       const { md5, name, size, sha1 } = fileRecord(version);
       return { url: `${cdn}/files/${md5}`, md5, name, size, sha1 };
     });
+
+    services.route(`POST ${catalogApi}/crash/match`, () => ({ matches: this.knownCrashes, threshold: 0.5, rules: 40 }));
 
     services.route(`GET ${cdn}/files/:md5`, (_, { md5 }) => fileOf(md5)?.bytes);
     services.route(`GET ${cdn}/thumbs/:slug`, (_, { slug = '' }) => iconOf(slug));

@@ -132,4 +132,12 @@ struct CrashHit {
 };
 Q7_RECORD_WITH(CrashHit, (defaulted), id, title, url, score, family, severity, steps, context, evidence);
 
+/// The catalog's answer to which known crashes look like the player's.
+struct CrashMatch {
+    std::vector<CrashHit> matches;
+    std::optional<double> threshold;
+    std::optional<std::uint32_t> rules;
+};
+Q7_RECORD_WITH(CrashMatch, (defaulted), matches, threshold, rules);
+
 } // namespace q7::content

@@ -1,9 +1,12 @@
+#include "q7-base/text.hpp"
 #include "q7-diag/similar.hpp"
 #include "q7-model/endpoints.hpp"
 #include "tests/support/expect.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace q7::diag {
 namespace {
@@ -58,6 +61,26 @@ TEST(Similar, CleanLinesLoseControlsBeforeTheyAreCut)
     EXPECT_EQ(clean_line("\t\u200Eab\ncd\u202E  ", 3), "abc");
     EXPECT_EQ(clean_line("  " + std::string(250, 'a'), 200).size(), 198U);
     EXPECT_EQ(clean_line(" \n ", 10), "");
+}
+
+TEST(CrashEvidence, KeepsTellingLinesOnceAndWithinTheLimit)
+{
+    std::string log = "[12:00:01] [main/INFO]: Loading 3 mods\njava.lang.IllegalStateException: Lamp broke\n";
+    for (int frame = 0; frame < 30; ++frame) {
+        log += fmt::format("\tat lamps.Lamp.light{}(Lamp.java:{})\n", frame, frame);
+    }
+    log += "Caused by: java.io.IOException: " + std::string(500, 'x') + "\nError loading mods\nError loading mods\n";
+    const auto evidence = extract_crash_evidence({{"latest.log", log}}, 61440);
+    const auto lines = text::lines(evidence);
+    EXPECT_EQ(lines.front(), "java.lang.IllegalStateException: Lamp broke");
+    EXPECT_EQ(std::ranges::count_if(lines, [](auto line) { return line.starts_with("at "); }), 20);
+    EXPECT_EQ(lines[lines.size() - 2].size(), 400);
+    EXPECT_EQ(lines.back(), "Error loading mods");
+
+    const auto cut = extract_crash_evidence({{"latest.log", log}}, 120);
+    EXPECT_LT(cut.size(), 120);
+    EXPECT_TRUE(evidence.starts_with(cut));
+    EXPECT_EQ(extract_crash_evidence({{"latest.log", "[main/INFO]: all well\n"}}, 61440), "");
 }
 
 } // namespace

@@ -766,18 +766,6 @@ export type Players = {
   max: number | null;
 };
 
-export type PluginHit = {
-  source: ContentSource;
-  id: string;
-  name: string;
-  summary: string;
-  icon: string | null;
-  downloads: number;
-  pageUrl: string;
-  installable: boolean;
-  why: string | null;
-};
-
 export type Profile = {
   uuid: string;
   name: string;
@@ -1220,6 +1208,7 @@ export interface Commands {
   check_updates: { args: { id: string }; result: Record<string, UpdateVersion> };
   content_rows: { args: { id: string }; result: ContentRow[] };
   copy_world: { args: { id: string; dir: string; target: string }; result: string };
+  crash_similar: { args: { id: string }; result: Similar | null };
   create_instance: { args: { req: NewInstance }; result: InstanceView };
   delete_instance: { args: { id: string }; result: null };
   delete_world: { args: { id: string; dir: string }; result: null };
@@ -1236,10 +1225,6 @@ export interface Commands {
   host_delete: { args: { id: string }; result: null };
   host_list: { args: Record<string, never>; result: ServerView[] };
   host_open_dir: { args: { id: string }; result: null };
-  host_plugin_install: { args: { id: string; hit: PluginHit }; result: number };
-  host_plugin_remove: { args: { id: string; file: string }; result: ServerInst };
-  host_plugin_search: { args: { id: string; source: string; q: string }; result: PluginHit[] };
-  host_plugins: { args: { id: string }; result: InstalledPlugin[] };
   host_set_eula: { args: { id: string; agree: boolean }; result: ServerInst };
   host_set_offline: { args: { id: string; offline: boolean }; result: null };
   host_set_runtime: { args: { id: string; javaMajor?: number | null; vendor?: string | null; memoryMb?: number | null }; result: ServerInst };

@@ -32,6 +32,7 @@ export class Desktop {
       Q7_HOME: this.path('data'),
       // The launcher's own update check waits for a test that asks for it.
       Q7_UPDATE_DELAY_MS: String(24 * 60 * 60 * 1000),
+      Q7_CRASH_RULES_DELAY_MS: String(24 * 60 * 60 * 1000),
       LANG: 'C.UTF-8',
       NO_AT_BRIDGE: '1',
       WEBKIT_A11Y_BUS_ADDRESS: '',

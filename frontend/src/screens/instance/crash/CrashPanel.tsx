@@ -5,7 +5,7 @@ import type { InstanceView, LastCrash, Similar } from '../../../api/generated';
 import { textOf } from '../../../i18n';
 import { crashChangeText } from '../../../i18n/crashChange';
 import { formatDuration } from '../../../i18n/format';
-import { dismissCrash, lastCrashQuery } from '../../../stores/crash';
+import { dismissCrash, lastCrashQuery, similarCrashQuery } from '../../../stores/crash';
 import { go } from '../../../stores/route';
 import { startJob, useActiveJob, useIsBusy } from '../../../stores/tasks';
 import { toastError } from '../../../stores/toasts';
@@ -88,6 +88,10 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
   const changes = fixed ? fixed.split(', ').map(crashChangeText).join(' · ') : '';
   const fix = fixed === null ? diagnosis?.fix : undefined;
   const startFix = () => startJob(() => api.fixLastCrash({ id }));
+  // Only a crash that no rule explained is compared with known ones.
+  const unexplained = fixed === null && !diagnosis;
+  const { data: asked } = useQuery(similarCrashQuery(id, crash.at, unexplained && !crash.similar));
+  const similar = crash.similar ?? asked;
 
   return (
     <section className="crash-panel" aria-label={textOf('crash.title')}>
@@ -122,7 +126,7 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
         <p>{diagnosis?.explain || textOf('crash.unknown')}</p>
         {changes && <p className="hint">{changes}</p>}
         {fixed === null && diagnosis?.evidence && <code className="crash-evidence">{diagnosis.evidence}</code>}
-        {fixed === null && !diagnosis && crash.similar && <SimilarCrash similar={crash.similar} />}
+        {unexplained && similar && <SimilarCrash similar={similar} />}
       </Note>
       <CrashReportCard crash={crash} />
     </section>
