@@ -766,6 +766,18 @@ export type Players = {
   max: number | null;
 };
 
+export type PluginHit = {
+  source: ContentSource;
+  id: string;
+  name: string;
+  summary: string;
+  icon: string | null;
+  downloads: number;
+  pageUrl: string;
+  installable: boolean;
+  why: string | null;
+};
+
 export type Profile = {
   uuid: string;
   name: string;
@@ -1225,6 +1237,10 @@ export interface Commands {
   host_delete: { args: { id: string }; result: null };
   host_list: { args: Record<string, never>; result: ServerView[] };
   host_open_dir: { args: { id: string }; result: null };
+  host_plugin_install: { args: { id: string; hit: PluginHit }; result: number };
+  host_plugin_remove: { args: { id: string; file: string }; result: ServerInst };
+  host_plugin_search: { args: { id: string; source: string; q: string }; result: PluginHit[] };
+  host_plugins: { args: { id: string }; result: InstalledPlugin[] };
   host_set_eula: { args: { id: string; agree: boolean }; result: ServerInst };
   host_set_offline: { args: { id: string; offline: boolean }; result: null };
   host_set_runtime: { args: { id: string; javaMajor?: number | null; vendor?: string | null; memoryMb?: number | null }; result: ServerInst };
