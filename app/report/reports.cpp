@@ -14,7 +14,6 @@
 #include "q7-store/instances.hpp"
 
 #include <fmt/format.h>
-#include <sys/utsname.h>
 
 #include <algorithm>
 #include <set>
@@ -47,11 +46,8 @@ std::string cpu_tier(std::uint32_t cores)
 
 std::optional<std::string> kernel_version()
 {
-    utsname names{};
-    if (uname(&names) != 0) {
-        return std::nullopt;
-    }
-    return std::string(names.release);
+    auto release = os::system_info().release;
+    return release.empty() ? std::nullopt : std::optional(std::move(release));
 }
 
 /// The first piece of the mod that the diagnosis blames.

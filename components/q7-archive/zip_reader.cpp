@@ -6,7 +6,6 @@
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/wait.hpp"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +16,9 @@ namespace q7::archive {
 namespace {
 
 constexpr std::size_t piece_size = 32 * KiB;
+/// The file-type bits of a Unix mode as ZIP archives store it, and their value for a symbolic link.
+constexpr zip_uint32_t unix_file_type = 0170000;
+constexpr zip_uint32_t unix_symbolic_link = 0120000;
 
 /// One pass over one entry, which lets no more through than the directory declares.
 class EntryPass {
@@ -154,7 +156,7 @@ struct ZipReader::State {
                                .size = stated.size,
                                .index = index,
                                .executable = (mode & 0111U) != 0,
-                               .link = (mode & S_IFMT) == S_IFLNK});
+                               .link = (mode & unix_file_type) == unix_symbolic_link});
         }
         return {};
     }

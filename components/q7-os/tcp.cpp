@@ -3,9 +3,11 @@
 #include "q7-os/remote.hpp"
 #include "q7-os/syscall.hpp"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <bit>
 
 namespace q7::os {
@@ -58,6 +60,35 @@ Result<Stream> TcpListener::accept(const Wait& wait)
 Result<Stream> connect_loopback(std::uint16_t port, const Wait& wait)
 {
     return connect_tcp({"127.0.0.1", port}, wait);
+}
+
+std::optional<std::string> peer_address(const Stream& connection)
+{
+    sockaddr_storage peer{};
+    socklen_t size = sizeof(peer);
+    if (::getpeername(connection.descriptor(), reinterpret_cast<sockaddr*>(&peer), &size) != 0) {
+        return std::nullopt;
+    }
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    const void* address = peer.ss_family == AF_INET
+                              ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in&>(peer).sin_addr)
+                              : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr);
+    if ((peer.ss_family != AF_INET && peer.ss_family != AF_INET6) ||
+        ::inet_ntop(peer.ss_family, address, text.data(), text.size()) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(text.data());
+}
+
+bool is_loopback_address(std::string_view address)
+{
+    const std::string text(address);
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24U) == 127U;
+    }
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 } // namespace q7::os

@@ -6,8 +6,6 @@
 #include "q7-os/tcp.hpp"
 
 #include <fmt/format.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -456,19 +454,6 @@ YggResponse route_ygg_request(const YggRequest& request, YggState& state)
     return empty_answer(405);
 }
 
-bool is_loopback_peer(const sockaddr_storage& peer)
-{
-    if (peer.ss_family == AF_INET) {
-        const auto& v4 = reinterpret_cast<const sockaddr_in&>(peer);
-        return (ntohl(v4.sin_addr.s_addr) >> 24U) == 127U;
-    }
-    if (peer.ss_family == AF_INET6) {
-        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(peer);
-        return IN6_IS_ADDR_LOOPBACK(&v6.sin6_addr);
-    }
-    return false;
-}
-
 Result<std::unique_ptr<SkinServer>> SkinServer::start(ServedProfile profile, SigningKey key, fs::path log_file,
                                                       std::string launcher_version)
 {
@@ -498,10 +483,8 @@ Result<std::unique_ptr<SkinServer>> SkinServer::start(ServedProfile profile, Sig
                 continue;
             }
             // Only the game on this machine may ask; anyone else is hung up on before a byte is read.
-            sockaddr_storage peer{};
-            socklen_t size = sizeof(peer);
-            if (::getpeername(connection->descriptor(), reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
-                !is_loopback_peer(peer)) {
+            const auto peer = os::peer_address(*connection);
+            if (!peer || !os::is_loopback_address(*peer)) {
                 continue;
             }
             keep_connection(std::move(*connection), state);

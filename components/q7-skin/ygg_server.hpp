@@ -15,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-struct sockaddr_storage;
-
 namespace q7::skin {
 
 struct ServedTexture {
@@ -92,9 +90,6 @@ struct YggHead {
 /// The request line and the body's length of a head without its blank line; nothing when it is malformed.
 std::optional<YggHead> parse_ygg_head(std::string_view head);
 YggRequest ygg_request_of(const YggHead& head, std::string body);
-
-/// Whether a peer's address is on this machine: 127.0.0.0/8 or ::1.
-bool is_loopback_peer(const sockaddr_storage& peer);
 
 /// The server, on a port of 127.0.0.1 that the system chooses, from `start` until `stop` or its end.
 class SkinServer {

@@ -14,6 +14,7 @@ TEST(Tcp, CarriesLinesAndBytesAndLosesNothingToATimeOut)
     auto listener = TcpListener::on_loopback().value();
     auto client = connect_loopback(listener.port(), {}).value();
     auto server = listener.accept({}).value();
+    EXPECT_EQ(peer_address(server), "127.0.0.1");
 
     ASSERT_OK(client.write("GET /", {}));
     EXPECT_TRUE(failed_with(server.read_line(Wait::at_most(20ms)), std::errc::timed_out));
@@ -41,6 +42,17 @@ TEST(Tcp, AStopEndsAnAcceptAndThePortClosesWithTheListener)
         });
     }
     EXPECT_TRUE(failed_with(connect_loopback(port, {}), std::errc::connection_refused));
+}
+
+TEST(Tcp, OnlyThisMachinesAddressesAreLoopback)
+{
+    for (const auto* address : {"127.0.0.1", "127.200.3.4", "::1"}) {
+        EXPECT_TRUE(is_loopback_address(address)) << address;
+    }
+    for (const auto* address :
+         {"128.0.0.1", "10.0.0.127", "192.168.1.1", "::2", "::ffff:127.0.0.1", "fe80::1", "", "x"}) {
+        EXPECT_FALSE(is_loopback_address(address)) << address;
+    }
 }
 
 } // namespace

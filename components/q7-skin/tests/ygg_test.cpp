@@ -5,12 +5,10 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
-#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace q7::skin {
@@ -230,27 +228,6 @@ TEST(SkinServers, ServeOnLoopbackUntilStopped)
     }
     EXPECT_THAT(rest, testing::StartsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_THAT(rest, testing::EndsWith(R"({"blockedProfiles":[]})"));
-}
-
-TEST(SkinServers, TalkOnlyToPeersOnThisMachine)
-{
-    const auto peer = [](int family, const char* address) {
-        sockaddr_storage storage{};
-        storage.ss_family = static_cast<sa_family_t>(family);
-        void* at = family == AF_INET ? static_cast<void*>(&reinterpret_cast<sockaddr_in&>(storage).sin_addr)
-                                     : static_cast<void*>(&reinterpret_cast<sockaddr_in6&>(storage).sin6_addr);
-        EXPECT_EQ(inet_pton(family, address, at), 1) << address;
-        return is_loopback_peer(storage);
-    };
-    EXPECT_TRUE(peer(AF_INET, "127.0.0.1"));
-    EXPECT_TRUE(peer(AF_INET, "127.200.3.4"));
-    EXPECT_TRUE(peer(AF_INET6, "::1"));
-    for (const auto* address : {"128.0.0.1", "10.0.0.127", "192.168.1.1"}) {
-        EXPECT_FALSE(peer(AF_INET, address)) << address;
-    }
-    for (const auto* address : {"::2", "::ffff:127.0.0.1", "fe80::1"}) {
-        EXPECT_FALSE(peer(AF_INET6, address)) << address;
-    }
 }
 
 TEST(Agents, GoBeforeTheMainClassAndCarryTheToken)
