@@ -122,9 +122,9 @@ void register_import_commands(Commands& commands)
     commands.async("import_pick_folder", import_pick_folder);
     commands.async("import_pick_file", import_pick_file);
     commands.async("import_scan", import_scan, {"token"});
-    commands.async("import_run", import_run, {"token", "key", "include", "name"});
-    commands.async("import_forget", import_forget, {"tokens"});
-    commands.async("import_dropped", import_modpack_file, {"path"});
+    commands.sync("import_run", import_run, {"token", "key", "include", "name"});
+    commands.sync("import_forget", import_forget, {"tokens"});
+    commands.sync("import_dropped", import_modpack_file, {"path"});
     commands.async("pick_and_import", pick_and_import);
     commands.sync("install_modpack", start_modpack_install_job, {"project", "version", "title"});
     commands.sync("install_cf_modpack", spawn_cf_modpack_install, {"id", "file", "title"});

@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { Check, Shirt, Trash2, Upload, X } from 'lucide-react';
+import { Check, Shirt, Trash2, X } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
 import { toErrorInfo } from '../../api/errors';
