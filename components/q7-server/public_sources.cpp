@@ -7,6 +7,7 @@
 #include "q7-net/request.hpp"
 #include "q7-server/software.hpp"
 #include "q7-server/source.hpp"
+#include "q7-server/source_answers.hpp"
 
 #include <fmt/core.h>
 
@@ -19,21 +20,7 @@ namespace {
 /// What the launcher can build by itself; the catalogue switches every other family off.
 constexpr std::array<std::string_view, 1> built_here{"vanilla"};
 
-struct CatalogItem {
-    std::string id;
-    std::string status;
-};
-Q7_RECORD(CatalogItem, id, status);
-
-struct Catalog {
-    std::vector<CatalogItem> sources;
-};
-Q7_RECORD(Catalog, sources);
-
-struct Versions {
-    std::vector<std::string> versions;
-};
-Q7_RECORD(Versions, versions);
+using answers::Catalog, answers::Versions;
 
 ErrorInfo not_here(std::string_view path)
 {

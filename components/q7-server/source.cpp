@@ -2,6 +2,7 @@
 
 #include "q7-net/get.hpp"
 #include "q7-server/software.hpp"
+#include "q7-server/source_answers.hpp"
 
 #include <fmt/core.h>
 
@@ -14,21 +15,7 @@ namespace {
 constexpr Duration catalog_max_age = 600s;
 constexpr std::size_t max_version_length = 40;
 
-struct CatalogItem {
-    std::string id;
-    std::string status;
-};
-Q7_RECORD(CatalogItem, id, status);
-
-struct Catalog {
-    std::vector<CatalogItem> sources;
-};
-Q7_RECORD(Catalog, sources);
-
-struct Versions {
-    std::vector<std::string> versions;
-};
-Q7_RECORD(Versions, versions);
+using answers::Catalog, answers::Versions;
 
 bool is_version_text(std::string_view mc)
 {

@@ -22,9 +22,10 @@ import {
   TextField,
   useAction,
 } from '../../ui';
-import { type CardItem, SkinCard, useItemTexture } from './SkinCard';
+import { type CardItem, useItemTexture } from './SkinCard';
 import { SkinPreview } from './SkinPreview';
 import { skinErrorText } from './skinErrors';
+import { WardrobeItems } from './WardrobeItems';
 
 type Kind = CardItem['kind'];
 
@@ -191,31 +192,14 @@ function Wardrobe({ account, profile, items }: { account: string; profile: Profi
             { value: 'cape', label: textOf('skins.capes'), count: all.filter((c) => c.kind === 'cape').length },
           ]}
         />
-        <div className="skins-upload">
-          <Button icon={Upload} busy={upload.busy} onClick={upload.run}>
-            {textOf(kind === 'skin' ? 'skins.upload' : 'skins.uploadCape')}
-          </Button>
-          <p className="hint">{textOf(kind === 'skin' ? 'skins.uploadRules' : 'skins.uploadRulesCape')}</p>
-        </div>
-        {cards.length === 0 ? (
-          <p className="skins-empty hint">{textOf(kind === 'skin' ? 'skins.empty' : 'skins.emptyCapes')}</p>
-        ) : (
-          <div
-            className="skins-grid"
-            role="group"
-            aria-label={textOf(kind === 'skin' ? 'skins.wardrobe' : 'skins.capes')}
-          >
-            {cards.map((item) => (
-              <SkinCard
-                key={item.id}
-                item={item}
-                selected={item.id === selected?.id}
-                worn={item.hash === wornHash}
-                onSelect={() => setChosen(item.id)}
-              />
-            ))}
-          </div>
-        )}
+        <WardrobeItems
+          kind={kind}
+          upload={upload}
+          cards={cards}
+          selectedId={selected?.id}
+          isWorn={(item) => item.hash === wornHash}
+          onSelect={(item) => setChosen(item.id)}
+        />
       </section>
       <aside className="skins-side">
         {selected && (

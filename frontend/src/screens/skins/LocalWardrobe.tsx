@@ -1,4 +1,3 @@
-import { Upload } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
 import type { SkinsView } from '../../api/generated';
@@ -7,11 +6,12 @@ import { textOf } from '../../i18n';
 import { invalidate } from '../../stores/queryClient';
 import { skinsQuery } from '../../stores/skins';
 import { pushToast } from '../../stores/toasts';
-import { Button, Chips, useAction } from '../../ui';
-import { type CardItem, SkinCard, useItemTexture } from './SkinCard';
+import { Chips, useAction } from '../../ui';
+import { type CardItem, useItemTexture } from './SkinCard';
 import { SelectedItem } from './SelectedItem';
 import { SkinPreview } from './SkinPreview';
 import { skinErrorText } from './skinErrors';
+import { WardrobeItems } from './WardrobeItems';
 
 type Kind = CardItem['kind'];
 
@@ -65,31 +65,14 @@ export function LocalWardrobe({ list }: { list: SkinsView }) {
             { value: 'cape', label: textOf('skins.capes'), count: wardrobe.capes.length },
           ]}
         />
-        <div className="skins-upload">
-          <Button icon={Upload} busy={upload.busy} onClick={upload.run}>
-            {textOf(kind === 'skin' ? 'skins.upload' : 'skins.uploadCape')}
-          </Button>
-          <p className="hint">{textOf(kind === 'skin' ? 'skins.uploadRules' : 'skins.uploadRulesCape')}</p>
-        </div>
-        {cards.length === 0 ? (
-          <p className="skins-empty hint">{textOf(kind === 'skin' ? 'skins.empty' : 'skins.emptyCapes')}</p>
-        ) : (
-          <div
-            className="skins-grid"
-            role="group"
-            aria-label={textOf(kind === 'skin' ? 'skins.wardrobe' : 'skins.capes')}
-          >
-            {cards.map((item) => (
-              <SkinCard
-                key={item.id}
-                item={item}
-                selected={item.id === selected?.id}
-                worn={item.id === wornId}
-                onSelect={() => setChosen((earlier) => ({ ...earlier, [kind]: item.id }))}
-              />
-            ))}
-          </div>
-        )}
+        <WardrobeItems
+          kind={kind}
+          upload={upload}
+          cards={cards}
+          selectedId={selected?.id}
+          isWorn={(item) => item.id === wornId}
+          onSelect={(item) => setChosen((earlier) => ({ ...earlier, [kind]: item.id }))}
+        />
       </section>
       <aside className="skins-side">
         {selected && <SelectedItem key={selected.id} item={selected} worn={selected.id === wornId} />}
