@@ -3,6 +3,7 @@
 #include "app/core/jobs.hpp"
 #include "q7-base/guarded.hpp"
 #include "q7-diag/bisect.hpp"
+#include "q7-diag/bisect_estimate.hpp"
 
 #include <atomic>
 #include <map>

@@ -20,20 +20,6 @@
 
 namespace q7::diag {
 
-/// One mod jar as the dependency graph sees it.
-struct ModNode {
-    /// Without any ".disabled".
-    std::string file;
-    /// Its own ids, its aliases and those of the jars nested in it; sorted, without repeats.
-    std::vector<std::string> ids;
-    /// Every id that it requires, sorted, without repeats.
-    std::vector<std::string> deps;
-    std::optional<std::string> name;
-};
-
-/// Never fails: a jar that cannot be read is a node with only its file name.
-ModNode read_mod_node(const fs::path& jar);
-
 struct BisectSnapshot {
     Timestamp at;
     /// Every entry of the mods folder, sorted.
@@ -112,16 +98,6 @@ struct SnapshotRestore {
     bool identical = false;
 };
 
-struct BisectEstimate {
-    std::uint64_t mods = 0;
-    std::uint64_t candidates = 0;
-    std::uint32_t rounds = 0;
-    std::optional<double> startup_secs;
-    double secs_per_round = 0;
-    std::uint32_t minutes = 0;
-};
-Q7_RECORD(BisectEstimate, mods, candidates, rounds, startup_secs, secs_per_round, minutes);
-
 fs::path bisect_state_path(const DataPaths& paths, std::string_view id);
 fs::path bisect_result_path(const DataPaths& paths, std::string_view id);
 fs::path instance_mods_dir(const DataPaths& paths, std::string_view id);
@@ -142,77 +118,5 @@ void remove_bisect_report(const DataPaths& paths, std::string_view id);
 
 /// Renames one mod file between its two names. Refused when the other name is taken.
 Result<void> set_mod_file_enabled(const fs::path& mods_dir, std::string_view file, bool enabled);
-
-struct ModGraph {
-    /// One per ".jar" file of the mods folder, by file name.
-    std::vector<ModNode> nodes;
-    /// For each node, the nodes it needs.
-    std::vector<std::set<std::size_t>> deps;
-};
-
-using NodeSet = std::set<std::size_t>;
-
-/// The ".jar" files of the folder, each read.
-std::vector<ModNode> list_mod_nodes(const fs::path& mods_dir);
-/// Of two nodes with the same id, the later one is the one that is needed.
-ModGraph build_mod_graph(std::vector<ModNode> nodes);
-NodeSet dependency_closure(const ModGraph& graph, const NodeSet& set);
-/// The mods that no other mod needs, and every mod out of their reach, such as those that need each other in a cycle.
-std::vector<std::size_t> bisect_candidates(const ModGraph& graph);
-
-/// Files whose state differs from what `enabled` asks are renamed; a file that has both names is left alone.
-Result<void> apply_enabled_set(const fs::path& mods_dir, const ModGraph& graph, const NodeSet& enabled);
-
-/// The first line that holds a crash marker, trimmed and cut to 200 characters.
-std::optional<std::string> find_crash_marker(std::string_view text);
-
-/// The end of a log, as valid UTF-8; none of one that was last written before `since`, such as the `latest.log` of
-/// the crash that the bisect looks for.
-std::string read_tail_written_since(const fs::path& path, std::uint64_t limit, Timestamp since);
-
-/// The outcome of one start of the game.
-struct RoundResult {
-    bool crashed = false;
-    std::optional<std::string> why;
-};
-
-ErrorInfo bisect_cancelled_error();
-
-/// The rounds of one bisect and what they found.
-class BisectSearch {
-public:
-    /// Starts the game with exactly these mods on; an error is not a crash.
-    using Launch = std::function<Result<RoundResult>(const NodeSet& on, const RoundInfo& info)>;
-    using Progress = std::function<void(const RoundInfo&)>;
-
-    BisectSearch(ModGraph graph, Launch launch, Progress progress, const std::atomic<bool>& cancel);
-
-    /// Runs the phases in order and gives the report, without `restoredIdentical`. Cancelling gives the outcome
-    /// `cancelled`; any other error of a round is returned.
-    Result<BisectReport> run();
-
-    /// One round with `enabled` and what it needs; a set that was tried before is answered without a start.
-    Result<bool> round(const NodeSet& enabled, std::string_view phase);
-    Result<std::vector<std::size_t>> search(const std::vector<std::size_t>& candidates, const NodeSet& base,
-                                            std::string_view phase);
-
-    const ModGraph& graph() const { return graph_; }
-
-private:
-    ModGraph graph_;
-    Launch launch_;
-    Progress progress_;
-    const std::atomic<bool>& cancel_;
-    std::vector<RoundLog> log_;
-    std::map<NodeSet, bool> tested_;
-    std::uint32_t round_ = 0;
-    std::uint32_t estimate_ = 0;
-};
-
-std::uint32_t initial_bisect_estimate(std::size_t candidates);
-
-/// How long the game took to reach its title screen in its latest launch logs, in seconds with one decimal.
-std::optional<double> newest_startup_secs(const fs::path& launch_logs_dir);
-BisectEstimate estimate_bisect(const DataPaths& paths, std::string_view id);
 
 } // namespace q7::diag

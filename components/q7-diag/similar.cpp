@@ -1,7 +1,7 @@
 #include "q7-diag/similar.hpp"
 
 #include "q7-base/text.hpp"
-#include "q7-diag/bisect.hpp"
+#include "q7-diag/bisect_search.hpp"
 #include "q7-diag/matching.hpp"
 #include "q7-model/endpoints.hpp"
 

@@ -1,6 +1,10 @@
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/json.hpp"
 #include "q7-diag/bisect.hpp"
+#include "q7-diag/bisect_estimate.hpp"
+#include "q7-diag/bisect_search.hpp"
+#include "q7-diag/mod_graph.hpp"
+#include "q7-diag/mod_node.hpp"
 #include "q7-os/files.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
@@ -19,6 +23,7 @@ using namespace std::string_literals;
 ModGraph graph_of(std::vector<std::pair<std::string, std::vector<std::string>>> mods)
 {
     std::vector<ModNode> nodes;
+    nodes.reserve(mods.size());
     for (auto& [id, deps] : mods) {
         nodes.push_back({.file = id + ".jar", .ids = {id}, .deps = std::move(deps), .name = std::nullopt});
     }
@@ -61,6 +66,7 @@ Searched bisect(ModGraph graph, const std::function<bool(const std::set<std::str
 std::vector<std::string> culprit_files(const BisectReport& report)
 {
     std::vector<std::string> files;
+    files.reserve(report.culprits.size());
     for (const auto& culprit : report.culprits) {
         files.push_back(culprit.file);
     }
