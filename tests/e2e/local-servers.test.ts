@@ -47,6 +47,11 @@ test('with no source service a Paper server is created, started, pinged, command
   new PluginHosts(services).add({ name: 'Signs', jar: pluginJar('Signs') });
   const launcher = await serveServerJar(mojang, stoppedLauncher);
 
+  const offered = (await launcher.invoke('host_software')).map(({ id }) => id);
+  expect(offered).toEqual([
+    ...['paper', 'purpur', 'folia', 'vanilla', 'fabric', 'quilt', 'neoforge', 'forge', 'spigot'],
+    ...['velocity', 'waterfall'],
+  ]);
   await launcher.click('Servers');
   await launcher.sees('No servers yet');
   await launcher.click({ name: 'Create server', within: { css: '.panel' } });
