@@ -144,11 +144,15 @@ Result<Build> vanilla_build(const SourceContext& context, std::string_view mc)
     if (server == nullptr) {
         return no_public_answer(mc);
     }
-    return Build{.url = server->url,
-                 .filename = fmt::format("minecraft_server.{}.jar", mc),
-                 .sha1 = server->sha1,
-                 .size = server->size,
-                 .kind = "jar"};
+    Build build{.url = server->url,
+                .filename = fmt::format("minecraft_server.{}.jar", mc),
+                .sha1 = server->sha1,
+                .size = server->size,
+                .kind = "jar"};
+    if (version.java_version) {
+        build.java = version.java_version->major_version;
+    }
+    return build;
 }
 
 Result<Versions> paper_versions(const SourceContext& context, std::string_view project)
