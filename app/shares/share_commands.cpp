@@ -86,7 +86,8 @@ Result<std::optional<ServerRef>> chosen_server(const std::vector<world::ServerEn
         return std::nullopt;
     }
     if (*index >= entries.size()) {
-        return ErrorInfo(ErrorCode::not_found, "that server is no longer in the list").with_detail("reason", "noServer");
+        return ErrorInfo(ErrorCode::not_found, "that server is no longer in the list")
+            .with_detail("reason", "noServer");
     }
     const auto& entry = entries[*index];
     auto server = parse_server_address(entry.ip, entry.name);
@@ -189,8 +190,8 @@ Result<ShareCreateResult> share_create(AppState& app, std::string_view id, std::
                                 .created = to_rfc3339(now()),
                                 .delete_token = created.delete_token});
     }));
-    log::line("[q7] share: made code {} of instance {} ({} items, {} bytes)", created.code, id,
-              manifest.content.size(), created.bytes);
+    log::line("[q7] share: made code {} of instance {} ({} items, {} bytes)", created.code, id, manifest.content.size(),
+              created.bytes);
     return ShareCreateResult{.code = created.code,
                              .link = std::string(share_link_prefix) + created.code,
                              .expires_after_idle_days = created.expires_after_idle_days,
@@ -215,7 +216,8 @@ Result<bool> share_delete(AppState& app, std::string_view code)
     const auto saved = load_saved_shares(home);
     const auto share = std::ranges::find(saved.shares, code, &SavedShare::code);
     if (share == saved.shares.end()) {
-        return ErrorInfo(ErrorCode::not_found, "this code wasn't made on this computer").with_detail("reason", "notMine");
+        return ErrorInfo(ErrorCode::not_found, "this code wasn't made on this computer")
+            .with_detail("reason", "notMine");
     }
     if (!is_share_code(code)) {
         return ErrorInfo::refusal("badCode", "bad share code");

@@ -94,8 +94,8 @@ ItemResult missing(const ShareItem& item, std::string reason)
 
 bool unreachable(const ErrorInfo& error)
 {
-    return error.code == ErrorCode::network || error.code == ErrorCode::offline ||
-           error.reason() == "hubUnreachable" || error.code == ErrorCode::http;
+    return error.code == ErrorCode::network || error.code == ErrorCode::offline || error.reason() == "hubUnreachable" ||
+           error.code == ErrorCode::http;
 }
 
 std::string missing_reason(const ErrorInfo& error, std::string_view source)
@@ -123,7 +123,8 @@ Result<ItemResult> installed_result(const InstallContext& context, std::string_v
     const auto instance = TRY(context.instances.load(instance_id));
     const auto entry = std::ranges::find(instance.content, chosen->file, &InstalledContent::file);
     ItemResult result{.name = item_name(item), .source = item.source, .kind = item.kind.value_or("mod")};
-    result.file = std::string(text::rsplit_once(chosen->file.str(), "/").value_or(text::Halves{"", chosen->file.str()}).second);
+    result.file =
+        std::string(text::rsplit_once(chosen->file.str(), "/").value_or(text::Halves{"", chosen->file.str()}).second);
     if (entry != instance.content.end()) {
         result.sha1 = entry->sha1;
         result.version = entry->version_id;
@@ -283,15 +284,11 @@ Result<void> make_seed_world(AppState& app, const Instance& instance, std::int64
 
 Notes job_notes(const Instance& instance, const std::vector<ItemResult>& items)
 {
-    const auto count = [&](std::string_view status) {
-        return std::ranges::count(items, status, &ItemResult::status);
-    };
+    const auto count = [&](std::string_view status) { return std::ranges::count(items, status, &ItemResult::status); };
     const auto other = count("other");
     const auto absent = count("missing");
-    Notes notes{"instance:" + instance.id,
-                fmt::format("shareOk:{}", std::ssize(items) - other - absent),
-                fmt::format("shareOther:{}", other),
-                fmt::format("shareMissing:{}", absent)};
+    Notes notes{"instance:" + instance.id, fmt::format("shareOk:{}", std::ssize(items) - other - absent),
+                fmt::format("shareOther:{}", other), fmt::format("shareMissing:{}", absent)};
     for (const auto& item : items) {
         if (item.status == "missing") {
             notes.push_back("missing:" + item.name);
@@ -309,9 +306,8 @@ Result<Notes> share_job(AppState& app, const Job& job, const std::string& code, 
     TRY(app.settings().select_instance(created.id));
     const auto instance = TRY(ensure_instance_installed(app, created.id, job.progress));
 
-    ImportReport report{.code = code,
-                        .items = resolve_share_manifest(app, job, instance.id, manifest),
-                        .seed = manifest.seed};
+    ImportReport report{
+        .code = code, .items = resolve_share_manifest(app, job, instance.id, manifest), .seed = manifest.seed};
     if (manifest.server) {
         add_shared_server(app, instance.id, *manifest.server, report);
     }
@@ -349,10 +345,9 @@ Result<JobId> share_import(AppState& app, std::string_view code, std::string_vie
     if (cleaned.empty()) {
         return ErrorInfo::refusal("badName", "instance name must be 1–64 characters");
     }
-    return app.jobs().spawn_task({TaskKind::share, std::nullopt, cleaned},
-                                 [&app, code = std::move(*parsed), name = cleaned](const Job& job) {
-                                     return share_job(app, job, code, name);
-                                 });
+    return app.jobs().spawn_task(
+        {TaskKind::share, std::nullopt, cleaned},
+        [&app, code = std::move(*parsed), name = cleaned](const Job& job) { return share_job(app, job, code, name); });
 }
 
 std::optional<ImportReport> share_import_report(AppState& app, std::string_view id)

@@ -22,7 +22,11 @@ test('an instance shared from one data folder comes out the same in another', as
   catalog.add({ slug: 'glass', title: 'Clear Glass', kind: 'resourcepack' });
   const instance = await installInstance(launcher, { name: 'Island', loader: 'fabric' });
   await launcher.job(
-    await launcher.invoke('install_content', { instance: instance.id, project: modrinthId('lanterns'), title: 'Lanterns' }),
+    await launcher.invoke('install_content', {
+      instance: instance.id,
+      project: modrinthId('lanterns'),
+      title: 'Lanterns',
+    }),
   );
   await launcher.job(await launcher.invoke('install_hub', { instance: instance.id, id: 'www:glass', title: 'Glass' }));
   await launcher.invoke('add_server', { id: instance.id, name: 'Town', ip: 'Play.Town.example:25570' });
@@ -32,27 +36,56 @@ test('an instance shared from one data folder comes out the same in another', as
   const preview = await launcher.invoke('share_preview', { id: instance.id, server: 0, world });
   expect(preview.manifest.content.map(({ source }) => source).sort()).toEqual(['hubkvn', 'modrinth']);
   expect(preview.manifest.server).toEqual({ host: 'play.town.example', port: 25570, name: 'Town' });
-  expect(preview.manifest.seed).toBe('-1234567890123456789');
-  const made = await launcher.invoke('share_create', { id: instance.id, server: 0, world });
-  expect(made.link).toBe(`q7mc://v1/i/${made.code}`);
+
+  await launcher.reload();
+  await launcher.click('Island');
+  await launcher.click({ role: 'button', name: 'Share' });
+  await launcher.sees('Shared files (2)');
+  await launcher.click('Add a server');
+  await launcher.click("Add a world's seed");
+  await launcher.screenshotThemes('share-create');
+  await launcher.click({ role: 'button', name: 'Make a code' });
+  await launcher.sees('Your code is ready');
+  const [code = ''] = [...catalog.shares.keys()];
+  await launcher.sees(code);
+  await launcher.screenshotThemes('share-made');
+  const sent = catalog.shares.get(code)?.manifest as { seed: string; server: object };
+  expect(sent.seed).toBe('-1234567890123456789');
+  expect(sent.server).toEqual({ host: 'play.town.example', port: 25570, name: 'Town' });
   const shared = await contentOf(launcher, instance.id);
 
   await launcher.restart({ env: { Q7_HOME: desktop.path('friend') } });
-  const fetched = await launcher.invoke('share_fetch', { code: made.link });
-  expect(fetched.suggestedName).toBe('Island');
-  const job = await launcher.job(await launcher.invoke('share_import', { code: made.code, name: 'From Ada' }));
+  await launcher.invoke('set_nick', { nick: 'Bodil' });
+  await launcher.reload();
+  await launcher.run(`q7mc://v1/i/${code}`);
+  await launcher.sees('Island · Fabric');
+  await launcher.sees('Adds the server Town (play.town.example:25570).');
+  await launcher.sees('Makes a new world of seed -1234567890123456789.');
+  await launcher.screenshotThemes('share-receive');
+  await launcher.type('Name of the new instance', 'From Ada');
+  await launcher.click({ role: 'button', name: 'Create instance' });
+  const job = await launcher.event('q7-task', (task) => task.kind === 'share' && task.state !== 'running');
   expect(job.notes).toEqual(['instance:from-ada', 'shareOk:2', 'shareOther:0', 'shareMissing:0']);
 
   expect(await contentOf(launcher, 'from-ada')).toEqual(shared);
   const [listed] = (await launcher.invoke('my_servers')).filter(({ id }) => id === 'from-ada');
-  expect(listed?.servers.map(({ name, ip }) => ({ name, ip }))).toEqual([{ name: 'Town', ip: 'play.town.example:25570' }]);
+  expect(listed?.servers.map(({ name, ip }) => ({ name, ip }))).toEqual([
+    { name: 'Town', ip: 'play.town.example:25570' },
+  ]);
   const { worlds } = await launcher.invoke('list_worlds', { id: 'from-ada' });
   expect(worlds.map(({ name, seed }) => ({ name, seed }))).toEqual([
     { name: 'Shared seed -1234567890123456789', seed: '-1234567890123456789' },
   ]);
-  const report = await launcher.invoke('share_import_report', { id: 'from-ada' });
-  expect(report?.items.map(({ status }) => status)).toEqual(['exact', 'exact']);
   expect(await launcher.invoke('get_settings')).toMatchObject({ selectedInstance: 'from-ada' });
+
+  await launcher.click('Library');
+  await launcher.click('From Ada');
+  await launcher.sees(`Made from share code ${code}`);
+  await launcher.sees('2 as shared, 0 in another version, 0 missing.');
+  await launcher.screenshotThemes('share-report');
+  await launcher.click({ role: 'button', name: 'Dismiss' });
+  await launcher.seesNo(`Made from share code ${code}`);
+  expect(await launcher.invoke('share_import_report', { id: 'from-ada' })).toBeNull();
 });
 
 test('a manifest that climbs out of the data folder creates nothing', async ({ launcher, desktop, catalog }) => {

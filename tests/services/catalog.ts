@@ -206,7 +206,9 @@ export class Catalog extends Projects {
 
   private newShareCode() {
     const number = ++this.sharesMade;
-    return Array.from({ length: 8 }, (_, place) => shareAlphabet[(number * (place + 7)) % shareAlphabet.length]).join('');
+    return Array.from({ length: 8 }, (_, place) => shareAlphabet[(number * (place + 7)) % shareAlphabet.length]).join(
+      '',
+    );
   }
 
   /** An entry is the same project as the one with its slug in another service. */

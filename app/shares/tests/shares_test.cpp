@@ -7,7 +7,6 @@
 #include "q7-store/instances.hpp"
 
 #include <gmock/gmock.h>
-
 #include <sys/stat.h>
 
 namespace q7::app {
@@ -19,7 +18,8 @@ using test::must;
 ShareManifest manifest_with(const std::function<void(ShareManifest&)>& change)
 {
     ShareManifest manifest{.name = "Pack", .mc = "1.20.1", .loader = LoaderRef{"fabric", "0.16.0"}};
-    manifest.content.push_back({.source = "modrinth", .id = "AANobbMI", .version = "mOgUt4GM", .sha1 = std::string(40, 'a')});
+    manifest.content.push_back(
+        {.source = "modrinth", .id = "AANobbMI", .version = "mOgUt4GM", .sha1 = std::string(40, 'a')});
     manifest.content.push_back({.source = "hubkvn", .id = "www:lanterns", .md5 = std::string(32, 'b')});
     manifest.server = ServerRef{.host = "play.example.org", .port = 25566};
     change(manifest);
@@ -63,9 +63,10 @@ TEST(ShareManifest, WritesEveryKeyAndNullForWhatIsAbsent)
 {
     ShareManifest manifest{.mc = "1.21"};
     manifest.content.push_back({.source = "modrinth", .id = "x"});
-    EXPECT_EQ(json::compact(manifest),
-              R"({"v":1,"name":null,"mc":"1.21","loader":null,"content":[{"source":"modrinth","id":"x","version":null,)"
-              R"("name":null,"kind":null,"required":null,"sha1":null,"sha512":null,"md5":null}],"server":null,"seed":null})");
+    EXPECT_EQ(
+        json::compact(manifest),
+        R"({"v":1,"name":null,"mc":"1.21","loader":null,"content":[{"source":"modrinth","id":"x","version":null,)"
+        R"("name":null,"kind":null,"required":null,"sha1":null,"sha512":null,"md5":null}],"server":null,"seed":null})");
 }
 
 TEST(ShareCodes, AreTakenAsPlayersPasteThem)
@@ -74,13 +75,10 @@ TEST(ShareCodes, AreTakenAsPlayersPasteThem)
         std::string_view input;
         std::optional<std::string> code;
     } cases[] = {
-        {"Ab3dEf9h", "Ab3dEf9h"},
-        {"  q7mc://v1/i/Ab3dEf9h//\n", "Ab3dEf9h"},
-        {"Ab3dEf9", std::nullopt},
-        {"Ab3dEf9hh", std::nullopt},
+        {"Ab3dEf9h", "Ab3dEf9h"},   {"  q7mc://v1/i/Ab3dEf9h//\n", "Ab3dEf9h"},
+        {"Ab3dEf9", std::nullopt},  {"Ab3dEf9hh", std::nullopt},
         {"Ab3dEf0h", std::nullopt}, // 0, 1, I, O and l look like one another
-        {"Ab3dEflh", std::nullopt},
-        {"q7mc://v1/i/Ab3dEf9h?x", std::nullopt},
+        {"Ab3dEflh", std::nullopt}, {"q7mc://v1/i/Ab3dEf9h?x", std::nullopt},
     };
     for (const auto& [input, code] : cases) {
         EXPECT_EQ(parse_share_code(input), code) << input;
@@ -124,8 +122,13 @@ TEST(ShareServers, TakeAddressesThatAnotherLauncherCanJoin)
 
 ContentRow row(std::string file, ContentSource source, ContentKind kind = ContentKind::mod)
 {
-    return {.file = file, .file_name = file, .sha1 = std::string(40, 'c'), .content_type = kind, .source = source,
-            .project_id = "p", .version_id = "v"};
+    return {.file = file,
+            .file_name = file,
+            .sha1 = std::string(40, 'c'),
+            .content_type = kind,
+            .source = source,
+            .project_id = "p",
+            .version_id = "v"};
 }
 
 TEST(ShareManifest, LeavesOutWhatAnotherLauncherCannotFetch)
@@ -134,9 +137,13 @@ TEST(ShareManifest, LeavesOutWhatAnotherLauncherCannotFetch)
     disabled.enabled = false;
     auto folder = row("resourcepacks/dir", ContentSource::hubkvn, ContentKind::resource_pack);
     folder.is_dir = true;
-    const std::vector rows{row("mods/a.jar", ContentSource::modrinth), row("mods/b.jar", ContentSource::hubkvn),
-                           row("mods/c.jar", ContentSource::curse_forge), row("mods/d.jar", ContentSource::local),
-                           row("saves/w", ContentSource::modrinth, ContentKind::world), disabled, folder};
+    const std::vector rows{row("mods/a.jar", ContentSource::modrinth),
+                           row("mods/b.jar", ContentSource::hubkvn),
+                           row("mods/c.jar", ContentSource::curse_forge),
+                           row("mods/d.jar", ContentSource::local),
+                           row("saves/w", ContentSource::modrinth, ContentKind::world),
+                           disabled,
+                           folder};
     auto instance = fabric_instance();
     const auto built = build_share_manifest(instance, rows, std::nullopt, -5);
 
@@ -162,9 +169,11 @@ protected:
 
     void catalog_makes(std::string code, std::string token)
     {
-        server.answer("POST /hub/share", ShareCreated{.code = std::move(code), .link = "https://elsewhere.example",
-                                                     .expires_after_idle_days = 30, .delete_token = std::move(token),
-                                                     .bytes = 99});
+        server.answer("POST /hub/share", ShareCreated{.code = std::move(code),
+                                                      .link = "https://elsewhere.example",
+                                                      .expires_after_idle_days = 30,
+                                                      .delete_token = std::move(token),
+                                                      .bytes = 99});
     }
 
     std::vector<std::string> saved_codes() const
@@ -227,8 +236,7 @@ TEST_F(Shares, WithdrawingKeepsTheTokenUntilTheCatalogConfirms)
     server.reply("POST /hub/share/Ab3dEf9h/delete", {.body = R"({"deleted":false})"});
     EXPECT_EQ(share_delete(app, "Ab3dEf9h"), false);
     EXPECT_EQ(saved_codes().size(), 1U);
-    EXPECT_EQ(server.requests("POST /hub/share/Ab3dEf9h/delete")[0].body,
-              R"({"delete_token":"secret"})");
+    EXPECT_EQ(server.requests("POST /hub/share/Ab3dEf9h/delete")[0].body, R"({"delete_token":"secret"})");
 
     server.reply("POST /hub/share/Ab3dEf9h/delete", {.status = 503});
     EXPECT_FALSE(share_delete(app, "Ab3dEf9h"));

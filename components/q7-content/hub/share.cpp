@@ -58,12 +58,14 @@ bool is_safe_id(const ShareItem& item)
 
 Result<void> check_item(const ShareItem& item, std::size_t index)
 {
-    const auto refuse = [index](std::string_view what) { return bad_manifest_error(fmt::format("{} {}", what, index)); };
+    const auto refuse = [index](std::string_view what) {
+        return bad_manifest_error(fmt::format("{} {}", what, index));
+    };
     if (!is_safe_id(item)) {
         return refuse("id of item");
     }
-    if (item.version && (item.version->empty() || item.version->size() > max_id_bytes ||
-                         has_bad_id_char(*item.version))) {
+    if (item.version &&
+        (item.version->empty() || item.version->size() > max_id_bytes || has_bad_id_char(*item.version))) {
         return refuse("version of item");
     }
     if (!is_hex(item.sha1, sha1_digits) || !is_hex(item.sha512, sha512_digits) || !is_hex(item.md5, md5_digits)) {
@@ -114,13 +116,13 @@ std::optional<ServerRef> parse_server_address(std::string_view address, std::str
         port = static_cast<std::uint16_t>(number);
     }
     const auto lower = text::to_lower(host);
-    if (lower.empty() || lower.size() > max_host_bytes || !std::ranges::all_of(text::split(lower, "."), is_host_label)) {
+    if (lower.empty() || lower.size() > max_host_bytes ||
+        !std::ranges::all_of(text::split(lower, "."), is_host_label)) {
         return std::nullopt;
     }
     auto shown = text::printable_prefix(text::trim(name), max_server_name_chars);
-    return ServerRef{.host = lower,
-                     .port = port,
-                     .name = shown.empty() ? std::nullopt : std::optional(std::move(shown))};
+    return ServerRef{
+        .host = lower, .port = port, .name = shown.empty() ? std::nullopt : std::optional(std::move(shown))};
 }
 
 std::string server_address_text(const ServerRef& server)
