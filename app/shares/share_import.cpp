@@ -177,12 +177,22 @@ Result<ItemResult> resolve_modrinth(const InstallContext& context, std::string_v
     return ErrorInfo(ErrorCode::not_found, "Modrinth doesn't have this item");
 }
 
+/// By the file's hash, then the shared file of the entry, then whichever of its files fits the instance.
 Result<ItemResult> resolve_hub(const InstallContext& context, std::string_view instance_id, const ShareItem& item,
                                const KnownHashes& known)
 {
     if (const auto* version = known_version(known.hub, item)) {
         const auto outcome = TRY(install_hub_entry(context, instance_id, version->project_id, version->md5));
         return installed_result(context, instance_id, item, outcome, "hashChanged");
+    }
+    if (item.id && item.md5) {
+        auto outcome = install_hub_entry(context, instance_id, *item.id, item.md5);
+        if (outcome) {
+            return installed_result(context, instance_id, item, *outcome, "hashChanged");
+        }
+        if (outcome.error().code != ErrorCode::not_found) {
+            return std::unexpected(std::move(outcome).error());
+        }
     }
     if (item.id) {
         const auto outcome = TRY(install_hub_entry(context, instance_id, *item.id));

@@ -265,6 +265,39 @@ TEST_F(Shares, FetchedCodesAreCheckedAndNamed)
     EXPECT_FAILS(share_fetch(app, "nope"), ErrorCode::other, "reason=badCode");
 }
 
+TEST_F(Shares, EachItemIsFoundByHashThenVersionThenProjectOrIsMissing)
+{
+    const auto exact = server.modrinth_mod("lamp");
+    const auto changed = server.modrinth_mod("wick");
+    const auto sha1 = [](const MrVersion& version) { return *version.files[0].hashes.sha1; };
+    server.answer("POST /mr/version_files", std::map<std::string, MrVersion>{{sha1(exact), exact}});
+    const auto hub = server.hub_mod("glass"); // the catalog's hash look-up is down: found by its entry
+    const std::string elsewhere(40, 'f');
+
+    ShareManifest manifest{.mc = "1.20.1"};
+    manifest.content = {
+        {.source = "modrinth", .id = "lamp", .sha1 = sha1(exact)},
+        {.source = "modrinth", .id = "wick", .version = changed.id, .sha1 = elsewhere},
+        {.source = "modrinth", .id = "gone", .sha1 = std::string(40, 'e')},
+        {.source = "hubkvn", .id = "kvn:glass", .sha1 = hub.sha1, .md5 = hub.md5},
+        {.source = "curseforge", .id = "1", .name = "Blocked"},
+        {.source = "modrinth", .id = "w", .kind = "world"},
+        {.source = "modrinth", .id = "lamp", .sha1 = sha1(exact)},
+    };
+    const auto results = resolve_share_manifest(app, Job{}, "pack", manifest);
+
+    std::vector<std::string> outcomes;
+    for (const auto& result : results) {
+        outcomes.push_back(result.name + " " + result.status + " " + result.reason.value_or("-"));
+    }
+    EXPECT_THAT(outcomes, testing::ElementsAre("lamp exact -", "wick other hashChanged", "gone missing notFound",
+                                               "kvn:glass exact -", "Blocked missing unknownSource",
+                                               "w missing unsupportedKind", "lamp exact duplicate"));
+    EXPECT_EQ(results[1].file, "wick-1.jar");
+    const auto content = must(app.instances().load("pack")).content;
+    EXPECT_EQ(content.size(), 3U);
+}
+
 TEST_F(Shares, ReportsAreReadOnlyFromSafeInstanceNames)
 {
     EXPECT_FALSE(share_import_report(app, "pack"));
