@@ -103,3 +103,23 @@ test('a manifest that climbs out of the data folder creates nothing', async ({ l
   expect(await readdir(desktop.path('data'))).not.toContain('x');
   expect(await readdir(launcher.path('shared')).catch(() => [])).not.toContain('x');
 });
+
+test('with the catalog refusing connections, sharing and receiving say so at once', async ({ launcher, services }) => {
+  await installInstance(launcher, { name: 'Island' });
+  services.down('korvane.invalid');
+  await launcher.click('Island');
+  await launcher.click({ role: 'button', name: 'Share' });
+  await launcher.sees('No files: only the game version and its loader.');
+  await launcher.click({ role: 'button', name: 'Make a code' });
+  await launcher.sees('Korvane catalog is unreachable. Check your connection and try again.');
+  await launcher.screenshotThemes('share-create-down');
+  await launcher.press('Escape');
+
+  await launcher.click('Library');
+  await launcher.click({ role: 'button', name: 'Receive a share' });
+  await launcher.type('Share code', 'Ab3dEf9h');
+  await launcher.click({ role: 'button', name: 'Look up' });
+  await launcher.sees('Korvane catalog is unreachable. Check your connection and try again.');
+  await launcher.screenshotThemes('share-receive-down');
+  expect(await readdir(launcher.path('instances'))).toEqual(['island']);
+});

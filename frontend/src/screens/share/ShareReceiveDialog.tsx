@@ -99,7 +99,8 @@ function Lookup({ code }: { code: string }) {
         <div className="cluster">
           <TextField
             className="grow"
-            aria-label={textOf('share.codeLabel')}
+            aria-label={textOf('share.codeField')}
+            placeholder={textOf('share.codeField')}
             value={typed}
             autoFocus={code === ''}
             onChange={setTyped}
