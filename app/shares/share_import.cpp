@@ -339,6 +339,7 @@ std::vector<ItemResult> resolve_share_manifest(AppState& app, const Job& job, st
     const auto context = install_context(app, job.progress);
     const auto known = ask_hashes(context.catalogs, manifest);
     std::vector<ItemResult> results;
+    results.reserve(manifest.content.size());
     for (const auto& item : manifest.content) {
         results.push_back(resolve_item(context, instance_id, item, known));
     }
