@@ -25,6 +25,7 @@ export { default as inst } from './inst.json';
 export { default as iset } from './iset.json';
 export { default as lib } from './lib.json';
 export { default as link } from './link.json';
+export { default as lk } from './lk.json';
 export { default as loader } from './loader.json';
 export { default as logs } from './logs.json';
 export { default as model } from './model.json';
