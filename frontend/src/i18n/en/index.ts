@@ -4,6 +4,7 @@ export { default as acct } from './acct.json';
 export { default as act } from './act.json';
 export { default as app } from './app.json';
 export { default as bar } from './bar.json';
+export { default as bg } from './bg.json';
 export { default as bisect } from './bisect.json';
 export { default as cf } from './cf.json';
 export { default as cfm } from './cfm.json';
