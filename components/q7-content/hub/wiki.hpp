@@ -63,6 +63,8 @@ struct WikiLink {
     std::string modid;
     std::string url;
     std::string title;
+
+    bool operator==(const WikiLink&) const = default;
 };
 Q7_RECORD(WikiLink, modid, url, title);
 
