@@ -75,7 +75,9 @@ Result<std::optional<std::pair<HubItem, std::uint32_t>>> chosen_wallpaper(AppSta
     if (settings.bg_mode != BgMode::daily) {
         return std::nullopt;
     }
+    // Only those with a picture that fits are candidates, so that no day goes without one.
     auto list = TRY(daily_list(app));
+    std::erase_if(list, [](const HubItem& item) { return !pick_wallpaper_image(item, max_daily_width); });
     if (list.empty()) {
         return std::nullopt;
     }

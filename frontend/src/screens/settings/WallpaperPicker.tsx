@@ -7,7 +7,8 @@ import { invalidate } from '../../stores/queryClient';
 import { changeSettings, useSettings } from '../../stores/settings';
 import { toastFailure } from '../../stores/toasts';
 import { wallpaperListQuery } from '../../stores/wallpapers';
-import { Button, Dialog, EmptyState, Loaded } from '../../ui';
+import { Button, Dialog, EmptyState } from '../../ui';
+import { CatalogLoaded } from '../catalog/CatalogLoaded';
 
 /** Saves the choice and shows the new wallpaper. */
 export function chooseWallpaper(patch: Parameters<typeof changeSettings>[0]): void {
@@ -63,7 +64,7 @@ export function WallpaperPicker({ onClose }: { onClose: () => void }) {
         </>
       }
     >
-      <Loaded query={list}>{(cards) => <Wallpapers cards={cards} onChosen={onClose} />}</Loaded>
+      <CatalogLoaded query={list}>{(cards) => <Wallpapers cards={cards} onChosen={onClose} />}</CatalogLoaded>
     </Dialog>
   );
 }

@@ -7,10 +7,11 @@ import { textOf } from '../../../i18n';
 import { formatCount } from '../../../i18n/format';
 import { contentQuery } from '../../../stores/content';
 import { toastFailure } from '../../../stores/toasts';
-import { Button, Chips, EmptyState, Loaded, SearchField, Thumb, useDebounced } from '../../../ui';
+import { Button, Chips, EmptyState, SearchField, Thumb, useDebounced } from '../../../ui';
 import { EntryDialog } from './EntryDialog';
 import { entryCount, GAME_MODID, hasPages, lookupQuery, lookupSearchQuery, pictureOf, someNames } from './guides';
 import './guides.css';
+import { CatalogLoaded } from '../../catalog/CatalogLoaded';
 
 const SEARCH_PAUSE_MS = 280;
 
@@ -75,7 +76,7 @@ function Found({ guide, q, kind, onOpen }: { guide: Guide; q: string; kind: stri
   const found = useQuery(lookupSearchQuery({ modid: guide.modid, q, kind, page }));
   const section = guide.data.sections.find((each) => each.kind === kind);
   return (
-    <Loaded query={found}>
+    <CatalogLoaded query={found}>
       {({ hits, total, limit }) =>
         hits.length === 0 ? (
           <EmptyState icon={SearchX} title={textOf('lk.noHits')} />
@@ -104,7 +105,7 @@ function Found({ guide, q, kind, onOpen }: { guide: Guide; q: string; kind: stri
           </div>
         )
       }
-    </Loaded>
+    </CatalogLoaded>
   );
 }
 
@@ -201,5 +202,5 @@ function Guides({ lookup }: { lookup: LookupInstance }) {
 export function GuidesTab({ instance }: { instance: InstanceView }) {
   const count = useQuery(contentQuery(instance.id)).data?.length ?? 0;
   const lookup = useQuery(lookupQuery(instance.id, count));
-  return <Loaded query={lookup}>{(data) => <Guides lookup={data} />}</Loaded>;
+  return <CatalogLoaded query={lookup}>{(data) => <Guides lookup={data} />}</CatalogLoaded>;
 }
