@@ -1,3 +1,6 @@
+import { once } from 'node:events';
+import type { AddressInfo } from 'node:net';
+import minecraft from 'minecraft-protocol';
 import { catalogId } from '../services/catalog';
 import { kvnSite } from '../services/kvn-id';
 import { latestRelease } from '../services/mojang';
@@ -115,4 +118,31 @@ test('a catalog mod for someone without a modded instance gets one of its own', 
   await expect
     .poll(async () => (await launcher.invoke('get_instance', { id: made.id })).content.map(({ file }) => file))
     .toEqual(['mods/lanterns-1.0.0.jar']);
+});
+
+test("the catalog's servers are pinged as they are shown", async ({ launcher, catalog, onTestFinished }) => {
+  const server = minecraft.createServer({
+    host: '127.0.0.1',
+    port: 0,
+    version: '1.20.1',
+    motd: 'Town',
+    maxPlayers: 9,
+    'online-mode': false,
+  });
+  onTestFinished(() => server.close());
+  await once(server, 'listening');
+  const port = (server as unknown as { socketServer: { address(): AddressInfo } }).socketServer.address().port;
+  catalog.entry('servers', {
+    slug: 'town',
+    type: 'server',
+    title: 'Blocky Town',
+    action: 'server.join',
+    data: { host: '127.0.0.1', port },
+  });
+  await createInstance(launcher);
+
+  await launcher.click('Servers');
+  await launcher.sees({ text: /0\/9 online · \d+ ms · 1\.20\.1 · Town/, within: { css: '.row', text: 'Blocky Town' } });
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('servers-catalog-pinged');
 });
