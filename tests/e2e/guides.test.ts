@@ -146,3 +146,21 @@ test("the catalog's servers are pinged as they are shown", async ({ launcher, ca
   await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
   await launcher.screenshotThemes('servers-catalog-pinged');
 });
+
+test('a shader pack from the catalog brings Iris along when the player leaves it ticked', async ({
+  launcher,
+  catalog,
+}) => {
+  catalog.add({ slug: 'iris', title: 'Iris Shaders' });
+  catalog.add({ slug: 'dusk', title: 'Dusk Shaders', kind: 'shader' });
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+
+  await launcher.click('Home');
+  await launcher.click({ role: 'button', text: 'Dusk Shaders' });
+  await launcher.sees({ text: 'Also install Iris, which shader packs need', within: { role: 'dialog' } });
+  await launcher.screenshotThemes('catalog-action-iris');
+  await launcher.click({ name: 'Install', within: { role: 'dialog' } });
+  await expect
+    .poll(async () => (await launcher.invoke('get_instance', { id: instance.id })).content.map(({ file }) => file).sort())
+    .toEqual(['mods/iris-1.0.0.jar', 'shaderpacks/dusk-1.0.0.zip']);
+});
