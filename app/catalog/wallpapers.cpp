@@ -44,9 +44,7 @@ struct DailyList {
 std::uint32_t whole_number(const json::Value* value)
 {
     const auto number = value ? value->u64() : std::nullopt;
-    return number && *number <= std::numeric_limits<std::uint32_t>::max()
-               ? static_cast<std::uint32_t>(*number)
-               : 0;
+    return number && *number <= std::numeric_limits<std::uint32_t>::max() ? static_cast<std::uint32_t>(*number) : 0;
 }
 
 HubQuery wallpaper_query(std::uint32_t page, std::uint32_t limit)
@@ -127,7 +125,8 @@ std::optional<WallpaperImage> pick_wallpaper_image(const HubItem& item, std::uin
     }
     const auto width = whole_number(image->find("width"));
     const auto height = whole_number(image->find("height"));
-    if (height == 0 || width > widest || width < min_width || width <= height || !is_korvane_download_url(*url->text())) {
+    if (height == 0 || width > widest || width < min_width || width <= height ||
+        !is_korvane_download_url(*url->text())) {
         return std::nullopt;
     }
     return WallpaperImage{.url = std::string(*url->text()), .width = width};

@@ -23,7 +23,10 @@ test("an instance's mods link to their wiki pages and show the catalog's guides"
       recipe: {
         station: 'Crafting table',
         shaped: true,
-        grid: [['minecraft:iron_nugget', 'minecraft:torch', 'minecraft:iron_nugget'], [null, null, null]],
+        grid: [
+          ['minecraft:iron_nugget', 'minecraft:torch', 'minecraft:iron_nugget'],
+          [null, null, null],
+        ],
         output: { item: `lanterns:${colour.toLowerCase()}_lantern`, count: 2 },
       },
     });
@@ -161,6 +164,8 @@ test('a shader pack from the catalog brings Iris along when the player leaves it
   await launcher.screenshotThemes('catalog-action-iris');
   await launcher.click({ name: 'Install', within: { role: 'dialog' } });
   await expect
-    .poll(async () => (await launcher.invoke('get_instance', { id: instance.id })).content.map(({ file }) => file).sort())
+    .poll(async () =>
+      (await launcher.invoke('get_instance', { id: instance.id })).content.map(({ file }) => file).sort(),
+    )
     .toEqual(['mods/iris-1.0.0.jar', 'shaderpacks/dusk-1.0.0.zip']);
 });

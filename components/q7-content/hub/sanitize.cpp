@@ -192,7 +192,8 @@ void sanitize_lookup_mods(LookupByModid& mods)
                 mod.wiki.reset();
             }
         }
-        std::erase_if(mod.sections, [](const LookupSection& section) { return section.count == 0 && section.top.empty(); });
+        std::erase_if(mod.sections,
+                      [](const LookupSection& section) { return section.count == 0 && section.top.empty(); });
         for (auto& section : mod.sections) {
             shorten(section.label, {.chars = 60});
             shorten(section.sub, {.chars = 40});
@@ -201,7 +202,8 @@ void sanitize_lookup_mods(LookupByModid& mods)
             for (auto& entry : cut(section.top, {.items = 6})) {
                 sanitize_lookup_entry(entry);
             }
-            std::erase_if(section.top, [](const LookupEntry& entry) { return entry.id.empty() || entry.title.empty(); });
+            std::erase_if(section.top,
+                          [](const LookupEntry& entry) { return entry.id.empty() || entry.title.empty(); });
         }
     }
 }

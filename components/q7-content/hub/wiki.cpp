@@ -205,10 +205,9 @@ private:
             stack.pop_back();
             ++searches;
             ++requests;
-            const auto found = hub_search(client_, {.q = text::join(distinct_forms(group), " "),
-                                                    .sub = {"wiki"},
-                                                    .page = 1,
-                                                    .limit = hits_per_search});
+            const auto found = hub_search(
+                client_,
+                {.q = text::join(distinct_forms(group), " "), .sub = {"wiki"}, .page = 1, .limit = hits_per_search});
             if (!found) {
                 continue;
             }
@@ -270,10 +269,10 @@ private:
 std::optional<std::string> normalize_wiki_modid(std::string_view id)
 {
     auto normal = text::to_lower(text::trim(id));
-    const bool fits = normal.size() >= min_modid_bytes && normal.size() <= max_modid_bytes &&
-                      std::ranges::all_of(normal, [](char c) {
-                          return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-                      });
+    const bool fits =
+        normal.size() >= min_modid_bytes && normal.size() <= max_modid_bytes && std::ranges::all_of(normal, [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        });
     return fits ? std::optional(std::move(normal)) : std::nullopt;
 }
 

@@ -24,12 +24,9 @@ std::vector<ModFile> mods(std::size_t count)
 
 json::Value hit(const std::string& modid, const std::string& id, const std::string& title = "")
 {
-    return json::Object{{"id", id},
-                        {"sub", "wiki"},
-                        {"type", "page"},
-                        {"title", title.empty() ? modid : title},
-                        {"modid", modid},
-                        {"url", site + modid}};
+    return json::Object{{"id", id},       {"sub", "wiki"},
+                        {"type", "page"}, {"title", title.empty() ? modid : title},
+                        {"modid", modid}, {"url", site + modid}};
 }
 
 class WikiLinksOfMods : public testing::Test {
@@ -103,7 +100,8 @@ TEST_F(WikiLinksOfMods, SearchesInGroupsWhenTheWikiRouteFails)
     });
 
     const auto links = find(mods(12));
-    EXPECT_THAT(asked("/hub/search", "q"), ElementsAre("mod6 mod7 mod8 mod9", "mod0 mod1 mod10 mod11 mod2 mod3 mod4 mod5"));
+    EXPECT_THAT(asked("/hub/search", "q"),
+                ElementsAre("mod6 mod7 mod8 mod9", "mod0 mod1 mod10 mod11 mod2 mod3 mod4 mod5"));
     EXPECT_EQ(asked("/hub/search", "sub"), std::vector<std::string>(2, "wiki"));
     EXPECT_EQ(links.size(), 11U);
     EXPECT_EQ(links.at("mods/mod1.jar").title, "mod1");
@@ -133,10 +131,11 @@ TEST_F(WikiLinksOfMods, SplitsAGroupWhoseAnswerIsCut)
 
 TEST_F(WikiLinksOfMods, LeavesOutAPageOfAnotherMod)
 {
-    server.answer("/hub/wiki", json::Value(json::Object{{"results", json::Object{{"jei", json::Object{{"title", "Waystones"},
-                                                                                          {"url", site + "waystones"}}},
-                                                                     {"rei", json::Object{{"title", "Roughly Enough Items"},
-                                                                                          {"url", site + "x"}}}}}}));
+    server.answer(
+        "/hub/wiki",
+        json::Value(json::Object{
+            {"results", json::Object{{"jei", json::Object{{"title", "Waystones"}, {"url", site + "waystones"}}},
+                                     {"rei", json::Object{{"title", "Roughly Enough Items"}, {"url", site + "x"}}}}}}));
     const auto links = find({{.file = "a.jar", .mod_ids = {"jei"}, .name = "Just Enough Items"},
                              {.file = "b.jar", .mod_ids = {"rei"}, .name = "Roughly Enough Items"}});
     EXPECT_EQ(links.size(), 1U);

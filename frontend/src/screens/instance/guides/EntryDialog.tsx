@@ -50,7 +50,11 @@ function RecipeView({ recipe }: { recipe: Recipe }) {
       </span>
       <div className="cluster">
         {recipe.grid ? (
-          <div className="guide-grid">{recipe.grid.flat().map((item, index) => <Cell key={index} item={item} />)}</div>
+          <div className="guide-grid">
+            {recipe.grid.flat().map((item, index) => (
+              <Cell key={index} item={item} />
+            ))}
+          </div>
         ) : (
           <ul className="guide-ingredients">
             {recipe.ingredients.map(({ item, count }) => (

@@ -51,7 +51,15 @@ function Entries({ entries, onOpen }: { entries: LookupEntry[]; onOpen: (id: str
   );
 }
 
-function Sections({ guide, onKind, onOpen }: { guide: Guide; onKind: (kind: string) => void; onOpen: (id: string) => void }) {
+function Sections({
+  guide,
+  onKind,
+  onOpen,
+}: {
+  guide: Guide;
+  onKind: (kind: string) => void;
+  onOpen: (id: string) => void;
+}) {
   return (
     <>
       {guide.data.sections.map((section) => (
@@ -71,7 +79,17 @@ function Sections({ guide, onKind, onOpen }: { guide: Guide; onKind: (kind: stri
   );
 }
 
-function Found({ guide, q, kind, onOpen }: { guide: Guide; q: string; kind: string | null; onOpen: (id: string) => void }) {
+function Found({
+  guide,
+  q,
+  kind,
+  onOpen,
+}: {
+  guide: Guide;
+  q: string;
+  kind: string | null;
+  onOpen: (id: string) => void;
+}) {
   const [page, setPage] = useState(1);
   const found = useQuery(lookupSearchQuery({ modid: guide.modid, q, kind, page }));
   const section = guide.data.sections.find((each) => each.kind === kind);
@@ -189,7 +207,9 @@ function Guides({ lookup }: { lookup: LookupInstance }) {
             onClick={() => setChosen(modid)}
           >
             <span className="truncate grow">{name}</span>
-            <span className="hint">{data.sections.length > 0 ? formatCount(entryCount(data)) : textOf('lk.wikiOnly')}</span>
+            <span className="hint">
+              {data.sections.length > 0 ? formatCount(entryCount(data)) : textOf('lk.wikiOnly')}
+            </span>
           </button>
         ))}
         {without}
