@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { api } from '../../api/bridge';
 import type { HubCard, InstanceView } from '../../api/generated';
 import { textOf } from '../../i18n';
+import { type Account, activeAccount, useAccounts } from '../../stores/accounts';
 import { contentQuery, installProject } from '../../stores/content';
 import {
   createInstance,
@@ -169,6 +170,7 @@ interface Choice {
   best?: BestFile;
   /** Wear the skin, or add the shader loader. */
   option: boolean;
+  account?: Account;
 }
 
 async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
@@ -183,7 +185,7 @@ async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
   );
 }
 
-async function confirm(item: HubCard, { instance, best, option: wear }: Choice): Promise<void> {
+async function confirm(item: HubCard, { instance, best, option: wear, account }: Choice): Promise<void> {
   if (instance) await api.setSettings({ patch: { selectedInstance: instance.id } }).catch(() => undefined);
   const retry = () => openCatalogAction(item);
   const follow = (job: number | null) => job !== null && track(job, retry);
@@ -206,8 +208,14 @@ async function confirm(item: HubCard, { instance, best, option: wear }: Choice):
       break;
     case 'skin.apply':
     case 'cape.apply': {
-      await api.hubSkinApply({ id: item.id, wear });
-      await invalidate(['skins']);
+      // A signed-in KVN ID keeps its wardrobe on the service; a guest's is on this computer.
+      if (account?.kind === 'q7Id' && !account.signedOut) {
+        await api.q7idFromHub({ id: account.id, hubId: item.id, wear });
+        await invalidate(['q7prof', account.id], ['q7ward', account.id]);
+      } else {
+        await api.hubSkinApply({ id: item.id, wear });
+        await invalidate(['skins']);
+      }
       const skin = item.action === 'skin.apply';
       pushToast({
         kind: 'ok',
@@ -256,7 +264,8 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
   const plan = usePlan(item, instance, newName, instance ? undefined : best);
   const offersIris = useOffersIris(item, instance);
   const withOption = offersIris || item.action === 'skin.apply' || item.action === 'cape.apply';
-  const run = useAction(() => confirm(item, { instance, best, option: withOption && option }));
+  const account = activeAccount(useAccounts());
+  const run = useAction(() => confirm(item, { instance, best, option: withOption && option, account }));
   const choosing = TAKES_INSTANCE.has(item.action) && (offered.length > 0 || mayMake);
   const ready = !choosing || instance !== undefined || (mayMake && chosen === NEW);
   const confirms = CONFIRMS.has(item.action) && !plan.blocked;
