@@ -182,11 +182,12 @@ test('links handed to a second start ask first, and then do what they say', asyn
 
   await launcher.click('Skins');
   await launcher.click({ role: 'button', text: 'Stripes', within: { css: '.catalog-cards' } });
-  await launcher.sees('The skin Stripes (Slim arms) will be added to your wardrobe.');
-  await launcher.press('Escape');
   await launcher.resize(900, 560);
   await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
   await launcher.screenshotThemes('skins-catalog');
+  await launcher.click({ role: 'button', name: 'Wear this skin', within: { css: '.catalog-skin-chosen' } });
+  await launcher.sees('The skin Stripes (Slim arms) will be added to your wardrobe.');
+  await launcher.press('Escape');
 
   await launcher.run('q7mc://v1/bedrock.import?id=www:pack');
   await launcher.sees('Minecraft Bedrock Edition is not installed on this computer.');
