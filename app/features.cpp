@@ -21,6 +21,7 @@
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
+#include "app/toolsave/cmd_toolsave.hpp"
 #include "app/updater/updater.hpp"
 #include "app/window/cmd_window.hpp"
 #include "app/worlds/cmd_server_list.hpp"
@@ -60,6 +61,7 @@ constexpr Feature features[] = {
     {register_server_list_commands},
     {register_server_commands, nullptr, stop_all_servers},
     {register_plugin_commands},
+    {register_toolsave_commands},
 };
 
 template <class Target>

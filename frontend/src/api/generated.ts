@@ -1083,6 +1083,12 @@ export type Texture = {
   model?: string | null;
 };
 
+export type ToolSaved = {
+  path: string;
+  extra: string[];
+  bytes: number;
+};
+
 export type UnsupportedCause = "natives" | "java" | "both";
 
 export type UpdateChannel = "stable" | "beta";
@@ -1343,6 +1349,11 @@ export interface Commands {
   support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
+  tool_save: { args: Record<string, never>; result: ToolSaved };
+  tool_save_abort: { args: { token: string }; result: null };
+  tool_save_begin: { args: { origin: string; id: string; kind: string; name: string; size: number }; result: string };
+  tool_save_chunk: { args: Record<string, never>; result: number };
+  tool_save_end: { args: { token: string; sha256: string }; result: number };
   ui_ready: { args: Record<string, never>; result: number };
   unwatch_content: { args: { id: string }; result: null };
   update_content: { args: { id: string; sha1s?: string[] | null; title: string }; result: number };
