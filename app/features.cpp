@@ -21,6 +21,7 @@
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
+#include "app/tools/cmd_tools.hpp"
 #include "app/updater/updater.hpp"
 #include "app/window/cmd_window.hpp"
 #include "app/worlds/cmd_server_list.hpp"
@@ -49,6 +50,7 @@ constexpr Feature features[] = {
     {register_settings_commands},
     {register_content_commands},
     {register_catalog_commands},
+    {register_tool_commands},
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands, start_crash_rules_refresh},

@@ -11,6 +11,7 @@ import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
 import { Button, Checkbox, Dialog, ErrorPanel, Field, Note, Select, Spinner, Thumb, useAction } from '../../ui';
 import { SourceBadge } from '../discover/SourceBadge';
+import { copyHeadCommand } from '../tools/heads';
 import {
   catalogActionDialog,
   dataText,
@@ -45,7 +46,15 @@ function candidates(item: HubCard, instances: InstanceView[]): InstanceView[] {
 
 const TAKES_INSTANCE = new Set(['content.install', 'seed.play', 'server.join']);
 const MAY_MAKE_INSTANCE = new Set(['seed.play', 'server.join']);
-const CONFIRMS = new Set(['content.install', 'seed.play', 'server.join', 'skin.apply', 'cape.apply', 'bedrock.import']);
+const CONFIRMS = new Set([
+  'content.install',
+  'seed.play',
+  'server.join',
+  'skin.apply',
+  'cape.apply',
+  'bedrock.import',
+  'tool.open',
+]);
 
 interface Plan {
   text?: string;
@@ -115,6 +124,8 @@ function usePlan(item: HubCard, instance: InstanceView | undefined, newName: str
       if (bedrock.isPending) return { notes: [], loading: true };
       if (!bedrock.data) return { blocked: textOf('hub.noBedrock'), notes: [], loading: false };
       return { text: textOf('hub.will.bedrock', { name: item.title }), notes: [], loading: false };
+    case 'tool.open':
+      return { text: textOf('hub.will.tool'), notes: [], loading: false };
     default:
       return { text: textOf('hub.will.open'), notes: [], loading: false };
   }
@@ -152,9 +163,20 @@ async function confirm(item: HubCard, instance: InstanceView | undefined, wear: 
     case 'bedrock.import':
       follow(await api.bedrockImport({ id: item.id, title: item.title }));
       break;
+    case 'tool.open':
+      await openTool(item);
+      break;
   }
   await invalidate(['instances']);
   close();
+}
+
+/** A tool that cannot have its window opens on the maker's site instead. */
+async function openTool(item: HubCard): Promise<void> {
+  const embed = dataText(item, 'embed_url');
+  const url = embed?.startsWith('https://') ? embed : item.sourceUrl;
+  const id = item.id.slice(item.id.lastIndexOf(':') + 1);
+  await api.toolOpen({ id, url: url || null }).catch(() => api.openKvn({ url }));
 }
 
 function Preview({ item }: { item: HubCard }) {
@@ -242,6 +264,11 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
           <Checkbox checked={wear} onChange={setWear}>
             {textOf(item.action === 'skin.apply' ? 'hub.wearNow' : 'hub.wearCapeNow')}
           </Checkbox>
+        )}
+        {item.sub === 'heads' && (
+          <Button onClick={() => toastFailure(copyHeadCommand(item, instance?.mc ?? selected?.mc ?? null))}>
+            {textOf('heads.copy')}
+          </Button>
         )}
         {run.error && <ErrorPanel error={run.error} compact />}
       </div>
