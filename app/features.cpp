@@ -22,6 +22,7 @@
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
 #include "app/tools/cmd_tools.hpp"
+#include "app/toolsave/cmd_toolsave.hpp"
 #include "app/updater/updater.hpp"
 #include "app/window/cmd_window.hpp"
 #include "app/worlds/cmd_server_list.hpp"
@@ -62,6 +63,7 @@ constexpr Feature features[] = {
     {register_server_list_commands},
     {register_server_commands, nullptr, stop_all_servers},
     {register_plugin_commands},
+    {register_toolsave_commands},
 };
 
 template <class Target>

@@ -8,7 +8,7 @@
 #include "app/startup/identity.hpp"
 #include "app/startup/splash_look.hpp"
 #include "app/startup/startup.hpp"
-#include "app/tools/cmd_tools.hpp"
+#include "app/toolsave/open_tools.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"

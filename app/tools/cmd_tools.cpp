@@ -6,9 +6,11 @@
 #include "app/core/settings.hpp"
 #include "app/pages/page_policy.hpp"
 #include "app/tools/heads.hpp"
-#include "app/tools/open_tools.hpp"
+#include "app/tools/tool_labels.hpp"
 #include "app/tools/tool_catalog.hpp"
-#include "app/tools/tool_download.hpp"
+#include "app/toolsave/open_tools.hpp"
+#include "app/toolsave/save_kinds.hpp"
+#include "app/toolsave/tool_download.hpp"
 #include "q7-auth/manager.hpp"
 #include "q7-base/log.hpp"
 #include "q7-content/links.hpp"
@@ -43,17 +45,10 @@ Q7_RECORD(WebTicket, ok, (reason, omit_absent), (ve, omit_absent), (ttl, omit_ab
 
 constexpr std::uint32_t default_ticket_ttl = 900;
 
-/// The refusal shape of every tool save, for the commands here that only framed tool windows may use.
-ErrorInfo not_a_framed_tool_window()
-{
-    return ErrorInfo(ErrorCode::unsupported, "not a tool window")
-        .with_detail("reason", "save_rejected")
-        .with_detail("save_error", "rejected");
-}
-
+/// Only the label counts here: a page that it names is the launcher's tool page.
 bool is_framed_tool_window(std::string_view label)
 {
-    return label.size() > framed_tool_prefix.size() && label.starts_with(framed_tool_prefix);
+    return label.size() > tool_window_prefix.size() && label.starts_with(tool_window_prefix);
 }
 
 Result<std::vector<ToolView>> list_tools(AppState& app)
@@ -93,7 +88,7 @@ Result<std::string> tool_open(AppState& app, std::string_view id, const std::opt
     open.add(label, tool);
     if (const auto made = app.desktop().open_tool_window(window); !made) {
         // No window will be destroyed to take the entry out again.
-        open.forget(label);
+        forget_tool_window(app, label);
         return ErrorInfo(ErrorCode::other, made.error().message).with_detail("reason", "toolWindow");
     }
     log::line("[q7] mở công cụ {} ({}) trong cửa sổ {}", tool.id,
@@ -137,7 +132,7 @@ std::optional<auth::Uid> ticket_account(AppState& app)
 Result<WebTicket> tool_web_ticket(AppState& app, const Invocation& caller, std::optional<bool> login)
 {
     if (!is_framed_tool_window(caller.window)) {
-        return not_a_framed_tool_window();
+        return save_error("rejected", "not a tool window");
     }
     auto uid = ticket_account(app);
     if (!uid && login.value_or(false)) {
@@ -162,22 +157,15 @@ Result<WebTicket> tool_web_ticket(AppState& app, const Invocation& caller, std::
 Result<std::optional<std::uint64_t>> tool_probe_size(AppState& app, const Invocation& caller, const std::string& url)
 {
     if (!is_framed_tool_window(caller.window)) {
-        return not_a_framed_tool_window();
+        return save_error("rejected", "not a tool window");
     }
     if (!content::is_korvane_download_url(url)) {
-        return ErrorInfo(ErrorCode::unsupported, "download link is not on Korvane")
-            .with_detail("reason", "save_rejected")
-            .with_detail("save_error", "rejected");
+        return save_error("rejected", "download link is not on Korvane");
     }
-    return probe_file_size(app.http(), url);
+    return probe_download_size(app.http(), url);
 }
 
 } // namespace
-
-void forget_tool_window(AppState& app, std::string_view label)
-{
-    app.part<OpenTools>().forget(label);
-}
 
 void register_tool_commands(Commands& commands)
 {

@@ -1106,6 +1106,12 @@ export type Tool = {
   category: string;
 };
 
+export type ToolSaved = {
+  path: string;
+  extra: string[];
+  bytes: number;
+};
+
 export type ToolSession = {
   tool: Tool;
   protocol: SaveProtocol;
@@ -1392,6 +1398,11 @@ export interface Commands {
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
   tool_open: { args: { id: string; url?: string | null }; result: string };
   tool_probe_size: { args: { url: string }; result: number | null };
+  tool_save: { args: Record<string, never>; result: ToolSaved };
+  tool_save_abort: { args: { token: string }; result: null };
+  tool_save_begin: { args: { origin: string; id: string; kind: string; name: string; size: number }; result: string };
+  tool_save_chunk: { args: Record<string, never>; result: number };
+  tool_save_end: { args: { token: string; sha256: string }; result: number };
   tool_session: { args: Record<string, never>; result: ToolSession };
   tool_web_ticket: { args: { login?: boolean | null }; result: WebTicket };
   tools_list: { args: Record<string, never>; result: ToolView[] };
