@@ -23,6 +23,7 @@
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
+#include "app/tools/cmd_tools.hpp"
 #include "app/toolsave/cmd_toolsave.hpp"
 #include "app/updater/updater.hpp"
 #include "app/window/cmd_window.hpp"
@@ -54,6 +55,7 @@ constexpr Feature features[] = {
     {register_catalog_commands},
     {register_schematic_commands},
     {register_model_commands},
+    {register_tool_commands},
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands, start_crash_rules_refresh},

@@ -1,4 +1,5 @@
 import react from '@vitejs/plugin-react';
+import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 
 export default defineConfig({
@@ -14,6 +15,9 @@ export default defineConfig({
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
     reportCompressedSize: false,
+    rollupOptions: {
+      input: { index: resolve(import.meta.dirname, 'index.html'), tool: resolve(import.meta.dirname, 'tool.html') },
+    },
     chunkSizeWarningLimit: 1024,
   },
 });

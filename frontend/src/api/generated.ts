@@ -891,6 +891,15 @@ export type RoundLog = {
   on: string[];
 };
 
+export type SaveProtocol = {
+  name: string;
+  version: number;
+  kinds: Record<string, string[]> | null;
+  max_bytes: Record<string, number> | null;
+  trusted_origins: string[];
+  embed_param: string;
+};
+
 export type SchematicPlan = {
   file: string;
   size: number | null;
@@ -1114,10 +1123,38 @@ export type Texture = {
   model?: string | null;
 };
 
+export type Tool = {
+  id: string;
+  sub: string;
+  title: string;
+  summary: string;
+  icon: string;
+  url: string;
+  embed_url: string;
+  outputs: string[];
+  save: string;
+  frame: string;
+  category: string;
+};
+
 export type ToolSaved = {
   path: string;
   extra: string[];
   bytes: number;
+};
+
+export type ToolSession = {
+  tool: Tool;
+  protocol: SaveProtocol;
+  theme: string;
+  language: string;
+  domain: string;
+  files_domain: string;
+};
+
+export type ToolView = Tool & {
+  saveReady: boolean;
+  embeddable: boolean;
 };
 
 export type UnsupportedCause = "natives" | "java" | "both";
@@ -1201,6 +1238,14 @@ export type Wearing = {
   cape: string | null;
 };
 
+export type WebTicket = {
+  ok: boolean;
+  reason?: string | null;
+  ve?: unknown | null;
+  ttl?: unknown | null;
+  toi?: unknown | null;
+};
+
 export type WorldBackup = {
   file: string;
   world: string;
@@ -1269,6 +1314,8 @@ export interface Commands {
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
   has_bedrock: { args: Record<string, never>; result: boolean };
+  heads_give: { args: { id: string; mc?: string | null }; result: string };
+  heads_search: { args: { q: string; page?: number | null }; result: HubCard[] };
   host_command: { args: { id: string; line: string }; result: null };
   host_create: { args: { spec: CreateSpec }; result: number };
   host_delete: { args: { id: string }; result: null };
@@ -1384,11 +1431,16 @@ export interface Commands {
   support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
+  tool_open: { args: { id: string; url?: string | null }; result: string };
+  tool_probe_size: { args: { url: string }; result: number | null };
   tool_save: { args: Record<string, never>; result: ToolSaved };
   tool_save_abort: { args: { token: string }; result: null };
   tool_save_begin: { args: { origin: string; id: string; kind: string; name: string; size: number }; result: string };
   tool_save_chunk: { args: Record<string, never>; result: number };
   tool_save_end: { args: { token: string; sha256: string }; result: number };
+  tool_session: { args: Record<string, never>; result: ToolSession };
+  tool_web_ticket: { args: { login?: boolean | null }; result: WebTicket };
+  tools_list: { args: Record<string, never>; result: ToolView[] };
   ui_ready: { args: Record<string, never>; result: number };
   unwatch_content: { args: { id: string }; result: null };
   update_content: { args: { id: string; sha1s?: string[] | null; title: string }; result: number };

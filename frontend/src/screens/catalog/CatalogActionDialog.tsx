@@ -12,6 +12,7 @@ import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
 import { Button, Checkbox, Dialog, ErrorPanel, Field, Note, Select, Spinner, Thumb, useAction } from '../../ui';
 import { SourceBadge } from '../discover/SourceBadge';
+import { copyHeadCommand } from '../tools/heads';
 import {
   catalogActionDialog,
   dataText,
@@ -57,6 +58,7 @@ const CONFIRMS = new Set([
   'cape.apply',
   'bedrock.import',
   'model.install',
+  'tool.open',
 ]);
 
 interface Plan {
@@ -189,6 +191,8 @@ function usePlan(item: HubCard, instance: InstanceView | undefined, newName: str
     case 'schematic.drop':
     case 'model.install':
       return files;
+    case 'tool.open':
+      return { text: textOf('hub.will.tool'), notes: [], loading: false };
     default:
       return { text: textOf('hub.will.open'), notes: [], loading: false };
   }
@@ -259,9 +263,19 @@ async function confirm(item: HubCard, instance: InstanceView | undefined, choice
       }
       break;
     }
+    case 'tool.open':
+      await openTool(item);
   }
   await invalidate(['instances']);
   close();
+}
+
+/** A tool that cannot have its window opens on the maker's site instead. */
+async function openTool(item: HubCard): Promise<void> {
+  const embed = dataText(item, 'embed_url');
+  const url = embed?.startsWith('https://') ? embed : item.sourceUrl;
+  const id = item.id.slice(item.id.lastIndexOf(':') + 1);
+  await api.toolOpen({ id, url: url || null }).catch(() => api.openKvn({ url }));
 }
 
 function Preview({ item }: { item: HubCard }) {
@@ -378,6 +392,11 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
           <Checkbox checked={wear} onChange={setWear}>
             {textOf(item.action === 'skin.apply' ? 'hub.wearNow' : 'hub.wearCapeNow')}
           </Checkbox>
+        )}
+        {item.sub === 'heads' && (
+          <Button onClick={() => toastFailure(copyHeadCommand(item, instance?.mc ?? selected?.mc ?? null))}>
+            {textOf('heads.copy')}
+          </Button>
         )}
         {run.error && <ErrorPanel error={run.error} compact />}
       </div>
