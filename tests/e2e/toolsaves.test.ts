@@ -2,13 +2,14 @@ import { existsSync, readdirSync } from 'node:fs';
 import { cp } from 'node:fs/promises';
 import { join } from 'node:path';
 import { projectDir } from '../services/cache';
+import { Reply } from '../services/services';
 import { serveTools, toolSite } from '../services/tools';
 import { expect, test, until, zip } from './rig';
 import { createInstance } from './rig/instances';
 
 interface Outcome {
   ok: boolean;
-  body: { message?: string; path?: string };
+  body: { message?: string; path?: string; context?: Record<string, string> };
 }
 
 /**
@@ -82,4 +83,53 @@ test('a world sent in parts that are out of order, damaged or climbing out of th
 
   const saved = await launcher.evaluate(sendWorld, world, instance.id, toolSite, 'forward', null);
   expect(saved).toMatchObject({ ok: true, body: { path: 'saves/W' } });
+});
+
+/** A save of a link, as the tool window's page makes it for a tool that offers one. */
+function saveLink(url: string, instance: string, origin: string): Promise<Outcome> {
+  const meta = encodeURIComponent(JSON.stringify({ kind: 'song', name: 'tune.nbs', origin, instance, url }));
+  return fetch('ipc://localhost/tool_save', {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/octet-stream', 'x-q7-save': meta },
+  }).then(async (answer) => ({ ok: answer.ok, body: (await answer.json()) as Outcome['body'] }));
+}
+
+test("a tool saves a link only from the maker's sites, through redirects that stay there", async ({
+  launcher,
+  services,
+}) => {
+  serveTools(services, [{ id: 'banner', title: 'Banner Maker', frame: 'ok' }]);
+  services.route(`GET ${toolSite}/files/tune.nbs`, () => Buffer.from('a tune'));
+  services.route(`GET ${toolSite}/files/gone.nbs`, () => new Reply(404, 'gone'));
+  services.route(
+    `GET ${toolSite}/files/moved.nbs`,
+    () => new Reply(302, '', { location: `${toolSite}/files/tune.nbs` }),
+  );
+  services.route(
+    `GET ${toolSite}/files/away.nbs`,
+    () => new Reply(302, '', { location: 'https://example.com/tune.nbs' }),
+  );
+  services.route(`GET ${toolSite}/files/huge.nbs`, () => Buffer.alloc(9 * 1024 * 1024, 1));
+  const instance = await createInstance(launcher);
+  await launcher.mainWindow();
+  await launcher.invoke('tool_open', { id: 'banner', url: null });
+  await launcher.switchTo('app://localhost/tool.html');
+  await until('the tool page', () => launcher.evaluate(() => document.title === 'Banner Maker'));
+
+  const save = (url: string) => launcher.evaluate(saveLink, url, instance.id, toolSite);
+  expect(await save(`${toolSite}/files/moved.nbs`)).toMatchObject({
+    ok: true,
+    body: { path: 'korvane/songs/tune.nbs' },
+  });
+  expect(await save(`${toolSite}/files/gone.nbs`)).toMatchObject({
+    ok: false,
+    body: { message: 'HTTP 404 Not Found', context: { reason: 'save_io' } },
+  });
+  expect(await save(`${toolSite}/files/away.nbs`)).toMatchObject({ ok: false, body: { message: 'HTTP 302 Found' } });
+  expect(await save(`${toolSite}/files/huge.nbs`)).toMatchObject({ ok: false, body: { message: 'file is too large' } });
+  expect(await save('https://example.com/tune.nbs')).toMatchObject({
+    ok: false,
+    body: { message: 'download link is not on Korvane' },
+  });
+  expect(services.requests('example.com')).toEqual([]);
 });

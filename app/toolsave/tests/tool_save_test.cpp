@@ -181,6 +181,20 @@ TEST_F(ToolSaves, AModNeedsTheConfirmationAndADescriptor)
     EXPECT_EQ(test::read(game() / "mods/tower.jar"), mod_jar());
 }
 
+TEST_F(ToolSaves, CommandsAreKeptAsBlocksOfOneFile)
+{
+    EXPECT_EQ(must(save({{"kind", "command"}}, "/give @p dirt\r\n"))["path"].text(), "korvane/commands.txt");
+    must(save({{"kind", "command"}}, "/time set day"));
+    const auto blocks = test::read(game() / "korvane/commands.txt");
+    EXPECT_TRUE(blocks.starts_with("# ")) << blocks;
+    EXPECT_TRUE(blocks.contains(" · Banners\n/give @p dirt\n\n\n# ")) << blocks;
+    EXPECT_TRUE(blocks.ends_with(" · Banners\n/time set day\n\n")) << blocks;
+    EXPECT_TRUE(test::failed(save({{"kind", "text"}}, "\xff\xfe"), ErrorCode::unsupported, "not text"));
+    EXPECT_TRUE(test::failed(save({{"kind", "text"}}, std::string(256 * 1024 + 1, 't')), ErrorCode::unsupported,
+                             "file is too large"));
+    EXPECT_TRUE(test::failed(save({{"kind", "song"}, {"name", "x.nbs"}}, ""), ErrorCode::unsupported, "empty file"));
+}
+
 TEST_F(ToolSaves, SavesNeverReplaceAFile)
 {
     test::write(game() / "korvane/songs/x.nbs", "mine");
