@@ -183,6 +183,7 @@ test('a tool page saves a function, a mod once confirmed and a world of 100 MiB 
     [...jar],
   );
   await launcher.sees('This is a mod (.jar) — it runs code in your game. Only save it if you trust this tool.');
+  await launcher.screenshotThemes('tool-save-sheet');
   expect(
     await launcher.evaluate(
       () => document.querySelector<HTMLButtonElement>('.tool-sheet .button[data-variant=primary]')!.disabled,
