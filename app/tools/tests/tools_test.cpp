@@ -18,9 +18,9 @@ TEST(ToolLabels, KeepLettersDigitsAndDashesOfTheFirstSixtyCharacters)
 TEST(ToolCatalog, ListsWhatSavesAndWhatIsFramed)
 {
     for (const auto& [save, frame, save_ready, embeddable] : {std::tuple{"world", "ok", true, true},
-                                                             {"planned", "OK", false, false},
-                                                             {"none", "", false, false},
-                                                             {"", "ok", false, true}}) {
+                                                              {"planned", "OK", false, false},
+                                                              {"none", "", false, false},
+                                                              {"", "ok", false, true}}) {
         const auto view = tool_view({.save = save, .frame = frame});
         EXPECT_EQ(view.save_ready, save_ready) << save;
         EXPECT_EQ(view.embeddable, embeddable) << frame;
@@ -36,9 +36,11 @@ TEST(ToolCatalog, ListsWhatSavesAndWhatIsFramed)
 TEST(ToolCatalog, WritesTheSaveProtocolsMapsInKeyOrder)
 {
     const auto list = test::must(json::parse<ToolsList>(
-        R"({"tools":[],"protocol":{"kinds":{"world":[".zip"],"song":[]},"max_bytes":{"world":9,"mod":1},"x":1}})", "t"));
-    EXPECT_EQ(json::compact(list.protocol), R"({"name":"","version":0,"kinds":{"song":[],"world":[".zip"]},)"
-                                            R"("max_bytes":{"mod":1,"world":9},"trusted_origins":[],"embed_param":""})");
+        R"({"tools":[],"protocol":{"kinds":{"world":[".zip"],"song":[]},"max_bytes":{"world":9,"mod":1},"x":1}})",
+        "t"));
+    EXPECT_EQ(json::compact(list.protocol),
+              R"({"name":"","version":0,"kinds":{"song":[],"world":[".zip"]},)"
+              R"("max_bytes":{"mod":1,"world":9},"trusted_origins":[],"embed_param":""})");
 }
 
 TEST(Heads, TakeTheCatalogsChoiceElseTheCurrentForm)
