@@ -107,9 +107,11 @@ function heads(services: Services) {
 test('the Tools screen groups the catalog tools, opens one window per tool, and copies a head', async ({
   launcher,
   services,
+  catalog,
 }) => {
   serveTools(services, tools);
   heads(services);
+  catalog.entry('seeds', { slug: 'song', type: 'tool', title: 'Songs for you', action: 'tool.open' });
   await createInstance(launcher);
 
   await launcher.click('Tools');
@@ -136,6 +138,14 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.switchTo('app://localhost/tool.html');
   await launcher.sees('This tool can save to your instance');
   await launcher.screenshotThemes('tool-window');
+
+  // A catalog entry opens its tool too, once the player has said so.
+  await launcher.mainWindow();
+  await launcher.click('Home');
+  await launcher.click({ role: 'button', text: 'Songs for you' });
+  await launcher.sees({ text: 'The tool opens in a window of its own.' });
+  await launcher.click({ name: 'Open tool', within: { role: 'dialog' } });
+  await until('the tool window of the entry', async () => (await launcher.windows()).length === before + 2);
 });
 
 test('a tool page saves a function, a mod once confirmed and a world of 100 MiB in parts, in flat memory', async ({
