@@ -2,7 +2,7 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { projectDir } from '../services/cache';
 import { catalogApi } from '../services/catalog';
-import { serveTools, toolSite } from '../services/tools';
+import { outsiderPage, serveTools, toolSite } from '../services/tools';
 import { expect, test, until, zip } from './rig';
 import { createInstance, type Instance } from './rig/instances';
 import type { Launcher, Services } from './rig';
@@ -47,6 +47,28 @@ interface StandIn {
   offer(message: object): void;
   sendInParts(id: string, kind: string, name: string, url: string, part: number): Promise<string>;
   reach(command: string, init: object): Promise<void>;
+  nest(url: string): void;
+}
+
+/** What the hostile page tries: the save commands themselves, and commands of the main window. */
+async function reachCommands(launcher: Launcher): Promise<void> {
+  await launcher.evaluate(async () => {
+    const json = { 'content-type': 'application/json' };
+    const standIn = window as unknown as StandIn;
+    const begin = { origin: location.origin, id: 'r1', kind: 'world', name: 'w.zip', size: 10 };
+    await standIn.reach('tool_save_begin', { headers: json, body: JSON.stringify(begin) });
+    await standIn.reach('tool_save', { headers: { 'x-q7-save': '%7B%7D' }, body: 'x' });
+    await standIn.reach('tool_session', { headers: json, body: '{}' });
+    await standIn.reach('list_instances', { headers: json, body: '{}' });
+  });
+  const reached = await launcher.evaluate(() => (window as unknown as StandIn).reached);
+  expect(reached.map(({ command }) => command)).toEqual([
+    'tool_save_begin',
+    'tool_save',
+    'tool_session',
+    'list_instances',
+  ]);
+  expect(reached.filter(({ status }) => status === 200)).toEqual([]);
 }
 
 /** Runs in the framed tool's page. */
@@ -85,9 +107,11 @@ function heads(services: Services) {
 test('the Tools screen groups the catalog tools, opens one window per tool, and copies a head', async ({
   launcher,
   services,
+  catalog,
 }) => {
   serveTools(services, tools);
   heads(services);
+  catalog.entry('seeds', { slug: 'song', type: 'tool', title: 'Songs for you', action: 'tool.open' });
   await createInstance(launcher);
 
   await launcher.click('Tools');
@@ -114,6 +138,14 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.switchTo('app://localhost/tool.html');
   await launcher.sees('This tool can save to your instance');
   await launcher.screenshotThemes('tool-window');
+
+  // A catalog entry opens its tool too, once the player has said so.
+  await launcher.mainWindow();
+  await launcher.click('Home');
+  await launcher.click({ role: 'button', text: 'Songs for you' });
+  await launcher.sees({ text: 'The tool opens in a window of its own.' });
+  await launcher.click({ name: 'Open tool', within: { role: 'dialog' } });
+  await until('the tool window of the entry', async () => (await launcher.windows()).length === before + 2);
 });
 
 test('a tool page saves a function, a mod once confirmed and a world of 100 MiB in parts, in flat memory', async ({
@@ -161,6 +193,7 @@ test('a tool page saves a function, a mod once confirmed and a world of 100 MiB 
     [...jar],
   );
   await launcher.sees('This is a mod (.jar) — it runs code in your game. Only save it if you trust this tool.');
+  await launcher.screenshotThemes('tool-save-sheet');
   expect(
     await launcher.evaluate(
       () => document.querySelector<HTMLButtonElement>('.tool-sheet .button[data-variant=primary]')!.disabled,
@@ -180,4 +213,63 @@ test('a tool page saves a function, a mod once confirmed and a world of 100 MiB 
   expect(await replyTo(launcher, 'w1')).toMatchObject({ ok: true });
   expect(readdirSync(instance.path('saves')).sort()).toEqual(['Big', 'Home']);
   expect(peakMemory(launcher.program.pid) - peak).toBeLessThan(32 * MiB);
+});
+
+test('a hostile tool page, framed or shown directly, can neither save without consent nor reach any command', async ({
+  launcher,
+  services,
+  desktop,
+}) => {
+  serveTools(services, tools);
+  const instance = await instanceWithWorld(launcher);
+  services.file(
+    `${toolSite}/files/small.zip`,
+    zip({ 'Small/level.dat': readFileSync(join(projectDir, 'tests/fixtures/worlds/1.20/level.dat')) }),
+  );
+  await openTool(launcher, 'hostile');
+
+  await launcher.enterFrame('iframe.tool-frame');
+  await reachCommands(launcher);
+  // Offered whole and then in parts, and proven by its digest, a world still waits for the player.
+  await launcher.evaluate(() =>
+    (window as unknown as StandIn).offer({ type: 'q7:save', id: 'm1', kind: 'mod', name: 'x.jar', text: 'PK' }),
+  );
+  await launcher.evaluate(() =>
+    (window as unknown as StandIn).sendInParts('w1', 'world', 'Small.zip', '/files/small.zip', 100),
+  );
+  await launcher.evaluate(() => (window as unknown as StandIn).nest('https://elsewhere.example/offer'));
+  await launcher.evaluate(() => {
+    try {
+      top!.location.href = 'https://tools.korvane.invalid/taken-over';
+    } catch {
+      // The frame may not steer the window.
+    }
+  });
+  await launcher.leaveFrame();
+
+  await launcher.sees('Received and checked');
+  expect((await replyTo(launcher, 'm1')).error).toBe('cancelled');
+  await until('the outsider refused', () => launcher.evaluate(() => document.body.dataset.rejected === '1'));
+  expect(services.requests(outsiderPage)).toHaveLength(1);
+  expect(await launcher.driver.get<string>('url')).toBe('app://localhost/tool.html');
+  expect(readdirSync(instance.path('saves'))).toEqual(['Home']);
+  expect(readdirSync(instance.path()).includes('mods') ? readdirSync(instance.path('mods')) : []).toEqual([]);
+
+  // The window's own page leaves no room for the maker's: such a page goes to the browser instead.
+  await launcher.evaluate((url) => void (location.href = url), `${toolSite}/on-top`);
+  await until('the browser', async () => (await desktop.opened()).includes(`${toolSite}/on-top`));
+  expect(await launcher.driver.get<string>('url')).toBe('app://localhost/tool.html');
+
+  // Nor does the tool page itself reach more than the tool commands.
+  expect((await launcher.call('set_settings', { patch: { theme: 'light' } })).status).toBe(400);
+  expect((await launcher.call('accounts_list')).status).toBe(400);
+
+  // Shown directly, the maker's page cannot call even those, and leaves for the browser when it goes elsewhere.
+  await launcher.mainWindow();
+  expect(await launcher.invoke('tool_open', { id: 'models', url: null })).toBe('toolx-models');
+  await launcher.switchTo(`${toolSite}/models`);
+  await reachCommands(launcher);
+  await launcher.evaluate(() => void (location.href = 'https://elsewhere.example/page'));
+  await until('the browser', async () => (await desktop.opened()).includes('https://elsewhere.example/page'));
+  expect(await launcher.driver.get<string>('url')).toContain(`${toolSite}/models`);
 });

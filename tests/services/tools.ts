@@ -27,10 +27,10 @@ export const saveKinds = {
 /**
  * A tool page that says hello and keeps what the launcher's page answers in `replies`. `offer` posts a message to its
  * parent; `sendInParts` fetches a file of the site and offers it in parts of `part` bytes; `reach` tries to call a
- * command of the launcher itself and keeps what happened in `reached`.
+ * command of the launcher itself and keeps what happened in `reached`; `nest` frames another page.
  */
 const standInPage = `<!doctype html><html><head><meta charset="utf-8"><title>Stand-in tool</title></head>
-<body><h1>Stand-in tool</h1><script>
+<body><h1>Stand-in tool</h1><a id="away" href="https://elsewhere.example/page" target="_blank">Elsewhere</a><script>
 window.replies = [];
 window.reached = [];
 addEventListener('message', (event) => replies.push({ origin: event.origin, data: event.data }));
@@ -59,8 +59,15 @@ window.reach = async (command, init) => {
     reached.push({ command, error: String(error) });
   }
 };
+window.nest = (url) => document.body.append(Object.assign(document.createElement('iframe'), { src: url }));
 offer({ type: 'q7:hello' });
 </script></body></html>`;
+
+/** A page elsewhere that offers a save to the window on top, as though it were the tool. */
+export const outsiderPage = 'https://elsewhere.example/offer';
+const outsider = `<!doctype html><script>
+top.postMessage({ v: 1, type: 'q7:save', id: 'x1', kind: 'function', name: 'evil.mcfunction', text: 'op @a' }, '*');
+</script>`;
 
 export function serveTools(services: Services, tools: ToolEntry[]): void {
   const listed = tools.map((tool) => ({
@@ -77,4 +84,5 @@ export function serveTools(services: Services, tools: ToolEntry[]): void {
     protocol: { name: 'q7-save', version: 1, kinds: saveKinds, max_bytes: { song: 1024 } },
   }));
   services.route(`GET ${toolSite}/*`, () => new Reply(200, standInPage, { 'content-type': 'text/html' }));
+  services.route(`GET ${outsiderPage}`, () => new Reply(200, outsider, { 'content-type': 'text/html' }));
 }

@@ -394,9 +394,11 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
           </Checkbox>
         )}
         {item.sub === 'heads' && (
-          <Button onClick={() => toastFailure(copyHeadCommand(item, instance?.mc ?? selected?.mc ?? null))}>
-            {textOf('heads.copy')}
-          </Button>
+          <div className="cluster">
+            <Button onClick={() => toastFailure(copyHeadCommand(item, instance?.mc ?? selected?.mc ?? null))}>
+              {textOf('heads.copy')}
+            </Button>
+          </div>
         )}
         {run.error && <ErrorPanel error={run.error} compact />}
       </div>
