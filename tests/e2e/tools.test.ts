@@ -271,5 +271,7 @@ test('a hostile tool page, framed or shown directly, can neither save without co
   await reachCommands(launcher);
   await launcher.evaluate(() => void (location.href = 'https://elsewhere.example/page'));
   await until('the browser', async () => (await desktop.opened()).includes('https://elsewhere.example/page'));
+  await launcher.click({ css: '#away' });
+  await until('the browser again', async () => (await desktop.opened()).includes('https://elsewhere.example/new'));
   expect(await launcher.driver.get<string>('url')).toContain(`${toolSite}/models`);
 });
