@@ -122,6 +122,9 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.seesNo('Note Blocks');
   await launcher.type('Search tools', '');
   await launcher.screenshotThemes('tools');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('tools-cards');
 
   await launcher.click({ role: 'button', text: 'Cake head' });
   await launcher.sees('Command for Cake head copied');
