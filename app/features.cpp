@@ -2,6 +2,8 @@
 
 #include "app/accounts/cmd_accounts.hpp"
 #include "app/catalog/hub_pages.hpp"
+#include "app/catalog/models.hpp"
+#include "app/catalog/schematics.hpp"
 #include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
@@ -51,6 +53,8 @@ constexpr Feature features[] = {
     {register_settings_commands},
     {register_content_commands},
     {register_catalog_commands},
+    {register_schematic_commands},
+    {register_model_commands},
     {register_tool_commands},
     {register_import_commands},
     {register_play_commands},

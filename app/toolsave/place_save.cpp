@@ -1,4 +1,5 @@
 #include "app/core/app_state.hpp"
+#include "app/toolsave/instance_mods.hpp"
 #include "app/toolsave/save_files.hpp"
 #include "app/toolsave/save_kinds.hpp"
 #include "app/toolsave/tool_saves.hpp"
@@ -7,8 +8,6 @@
 #include "q7-base/encoding.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
-#include "q7-content/folder/listing.hpp"
-#include "q7-content/mods/metadata.hpp"
 #include "q7-model/debug_escape.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-os/files.hpp"
@@ -54,34 +53,12 @@ Result<fs::path> append_text_block(const fs::path& folder, std::string_view file
         return save_error("rejected", "not text");
     }
     TRY(os::create_dirs(folder));
-    const auto path = folder / file;
+    auto path = folder / file;
     auto out = TRY(os::File::append(path));
     TRY(out.write(fmt::format("# {} · {}\n{}\n\n", format_save_time(now()), request.tool_title,
                               text::keep_printable_lines(bytes))));
     TRY(out.close());
     return path;
-}
-
-/// Every mod id that the instance's jars declare.
-std::vector<std::string> instance_mod_ids(const fs::path& game_dir, const Instance& instance)
-{
-    std::vector<std::string> ids;
-    auto add_jar = [&](const fs::path& jar) {
-        for (auto& id : content::read_mod_metadata(jar).ids) {
-            ids.push_back(std::move(id));
-        }
-    };
-    for (const auto& entry : instance.content) {
-        if (entry.content_type == ContentKind::mod) {
-            add_jar(game_dir / entry.file);
-        }
-    }
-    for (const auto& file : content::list_content_files(game_dir, instance)) {
-        if (file.kind == ContentKind::mod && !file.is_dir) {
-            add_jar(file.path);
-        }
-    }
-    return ids;
 }
 
 Result<fs::path> place_function(const fs::path& game_dir, const fs::path& folder, const SaveRequest& request,

@@ -19,7 +19,7 @@ fs::path part_path(const fs::path& folder, std::string_view name)
 Result<fs::path> place_part(const fs::path& folder, std::string_view name, const fs::path& part, bool function_style)
 {
     for (;;) {
-        const auto target = folder / unique_file_name(folder, name, function_style);
+        auto target = folder / unique_file_name(folder, name, function_style);
         const auto moved = os::rename_no_replace(part, target);
         if (!os::failed_with(moved, std::errc::file_exists)) {
             TRY(moved);

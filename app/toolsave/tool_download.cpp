@@ -53,7 +53,7 @@ bool is_korvane_origin(std::string_view origin)
     }
     const auto label = text::strip_suffix(*host, "." + std::string(endpoints::maker_domain()));
     return label && !label->empty() && label->size() <= max_label_chars && !label->starts_with('-') &&
-           !text::has_char_outside(*label, "abcdefghijklmnopqrstuvwxyz0123456789-");
+           std::ranges::all_of(*label, [](char c) { return text::is_lower(c) || text::is_digit(c) || c == '-'; });
 }
 
 net::Request tool_download_request(net::Method method, std::string url, Duration timeout)

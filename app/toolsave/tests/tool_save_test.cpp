@@ -1,6 +1,7 @@
 #include "app/tests/test_app.hpp"
 #include "app/toolsave/open_tools.hpp"
 #include "app/toolsave/tool_saves.hpp"
+#include "q7-archive/zip_reader.hpp"
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/digest.hpp"
 #include "q7-model/endpoints.hpp"
@@ -180,6 +181,20 @@ TEST_F(ToolSaves, AModNeedsTheConfirmationAndADescriptor)
     EXPECT_EQ(test::read(game() / "mods/tower.jar"), mod_jar());
 }
 
+TEST_F(ToolSaves, CommandsAreKeptAsBlocksOfOneFile)
+{
+    EXPECT_EQ(must(save({{"kind", "command"}}, "/give @p dirt\r\n"))["path"].text(), "korvane/commands.txt");
+    must(save({{"kind", "command"}}, "/time set day"));
+    const auto blocks = test::read(game() / "korvane/commands.txt");
+    EXPECT_TRUE(blocks.starts_with("# ")) << blocks;
+    EXPECT_TRUE(blocks.contains(" · Banners\n/give @p dirt\n\n\n# ")) << blocks;
+    EXPECT_TRUE(blocks.ends_with(" · Banners\n/time set day\n\n")) << blocks;
+    EXPECT_TRUE(test::failed(save({{"kind", "text"}}, "\xff\xfe"), ErrorCode::unsupported, "not text"));
+    EXPECT_TRUE(test::failed(save({{"kind", "text"}}, std::string(256 * 1024 + 1, 't')), ErrorCode::unsupported,
+                             "file is too large"));
+    EXPECT_TRUE(test::failed(save({{"kind", "song"}, {"name", "x.nbs"}}, ""), ErrorCode::unsupported, "empty file"));
+}
+
 TEST_F(ToolSaves, SavesNeverReplaceAFile)
 {
     test::write(game() / "korvane/songs/x.nbs", "mine");
@@ -226,13 +241,37 @@ TEST_F(ToolSaves, ABrokenWorldLeavesNothingBehind)
     EXPECT_FALSE(os::path_exists(game() / "x"));
 }
 
-TEST_F(ToolSaves, AWorldZippedWithBackslashesKeepsAllItsFiles)
+/// Marks the entry as a symbolic link made on Unix, whose content is its target.
+std::string with_link(std::string zip, std::string_view name)
 {
-    const auto zip =
-        zip_of({{"Island\\level.dat", std::string("level")}, {"Island\\region\\r.0.0.mca", std::string("r")}});
+    for (auto at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 1)) {
+        constexpr std::size_t made_by = 4, name_length = 28, external = 38, name_at = 46;
+        const auto length = static_cast<unsigned char>(zip[at + name_length]) |
+                            static_cast<unsigned char>(zip[at + name_length + 1]) << 8;
+        if (zip.compare(at + name_at, length, name) == 0) {
+            zip[at + made_by + 1] = 3;
+            const std::uint32_t mode = 0120777U << 16;
+            for (std::size_t byte = 0; byte < 4; ++byte) {
+                zip[at + external + byte] = static_cast<char>((mode >> (8 * byte)) & 0xFF);
+            }
+        }
+    }
+    return zip;
+}
+
+TEST_F(ToolSaves, AWorldsEntriesAreTakenByTheirNormalNamesAndLinksBecomeFiles)
+{
+    const auto zip = with_link(zip_of({{"Island\\level.dat", std::string("level")},
+                                       {"Island\\region\\r.0.0.mca", std::string("r")},
+                                       {"Island/secrets", std::string("/etc/passwd")}}),
+                               "Island/secrets");
+    ASSERT_TRUE(must(archive::ZipReader::from_bytes(zip)).find("Island/secrets")->link);
     const auto saved = must(save({{"kind", "world"}, {"name", "island.zip"}}, zip));
     EXPECT_EQ(saved["path"].text(), "saves/Island");
-    EXPECT_EQ(test::files_below(game() / "saves/Island"), (std::vector<std::string>{"level.dat", "region/r.0.0.mca"}));
+    EXPECT_EQ(test::files_below(game() / "saves/Island"),
+              (std::vector<std::string>{"level.dat", "region/r.0.0.mca", "secrets"}));
+    EXPECT_TRUE(must(os::link_info(game() / "saves/Island/secrets")).is_file());
+    EXPECT_EQ(test::read(game() / "saves/Island/secrets"), "/etc/passwd");
 }
 
 TEST_F(ToolSaves, BedrockFilesFindNoGameHere)

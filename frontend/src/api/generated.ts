@@ -644,6 +644,14 @@ export type McVersions = {
 
 export type MemoryWarning = ({ code: "lowRam" } & LowRam) | ({ code: "requestedTooHigh" } & RequestedTooHigh) | ({ code: "manyMods" } & ManyMods) | ({ code: "jvm32Cap" } & Jvm32Cap);
 
+export type MissingMod = {
+  modid: string;
+  hub: string | null;
+  title: string | null;
+  cf: number | null;
+  mr: string | null;
+};
+
 export type ModReason = "dedicated" | "fits" | "loaderRange" | "fileName" | "vanilla" | "wrongLoader" | "wrongVersion" | "notAJar" | "noMetadata" | "noVersionInfo";
 
 export type ModRow = {
@@ -660,6 +668,20 @@ export type ModRow = {
 };
 
 export type ModVerdict = "fits" | "notFit" | "unknown";
+
+export type ModelFile = {
+  md5: string;
+  name: string;
+  size: number | null;
+  primary: boolean;
+};
+
+export type ModelPlan = {
+  files: ModelFile[];
+  target: string;
+  reloadHint: string;
+  missing: MissingMod[];
+};
 
 export type NewInstance = {
   name: string;
@@ -876,6 +898,15 @@ export type SaveProtocol = {
   max_bytes: Record<string, number> | null;
   trusted_origins: string[];
   embed_param: string;
+};
+
+export type SchematicPlan = {
+  file: string;
+  size: number | null;
+  folder: string;
+  needs: string[];
+  missing: string[];
+  canInstallNeeds: boolean;
 };
 
 export type SearchHit = ProjectInfo & {
@@ -1333,6 +1364,8 @@ export interface Commands {
   list_worlds: { args: { id: string }; result: WorldsView };
   loader_versions: { args: { loader: LoaderKind; mc: string }; result: LoaderVersion[] };
   mc_versions: { args: Record<string, never>; result: McVersions };
+  model_install: { args: { instance: string; id: string; md5: string; title: string }; result: number };
+  model_plan: { args: { id: string; instance: string }; result: ModelPlan };
   move_data_dir: { args: Record<string, never>; result: number };
   my_servers: { args: Record<string, never>; result: InstanceServers[] };
   open_external: { args: { url: string }; result: null };
@@ -1377,6 +1410,8 @@ export interface Commands {
   report_send_now: { args: Record<string, never>; result: null };
   report_status: { args: Record<string, never>; result: ReportStatus };
   restore_world: { args: { id: string; file: string }; result: string };
+  schematic_drop: { args: { id: string; instance: string; installNeeds: boolean; title: string }; result: number };
+  schematic_plan: { args: { id: string; instance: string }; result: SchematicPlan };
   search: { args: { req: SearchReq }; result: SearchResult };
   seed_play: { args: { id: string; instance?: string | null }; result: number };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
