@@ -5,7 +5,7 @@ import { catalogApi } from '../services/catalog';
 import { outsiderPage, serveTools, toolSite } from '../services/tools';
 import { expect, test, until, zip } from './rig';
 import { createInstance, type Instance } from './rig/instances';
-import type { Launcher, Services } from './rig';
+import type { Desktop, Launcher, Services } from './rig';
 
 const MiB = 1024 * 1024;
 
@@ -15,6 +15,14 @@ const tools = [
   { id: 'hostile', title: 'Free Diamonds', frame: 'ok', save: 'world' },
   { id: 'models', title: 'Model Studio', category: 'Blockbench: Models', summary: 'Entity models' },
 ];
+
+/** The shown windows of the tool of that title. */
+async function windowsOf(desktop: Desktop, title: string): Promise<number> {
+  const found = await desktop
+    .xdotool('search', '--onlyvisible', '--name', `^${title} — Korvane Launcher$`)
+    .catch(() => '');
+  return found.split('\n').filter(Boolean).length;
+}
 
 /** The peak of the launcher's memory so far, in bytes. */
 function peakMemory(pid: number): number {
@@ -108,6 +116,7 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   launcher,
   services,
   catalog,
+  desktop,
 }) => {
   serveTools(services, tools);
   heads(services);
@@ -132,11 +141,10 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
     '/give @p minecraft:player_head[profile={name:"Cake"}]',
   );
 
-  const before = (await launcher.windows()).length;
   await launcher.click({ name: 'Open', within: { css: '.tool-card', text: 'Banner Maker' } });
-  await until('a tool window', async () => (await launcher.windows()).length === before + 1);
+  await until('a tool window', async () => (await windowsOf(desktop, 'Banner Maker')) === 1);
   expect(await launcher.invoke('tool_open', { id: 'banner', url: null })).toBe('tool-banner');
-  expect(await launcher.windows()).toHaveLength(before + 1);
+  expect(await windowsOf(desktop, 'Banner Maker')).toBe(1);
 
   await launcher.switchTo('app://localhost/tool.html');
   await launcher.sees('This tool can save to your instance');
@@ -148,7 +156,7 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.click({ role: 'button', text: 'Songs for you' });
   await launcher.sees({ text: 'The tool opens in a window of its own.' });
   await launcher.click({ name: 'Open tool', within: { role: 'dialog' } });
-  await until('the tool window of the entry', async () => (await launcher.windows()).length === before + 2);
+  await until('the tool window of the entry', async () => (await windowsOf(desktop, 'Note Blocks')) === 1);
 });
 
 test('a tool page saves a function, a mod once confirmed and a world of 100 MiB in parts, in flat memory', async ({
