@@ -2,9 +2,11 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { projectDir } from '../services/cache';
 import { catalogApi } from '../services/catalog';
+import { KvnId } from '../services/kvn-id';
 import { outsiderPage, serveTools, toolSite } from '../services/tools';
 import { expect, test, until, zip } from './rig';
 import { createInstance, type Instance } from './rig/instances';
+import { signIn } from './rig/sign-in';
 import type { Desktop, Launcher, Services } from './rig';
 
 const MiB = 1024 * 1024;
@@ -150,6 +152,26 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.sees('This tool can save to your instance');
   await launcher.screenshotThemes('tool-window');
 
+  // The tool may sign the player in on its site, with a ticket of the account that is signed in here.
+  const tickets = async () => (await toolReplies(launcher)).filter(({ type }) => type === 'q7:auth');
+  await inTool(launcher, () => (window as unknown as StandIn).offer({ type: 'q7:auth' }));
+  expect(await until('a ticket', async () => (await tickets())[0])).toEqual({
+    type: 'q7:auth',
+    ok: false,
+    reason: 'no_account',
+    v: 1,
+  });
+  await launcher.mainWindow();
+  await signIn(launcher, new KvnId(services));
+  await launcher.switchTo('app://localhost/tool.html');
+  await inTool(launcher, () => (window as unknown as StandIn).offer({ type: 'q7:auth' }));
+  expect(await until('a second ticket', async () => (await tickets())[1])).toMatchObject({
+    ok: true,
+    ve: expect.stringMatching(/^kv_/),
+    ttl: 900,
+    toi: expect.any(Object),
+  });
+
   // A catalog entry opens its tool too, once the player has said so.
   await launcher.mainWindow();
   await launcher.click('Home');
@@ -157,6 +179,7 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.sees({ text: 'The tool opens in a window of its own.' });
   await launcher.click({ name: 'Open tool', within: { role: 'dialog' } });
   await until('the tool window of the entry', async () => (await windowsOf(desktop, 'Note Blocks')) === 1);
+  expect(services.requests(`${catalogApi}/tools`)).toHaveLength(1);
 });
 
 test('a tool page saves a function, a mod once confirmed and a world of 100 MiB in parts, in flat memory', async ({
