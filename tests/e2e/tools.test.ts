@@ -145,8 +145,14 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
 
   await launcher.click({ name: 'Open', within: { css: '.tool-card', text: 'Banner Maker' } });
   await until('a tool window', async () => (await windowsOf(desktop, 'Banner Maker')) === 1);
+  const [shown] = (await desktop.xdotool('search', '--onlyvisible', '--name', '^Banner Maker')).split('\n');
+  await desktop.xdotool('windowminimize', shown!);
+  await until('the tool window minimised', async () => (await windowsOf(desktop, 'Banner Maker')) === 0);
   expect(await launcher.invoke('tool_open', { id: 'banner', url: null })).toBe('tool-banner');
-  expect(await windowsOf(desktop, 'Banner Maker')).toBe(1);
+  await until(
+    'the same tool window back',
+    async () => (await desktop.xdotool('search', '--onlyvisible', '--name', '^Banner Maker').catch(() => '')) === shown,
+  );
 
   await launcher.switchTo('app://localhost/tool.html');
   await launcher.sees('This tool can save to your instance');
