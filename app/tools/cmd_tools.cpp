@@ -79,7 +79,7 @@ Result<std::string> tool_open(AppState& app, std::string_view id, const std::opt
 {
     const auto tool = TRY(find_tool(app, id, url));
     const bool framed = tool.frame == "ok";
-    const auto label = tool_window_label(tool.id, framed);
+    auto label = tool_window_label(tool.id, framed);
     if (app.desktop().focus_window(label)) {
         return label;
     }

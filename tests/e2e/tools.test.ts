@@ -2,10 +2,12 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { projectDir } from '../services/cache';
 import { catalogApi } from '../services/catalog';
+import { KvnId } from '../services/kvn-id';
 import { outsiderPage, serveTools, toolSite } from '../services/tools';
 import { expect, test, until, zip } from './rig';
 import { createInstance, type Instance } from './rig/instances';
-import type { Launcher, Services } from './rig';
+import { signIn } from './rig/sign-in';
+import type { Desktop, Launcher, Services } from './rig';
 
 const MiB = 1024 * 1024;
 
@@ -15,6 +17,14 @@ const tools = [
   { id: 'hostile', title: 'Free Diamonds', frame: 'ok', save: 'world' },
   { id: 'models', title: 'Model Studio', category: 'Blockbench: Models', summary: 'Entity models' },
 ];
+
+/** The shown windows of the tool of that title. */
+async function windowsOf(desktop: Desktop, title: string): Promise<number> {
+  const found = await desktop
+    .xdotool('search', '--onlyvisible', '--name', `^${title} — Korvane Launcher$`)
+    .catch(() => '');
+  return found.split('\n').filter(Boolean).length;
+}
 
 /** The peak of the launcher's memory so far, in bytes. */
 function peakMemory(pid: number): number {
@@ -108,6 +118,7 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   launcher,
   services,
   catalog,
+  desktop,
 }) => {
   serveTools(services, tools);
   heads(services);
@@ -122,6 +133,9 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.seesNo('Note Blocks');
   await launcher.type('Search tools', '');
   await launcher.screenshotThemes('tools');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('tools-cards');
 
   await launcher.click({ role: 'button', text: 'Cake head' });
   await launcher.sees('Command for Cake head copied');
@@ -129,15 +143,40 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
     '/give @p minecraft:player_head[profile={name:"Cake"}]',
   );
 
-  const before = (await launcher.windows()).length;
   await launcher.click({ name: 'Open', within: { css: '.tool-card', text: 'Banner Maker' } });
-  await until('a tool window', async () => (await launcher.windows()).length === before + 1);
+  await until('a tool window', async () => (await windowsOf(desktop, 'Banner Maker')) === 1);
+  const [shown] = (await desktop.xdotool('search', '--onlyvisible', '--name', '^Banner Maker')).split('\n');
+  await desktop.xdotool('windowminimize', shown!);
+  await until('the tool window minimised', async () => (await windowsOf(desktop, 'Banner Maker')) === 0);
   expect(await launcher.invoke('tool_open', { id: 'banner', url: null })).toBe('tool-banner');
-  expect(await launcher.windows()).toHaveLength(before + 1);
+  await until(
+    'the same tool window back',
+    async () => (await desktop.xdotool('search', '--onlyvisible', '--name', '^Banner Maker').catch(() => '')) === shown,
+  );
 
   await launcher.switchTo('app://localhost/tool.html');
   await launcher.sees('This tool can save to your instance');
   await launcher.screenshotThemes('tool-window');
+
+  // The tool may sign the player in on its site, with a ticket of the account that is signed in here.
+  const tickets = async () => (await toolReplies(launcher)).filter(({ type }) => type === 'q7:auth');
+  await inTool(launcher, () => (window as unknown as StandIn).offer({ type: 'q7:auth' }));
+  expect(await until('a ticket', async () => (await tickets())[0])).toEqual({
+    type: 'q7:auth',
+    ok: false,
+    reason: 'no_account',
+    v: 1,
+  });
+  await launcher.mainWindow();
+  await signIn(launcher, new KvnId(services));
+  await launcher.switchTo('app://localhost/tool.html');
+  await inTool(launcher, () => (window as unknown as StandIn).offer({ type: 'q7:auth' }));
+  expect(await until('a second ticket', async () => (await tickets())[1])).toMatchObject({
+    ok: true,
+    ve: expect.stringMatching(/^kv_/),
+    ttl: 900,
+    toi: expect.any(Object),
+  });
 
   // A catalog entry opens its tool too, once the player has said so.
   await launcher.mainWindow();
@@ -145,7 +184,8 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.click({ role: 'button', text: 'Songs for you' });
   await launcher.sees({ text: 'The tool opens in a window of its own.' });
   await launcher.click({ name: 'Open tool', within: { role: 'dialog' } });
-  await until('the tool window of the entry', async () => (await launcher.windows()).length === before + 2);
+  await until('the tool window of the entry', async () => (await windowsOf(desktop, 'Note Blocks')) === 1);
+  expect(services.requests(`${catalogApi}/tools`)).toHaveLength(1);
 });
 
 test('a tool page saves a function, a mod once confirmed and a world of 100 MiB in parts, in flat memory', async ({
@@ -271,5 +311,7 @@ test('a hostile tool page, framed or shown directly, can neither save without co
   await reachCommands(launcher);
   await launcher.evaluate(() => void (location.href = 'https://elsewhere.example/page'));
   await until('the browser', async () => (await desktop.opened()).includes('https://elsewhere.example/page'));
+  await launcher.click({ css: '#away' });
+  await until('the browser again', async () => (await desktop.opened()).includes('https://elsewhere.example/new'));
   expect(await launcher.driver.get<string>('url')).toContain(`${toolSite}/models`);
 });

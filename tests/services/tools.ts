@@ -30,7 +30,7 @@ export const saveKinds = {
  * command of the launcher itself and keeps what happened in `reached`; `nest` frames another page.
  */
 const standInPage = `<!doctype html><html><head><meta charset="utf-8"><title>Stand-in tool</title></head>
-<body><h1>Stand-in tool</h1><a id="away" href="https://elsewhere.example/page" target="_blank">Elsewhere</a><script>
+<body><h1>Stand-in tool</h1><a id="away" href="https://elsewhere.example/new" target="_blank">Elsewhere</a><script>
 window.replies = [];
 window.reached = [];
 addEventListener('message', (event) => replies.push({ origin: event.origin, data: event.data }));

@@ -1,3 +1,4 @@
+import { useEffect, useState } from 'react';
 import { textOf } from '../i18n';
 import { formatBytes } from '../i18n/format';
 import { instanceTag } from '../stores/instances';
@@ -15,6 +16,19 @@ import {
   setStatus,
 } from './desk';
 import { DESTINATIONS, NEEDS_WORLD } from './protocol';
+
+/** A tool may show an offer just where the player is about to click; the sheet takes no click before this. */
+const ARMING_MS = 700;
+
+/** Whether the sheet of this offer has been shown long enough to be read. */
+function useArmed(serial: number): boolean {
+  const [armed, setArmed] = useState<number>();
+  useEffect(() => {
+    const timer = setTimeout(() => setArmed(serial), ARMING_MS);
+    return () => clearTimeout(timer);
+  }, [serial]);
+  return armed === serial;
+}
 
 function sizeText(size: number | undefined, probing: boolean): string {
   if (probing) return '…';
@@ -35,12 +49,14 @@ function destination(kind: string, world: string | undefined): string {
 /** What the tool offers, where it would go, and the player's yes or no. */
 export function ConfirmSheet({ offer }: { offer: Offer }) {
   const state = useStore(desk);
+  const armed = useArmed(offer.serial);
   const instance = chosenInstance(state);
   const world = state.worlds.find(({ dir }) => dir === state.worldDir);
   const needsWorld = NEEDS_WORLD.has(offer.kind);
   const transfer = offer.chunk;
   const pct = transfer && offer.size ? Math.min(100, Math.floor((transfer.got / offer.size) * 100)) : 0;
   const blocked =
+    !armed ||
     state.saving ||
     (transfer !== undefined && !transfer.done) ||
     (offer.kind !== 'bedrock' && !instance) ||
@@ -94,7 +110,7 @@ export function ConfirmSheet({ offer }: { offer: Offer }) {
         ))}
       {transfer && !transfer.done && <p className="hint">{textOf('tool.receiving', { pct })}</p>}
       {offer.kind === 'mod' && (
-        <Checkbox checked={state.modConfirmed} onChange={confirmMod}>
+        <Checkbox checked={state.modConfirmed} onChange={confirmMod} disabled={!armed}>
           {textOf('tool.modWarn')}
         </Checkbox>
       )}

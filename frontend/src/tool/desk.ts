@@ -35,6 +35,8 @@ export interface Transfer {
 
 /** The one file that waits for the player. */
 export interface Offer {
+  /** New for each offer, so that the sheet of one is never taken for that of another. */
+  serial: number;
   id: string;
   origin: string;
   kind: string;
@@ -92,6 +94,7 @@ let rejected = 0;
 let authRunning = false;
 const recent: string[] = [];
 let chain: Promise<void> = Promise.resolve();
+let offers = 0;
 
 export function chosenInstance(state: DeskState = desk.get()): InstanceView | undefined {
   return state.instances.find(({ id }) => id === state.instanceId);
@@ -222,7 +225,7 @@ async function onBegin(message: Message, origin: string, session: ToolSession): 
   try {
     const token = await invoke<string>('tool_save_begin', { origin, id, kind, name, size });
     change({
-      offer: { id, origin, kind, name, size, probing: false, chunk: { token, got: 0, done: false } },
+      offer: { serial: ++offers, id, origin, kind, name, size, probing: false, chunk: { token, got: 0, done: false } },
       status: undefined,
       modConfirmed: false,
     });
@@ -260,7 +263,7 @@ function onWhole(message: Message, origin: string, session: ToolSession): void {
   if (size > limitOf(session.protocol, kind, false)) return refuse('too_large');
   if (!nameFits(session.protocol, kind, name)) return refuse('rejected');
   dropOffer(desk.get().offer?.chunk ? 'cancelled' : 'replaced');
-  const offer: Offer = { id, origin, kind, name, bytes, text, url, probing: url !== undefined };
+  const offer: Offer = { serial: ++offers, id, origin, kind, name, bytes, text, url, probing: url !== undefined };
   if (url === undefined) offer.size = size;
   change({ offer, status: undefined, modConfirmed: false });
   if (url !== undefined) {
