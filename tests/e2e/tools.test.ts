@@ -304,6 +304,12 @@ test('a hostile tool page, framed or shown directly, can neither save without co
   expect((await launcher.call('set_settings', { patch: { theme: 'light' } })).status).toBe(400);
   expect((await launcher.call('accounts_list')).status).toBe(400);
 
+  // Closing the window drops the world that waited in it.
+  expect(readdirSync(launcher.path('tmp', 'q7save'))).toHaveLength(1);
+  const [hostile] = (await desktop.xdotool('search', '--onlyvisible', '--name', '^Free Diamonds')).split('\n');
+  await desktop.xdotool('windowactivate', '--sync', hostile!, 'key', 'alt+F4');
+  await until('the waiting world dropped', () => readdirSync(launcher.path('tmp', 'q7save')).length === 0);
+
   // Shown directly, the maker's page cannot call even those, and leaves for the browser when it goes elsewhere.
   await launcher.mainWindow();
   expect(await launcher.invoke('tool_open', { id: 'models', url: null })).toBe('toolx-models');
