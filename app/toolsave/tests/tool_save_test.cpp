@@ -195,6 +195,18 @@ TEST_F(ToolSaves, CommandsAreKeptAsBlocksOfOneFile)
     EXPECT_TRUE(test::failed(save({{"kind", "song"}, {"name", "x.nbs"}}, ""), ErrorCode::unsupported, "empty file"));
 }
 
+TEST_F(ToolSaves, AWorldEditSchematicIsCopiedWhereWorldEditLooks)
+{
+    test::write(game() / "mods/worldedit.jar", zip_of({{"fabric.mod.json", std::string(R"({"id":"worldedit"})")}}));
+    const auto saved = must(save({{"kind", "schematic"}, {"name", "castle.schem"}}, "castle"));
+    EXPECT_EQ(saved["path"].text(), "schematics/castle.schem");
+    EXPECT_EQ(saved["extra"][0].text(), "config/worldedit/schematics/castle.schem");
+    EXPECT_EQ(test::read(game() / "config/worldedit/schematics/castle.schem"), "castle");
+
+    const auto other = must(save({{"kind", "schematic"}, {"name", "tower.litematic"}}, "tower"));
+    EXPECT_TRUE(other["extra"].items().empty());
+}
+
 TEST_F(ToolSaves, SavesNeverReplaceAFile)
 {
     test::write(game() / "korvane/songs/x.nbs", "mine");
