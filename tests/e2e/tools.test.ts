@@ -171,12 +171,10 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await signIn(launcher, new KvnId(services));
   await launcher.switchTo('app://localhost/tool.html');
   await inTool(launcher, () => (window as unknown as StandIn).offer({ type: 'q7:auth' }));
-  expect(await until('a second ticket', async () => (await tickets())[1])).toMatchObject({
-    ok: true,
-    ve: expect.stringMatching(/^kv_/),
-    ttl: 900,
-    toi: expect.any(Object),
-  });
+  const ticket = await until('a second ticket', async () => (await tickets())[1]);
+  expect(ticket).toMatchObject({ ok: true, ttl: 900 });
+  expect(String(ticket.ve)).toMatch(/^kv_/);
+  expect(typeof ticket.toi).toBe('object');
 
   // A catalog entry opens its tool too, once the player has said so.
   await launcher.mainWindow();
