@@ -171,12 +171,10 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await signIn(launcher, new KvnId(services));
   await launcher.switchTo('app://localhost/tool.html');
   await inTool(launcher, () => (window as unknown as StandIn).offer({ type: 'q7:auth' }));
-  expect(await until('a second ticket', async () => (await tickets())[1])).toMatchObject({
-    ok: true,
-    ve: expect.stringMatching(/^kv_/),
-    ttl: 900,
-    toi: expect.any(Object),
-  });
+  const ticket = await until('a second ticket', async () => (await tickets())[1]);
+  expect(ticket).toMatchObject({ ok: true, ttl: 900 });
+  expect(String(ticket.ve)).toMatch(/^kv_/);
+  expect(typeof ticket.toi).toBe('object');
 
   // A catalog entry opens its tool too, once the player has said so.
   await launcher.mainWindow();
@@ -303,6 +301,12 @@ test('a hostile tool page, framed or shown directly, can neither save without co
   // Nor does the tool page itself reach more than the tool commands.
   expect((await launcher.call('set_settings', { patch: { theme: 'light' } })).status).toBe(400);
   expect((await launcher.call('accounts_list')).status).toBe(400);
+
+  // Closing the window drops the world that waited in it.
+  expect(readdirSync(launcher.path('tmp', 'q7save'))).toHaveLength(1);
+  const [hostile] = (await desktop.xdotool('search', '--onlyvisible', '--name', '^Free Diamonds')).split('\n');
+  await desktop.xdotool('windowactivate', '--sync', hostile!, 'key', 'alt+F4');
+  await until('the waiting world dropped', () => readdirSync(launcher.path('tmp', 'q7save')).length === 0);
 
   // Shown directly, the maker's page cannot call even those, and leaves for the browser when it goes elsewhere.
   await launcher.mainWindow();
