@@ -253,6 +253,24 @@ TEST_F(ToolSaves, ABrokenWorldLeavesNothingBehind)
     EXPECT_FALSE(os::path_exists(game() / "x"));
 }
 
+TEST_F(ToolSaves, ATransferIsSavedOnlyAsWhatItWasBegunAs)
+{
+    const auto jar = mod_jar();
+    const auto token = std::string(
+        must(command(
+                 "tool_save_begin",
+                 {{"origin", origin()}, {"id", "jar"}, {"kind", "mod"}, {"name", "tower.jar"}, {"size", jar.size()}}))
+            .text()
+            .value());
+    must(part(token, 0, jar));
+    must(command("tool_save_end", {{"token", token}, {"sha256", digest_hex(Algorithm::sha256, jar)}}));
+    EXPECT_TRUE(test::failed(save({{"kind", "image"}, {"chunk", token}}, ""), ErrorCode::unsupported,
+                             "transfer does not match"));
+    EXPECT_TRUE(test::failed(save({{"kind", "mod"}, {"chunk", token}, {"mod_confirmed", true}}, ""),
+                             ErrorCode::unsupported, "unknown or expired transfer"));
+    EXPECT_TRUE(leftovers().empty());
+}
+
 /// Marks the entry as a symbolic link made on Unix, whose content is its target.
 std::string with_link(std::string zip, std::string_view name)
 {
