@@ -71,3 +71,8 @@ export function textOf(key: TextKey, params?: TextParams): string {
 export function countText(key: CountedKey, n: number, params?: TextParams): string {
   return textOf(n === 1 ? `${key}1` : key, { n, ...params });
 }
+
+/** A heading such as "Resource packs" as it reads inside a sentence; German nouns keep their capital. */
+export function inSentence(text: string): string {
+  return current.code === 'de' ? text : text.toLocaleLowerCase(current.locale);
+}
