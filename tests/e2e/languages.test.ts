@@ -67,7 +67,7 @@ test('a chosen language is applied to every screen', async ({ launcher }) => {
     for (const [panel, name] of [
       ['select', 'language'],
       ['.panel:last-of-type', 'end'],
-    ]) {
+    ] as const) {
       await launcher.evaluate((css) => document.querySelector(css)?.scrollIntoView({ block: 'center' }), panel);
       await launcher.screenshotThemes(`settings-${language.code}-${name}`);
       expect(await cutOff(launcher)).toEqual([]);
