@@ -50,6 +50,13 @@ export type AppInfo = {
 
 export type Arch = "x64" | "x86" | "arm64" | "arm32";
 
+export type BgCurrent = {
+  url: string;
+  id: string;
+  title: string;
+  sourceUrl: string;
+};
+
 export type BgMode = "off" | "daily" | "pick";
 
 export type BisectEstimate = {
@@ -404,6 +411,15 @@ export type ImportNote = "neoforge1201AsForge" | "optifineSkipped";
 
 export type ImportPick = ({ kind: "source" } & PickedSource) | ({ kind: "mrpack" } & PickedPack);
 
+export type ImportReport = {
+  code: string;
+  items: ItemResult[];
+  server: string | null;
+  seed: string | null;
+  world: string | null;
+  notes: string[];
+};
+
 export type ImportScan = FolderScan & {
   token: string;
 };
@@ -474,6 +490,22 @@ export type InstanceServers = {
 export type InstanceView = Instance & {
   running: boolean;
   busy: boolean;
+};
+
+export type ItemCount = {
+  item: string;
+  count: number;
+};
+
+export type ItemResult = {
+  name: string;
+  source: string;
+  kind: string;
+  status: string;
+  reason: string | null;
+  file: string | null;
+  sha1: string | null;
+  version: string | null;
 };
 
 export type JavaAuto = {
@@ -561,6 +593,11 @@ export type ListReq = {
 
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "neoforge" | "forge" | "legacyfabric" | "babric";
 
+export type LoaderRef = {
+  id: string;
+  version: string | null;
+};
+
 export type LoaderSpec = {
   loader: LoaderKind;
   version: string | null;
@@ -591,6 +628,81 @@ export type LogProgress = {
 };
 
 export type LogStream = "stdout" | "stderr";
+
+export type LookupEntry = {
+  id: string;
+  sub: string;
+  kind: string;
+  modid: string | null;
+  mod_name: string | null;
+  title: string;
+  url: string;
+  thumb: string;
+  summary: string;
+  text_only: boolean;
+};
+
+export type LookupField = {
+  label: string;
+  value: string;
+};
+
+export type LookupInstance = {
+  mods: LookupInstanceMod[];
+  vanilla: LookupMod | null;
+  modsTotal: number;
+  without: string[];
+};
+
+export type LookupInstanceMod = {
+  modid: string;
+  name: string;
+  files: string[];
+  data: LookupMod;
+};
+
+export type LookupItem = LookupEntry & {
+  image: string;
+  fields: LookupField[];
+  stats: PokeStats | null;
+  types: string[];
+  abilities: PokeAbility[];
+  evolutions: PokeEvo[];
+  recipe: Recipe | null;
+  links: LookupLink[];
+  section_label: string;
+  section_url: string;
+};
+
+export type LookupLink = {
+  rel: string;
+  title: string;
+  url: string;
+};
+
+export type LookupMod = {
+  mod_name: string;
+  wiki: WikiRef | null;
+  sections: LookupSection[];
+};
+
+export type LookupSearch = {
+  query: string;
+  modid: string | null;
+  total: number;
+  page: number;
+  limit: number;
+  hits: LookupEntry[];
+};
+
+export type LookupSection = {
+  sub: string;
+  kind: string;
+  label: string;
+  count: number;
+  url: string;
+  top: LookupEntry[];
+};
 
 export type LowRam = {
   totalMb: number;
@@ -778,6 +890,26 @@ export type PluginHit = {
   why: string | null;
 };
 
+export type PokeAbility = {
+  name: string;
+  hidden: boolean;
+};
+
+export type PokeEvo = {
+  to: string;
+  method: string;
+};
+
+export type PokeStats = {
+  hp: number;
+  atk: number;
+  def: number;
+  spa: number;
+  spd: number;
+  spe: number;
+  total: number;
+};
+
 export type Profile = {
   uuid: string;
   name: string;
@@ -814,6 +946,14 @@ export type ProjectInfo = {
 export type ProjectRef = {
   source: ContentSource;
   id: string;
+};
+
+export type Recipe = {
+  station: string;
+  shaped: boolean;
+  grid: ((string | null)[])[] | null;
+  ingredients: ItemCount[];
+  output: ItemCount | null;
 };
 
 export type RecommendedVersion = {
@@ -937,6 +1077,12 @@ export type ServerInst = {
   plugins: InstalledPlugin[];
 };
 
+export type ServerRef = {
+  host: string;
+  port: number;
+  name: string | null;
+};
+
 export type ServerSoftwareView = {
   id: string;
   name: string;
@@ -988,7 +1134,63 @@ export type SettingsPatch = {
   bgId?: string | null;
 };
 
+export type ShareCreateResult = {
+  code: string;
+  link: string;
+  expiresAfterIdleDays: number;
+  bytes: number;
+};
+
+export type ShareFetched = {
+  code: string;
+  manifest: ShareManifest;
+  suggestedName: string;
+};
+
+export type ShareItem = {
+  source: string;
+  id: string | null;
+  version: string | null;
+  name: string | null;
+  kind: string | null;
+  required: boolean | null;
+  sha1: string | null;
+  sha512: string | null;
+  md5: string | null;
+};
+
+export type ShareManifest = {
+  v: number;
+  name: string | null;
+  mc: string;
+  loader: LoaderRef | null;
+  content: ShareItem[];
+  server: ServerRef | null;
+  seed: string | null;
+};
+
 export type ShareMode = "link" | "copy";
+
+export type SharePreview = {
+  manifest: ShareManifest;
+  bytes: number;
+  unshareable: UnshareableFile[];
+  servers: SharePreviewServer[];
+  worlds: SharePreviewWorld[];
+};
+
+export type SharePreviewServer = {
+  index: number;
+  name: string;
+  ip: string;
+  ok: boolean;
+};
+
+export type SharePreviewWorld = {
+  dir: string;
+  name: string;
+  seed: string | null;
+};
 
 export type SharedChange = {
   mode: ShareMode | null;
@@ -1083,6 +1285,12 @@ export type Texture = {
   model?: string | null;
 };
 
+export type UnshareableFile = {
+  file: string;
+  name: string;
+  reason: string;
+};
+
 export type UnsupportedCause = "natives" | "java" | "both";
 
 export type UpdateChannel = "stable" | "beta";
@@ -1164,6 +1372,18 @@ export type Wearing = {
   cape: string | null;
 };
 
+export type WikiLink = {
+  modid: string;
+  url: string;
+  title: string;
+};
+
+export type WikiRef = {
+  id: string;
+  title: string;
+  url: string;
+};
+
 export type WorldBackup = {
   file: string;
   world: string;
@@ -1202,6 +1422,8 @@ export interface Commands {
   app_info: { args: Record<string, never>; result: AppInfo };
   backup_world: { args: { id: string; dir: string }; result: WorldBackup };
   bedrock_import: { args: { id: string; title: string }; result: number };
+  bg_current: { args: Record<string, never>; result: BgCurrent | null };
+  bg_list: { args: { page?: number | null }; result: HubCard[] };
   bisect_cancel: { args: { id: string }; result: null };
   bisect_disable: { args: { id: string }; result: string[] };
   bisect_dismiss: { args: { id: string }; result: null };
@@ -1279,6 +1501,9 @@ export interface Commands {
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
   list_worlds: { args: { id: string }; result: WorldsView };
   loader_versions: { args: { loader: LoaderKind; mc: string }; result: LoaderVersion[] };
+  lookup_instance: { args: { id: string }; result: LookupInstance };
+  lookup_item: { args: { id: string }; result: LookupItem };
+  lookup_search: { args: { modid?: string | null; q: string; kind?: string | null; page?: number | null }; result: LookupSearch };
   mc_versions: { args: Record<string, never>; result: McVersions };
   move_data_dir: { args: Record<string, never>; result: number };
   my_servers: { args: Record<string, never>; result: InstanceServers[] };
@@ -1332,6 +1557,13 @@ export interface Commands {
   set_perf_level: { args: { id: string; level?: string | null }; result: number };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
+  share_create: { args: { id: string; server?: number | null; world?: string | null }; result: ShareCreateResult };
+  share_delete: { args: { code: string }; result: boolean };
+  share_fetch: { args: { code: string }; result: ShareFetched };
+  share_import: { args: { code: string; name: string }; result: number };
+  share_import_dismiss: { args: { id: string }; result: null };
+  share_import_report: { args: { id: string }; result: ImportReport | null };
+  share_preview: { args: { id: string; server?: number | null; world?: string | null }; result: SharePreview };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
   skin_remove: { args: { id: string }; result: Wardrobe };
   skin_texture: { args: { hash: string }; result: string };
@@ -1348,6 +1580,7 @@ export interface Commands {
   update_content: { args: { id: string; sha1s?: string[] | null; title: string }; result: number };
   update_instance: { args: { id: string; patch: InstancePatch }; result: InstanceView };
   watch_content: { args: { id: string }; result: null };
+  wiki_links: { args: { id: string }; result: Record<string, WikiLink> };
   window_close: { args: Record<string, never>; result: null };
   window_is_maximized: { args: Record<string, never>; result: boolean };
   window_minimize: { args: Record<string, never>; result: null };
