@@ -268,10 +268,12 @@ test('a hostile tool page, framed or shown directly, can neither save without co
 
   await launcher.enterFrame('iframe.tool-frame');
   await reachCommands(launcher);
-  // Offered whole and then in parts, and proven by its digest, a world still waits for the player.
-  await launcher.evaluate(() =>
-    (window as unknown as StandIn).offer({ type: 'q7:save', id: 'm1', kind: 'mod', name: 'x.jar', text: 'PK' }),
-  );
+  // Offered whole, replaced, offered in parts and proven by its digest, a world still waits for the player.
+  await launcher.evaluate(() => {
+    const standIn = window as unknown as StandIn;
+    standIn.offer({ type: 'q7:save', id: 'm0', kind: 'mod', name: 'x.jar', text: 'PK' });
+    standIn.offer({ type: 'q7:save', id: 'm1', kind: 'mod', name: 'y.jar', text: 'PK' });
+  });
   await launcher.evaluate(() =>
     (window as unknown as StandIn).sendInParts('w1', 'world', 'Small.zip', '/files/small.zip', 100),
   );
@@ -287,6 +289,7 @@ test('a hostile tool page, framed or shown directly, can neither save without co
 
   await launcher.sees('Received and checked');
   expect((await replyTo(launcher, 'm1')).error).toBe('cancelled');
+  expect((await toolReplies(launcher)).filter(({ id }) => id === 'm0')).toEqual([]);
   await until('the outsider refused', () => launcher.evaluate(() => document.body.dataset.rejected === '1'));
   expect(services.requests(outsiderPage)).toHaveLength(1);
   expect(await launcher.driver.get<string>('url')).toBe('app://localhost/tool.html');
