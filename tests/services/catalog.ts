@@ -95,6 +95,7 @@ export interface EntryOptions {
   summary?: string;
   author?: string;
   edition?: 'java' | 'bedrock';
+  tags?: string[];
   mc?: string[];
   players?: { online: number; max: number };
 }
@@ -117,10 +118,16 @@ function wallpaperRecord({ slug, title, width = 1920, height = 1080 }: Wallpaper
   };
 }
 
-function listPage(request: Request, entries: { title: string }[]) {
+/** Entries that hold every word asked for in their title or tags, and are of the edition asked for (Java unless said). */
+function listPage(request: Request, entries: { title: string; tags?: string[]; edition?: string }[]) {
   const asked = request.url.searchParams;
-  const text = asked.get('q')?.toLowerCase() ?? '';
-  const found = entries.filter(({ title }) => title.toLowerCase().includes(text));
+  const words = asked.get('q')?.toLowerCase().split(' ').filter(Boolean) ?? [];
+  const edition = asked.get('edition');
+  const found = entries.filter(
+    (entry) =>
+      (!edition || (entry.edition ?? 'java') === edition) &&
+      words.every((word) => [entry.title, ...(entry.tags ?? [])].some((text) => text.toLowerCase().includes(word))),
+  );
   const [page, limit] = [Number(asked.get('page')), Number(asked.get('limit'))];
   return { total: found.length, page, limit, hits: found.slice((page - 1) * limit, page * limit) };
 }
