@@ -100,8 +100,8 @@ export interface EntryOptions {
   players?: { online: number; max: number };
 }
 
-function entryRecord({ slug, ...entry }: EntryOptions) {
-  return { id: catalogId(slug), sub: 'www', url: pageUrl(slug), thumb: `${cdn}/thumbs/${slug}`, data: {}, ...entry };
+function entryRecord({ slug, ...entry }: EntryOptions, sub = 'www') {
+  return { id: `${sub}:${slug}`, sub, url: pageUrl(slug), thumb: `${cdn}/thumbs/${slug}`, data: {}, ...entry };
 }
 type Entry = ReturnType<typeof entryRecord>;
 
@@ -180,9 +180,13 @@ export class Catalog extends Projects {
     this.wallpapers.push(wallpaperRecord(options));
   }
 
-  /** Lists an entry that is no content, or adds an article to the news when `list` is "news". */
+  /**
+   * Lists an entry that is no content, or adds an article to the news when `list` is "news". Skins and capes have
+   * sites of their own: their ids are "skins:slug" and "capes:slug".
+   */
   entry(list: ListKind | 'news', options: EntryOptions) {
-    (list === 'news' ? this.news : this.lists[list]).push(entryRecord(options));
+    if (list === 'news') this.news.push(entryRecord(options));
+    else this.lists[list].push(entryRecord(options, list === 'skins' || list === 'capes' ? list : 'www'));
   }
 
   constructor(services: Services) {

@@ -1,5 +1,5 @@
 import { useInfiniteQuery, useQuery } from '@tanstack/react-query';
-import { useLayoutEffect, useMemo, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import { api } from '../../api/bridge';
 import type { HubCard } from '../../api/generated';
 import { textOf } from '../../i18n';
@@ -34,16 +34,26 @@ function Choice({ card, chosen, onChoose }: { card: HubCard; chosen: boolean; on
   );
 }
 
-/** The width of an element as it lays out, followed while it changes. */
-function useWidth(): [(element: HTMLElement | null) => void, number] {
+/**
+ * The width of an element as it lays out, read again whenever `neighbours` changes and when the window or the element
+ * resizes. The web view reports an element's resize only when it next paints, which may be much later.
+ */
+function useWidth(neighbours: unknown): [(element: HTMLElement | null) => void, number] {
   const [element, setElement] = useState<HTMLElement | null>(null);
   const [width, setWidth] = useState(0);
   useLayoutEffect(() => {
+    if (element) setWidth(element.clientWidth);
+  }, [element, neighbours]);
+  useEffect(() => {
     if (!element) return;
-    setWidth(element.clientWidth);
-    const observer = new ResizeObserver(([entry]) => setWidth(entry?.contentRect.width ?? 0));
+    const measure = () => setWidth(element.clientWidth);
+    const observer = new ResizeObserver(measure);
     observer.observe(element);
-    return () => observer.disconnect();
+    window.addEventListener('resize', measure);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener('resize', measure);
+    };
   }, [element]);
   return [setElement, width];
 }
@@ -56,7 +66,8 @@ function CardGrid(props: {
   onNearEnd: () => void;
 }) {
   const { cards, chosenId, onChoose, onNearEnd } = props;
-  const [measure, width] = useWidth();
+  // The chosen entry's preview takes room beside the grid.
+  const [measure, width] = useWidth(chosenId);
   const columns = gridColumns(width);
   const rows = useMemo(
     () =>
