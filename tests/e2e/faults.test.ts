@@ -393,7 +393,9 @@ for (const [name, operation] of Object.entries(operations)) {
         const filler = join(folder, 'filler');
         const { bfree, bsize } = statfsSync(folder);
         execFileSync('fallocate', ['-l', String(bfree * bsize - Math.floor(span / 2)), filler]);
-        await expect((await operation.begin(round, instance))()).rejects.toThrow();
+        const failure = await (await operation.begin(round, instance))().then(() => undefined, String);
+        if (process.env.KVN_KILLS_SAY) console.log(`${name} on a full disk: ${failure}`);
+        expect(failure).toMatch(/noSpace|space/i);
         expect(round.launcher.program.exitCode).toBeUndefined();
         await rm(filler);
         await round.launcher.quit();
