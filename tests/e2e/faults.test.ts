@@ -358,61 +358,66 @@ for (const [name, operation] of Object.entries(operations)) {
   );
 }
 
-/** A small file system of its own, which the test can fill and empty. */
-function mountSmall(folder: string, bytes: number): void {
-  execFileSync('mount', ['-t', 'tmpfs', '-o', `size=${bytes}`, 'tmpfs', folder]);
+/** A file system of its own, which the test can fill and empty. False where mounting is not allowed. */
+function mountOwn(folder: string): boolean {
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', `size=${1 << 30}`, 'tmpfs', folder], { stdio: 'ignore' });
+    return true;
+  } catch {
+    return false;
+  }
 }
 
-const isRoot = process.getuid?.() === 0;
-
 for (const [name, operation] of Object.entries(operations)) {
-  test.skipIf(!isRoot)(
-    `${name} on a full disk fails cleanly and succeeds once there is room`,
-    async ({ stoppedLauncher, services, modrinth }) => {
-      const folder = stoppedLauncher.desktop.path('small');
-      await mkdir(folder);
-      mountSmall(folder, 1 << 30);
-      try {
-        const base = { launcher: stoppedLauncher, services, modrinth };
-        const used = () => {
-          const { blocks, bfree, bsize } = statfsSync(folder);
-          return (blocks - bfree) * bsize;
-        };
-        let round = await startRound(base, operation, join(folder, 'calibration'));
-        let instance = await operation.prepare(round);
-        const before = used();
-        await (
-          await operation.begin(round, instance)
-        )();
-        const span = used() - before;
-        await round.launcher.quit();
-        await rm(round.home, { recursive: true });
+  test(`${name} on a full disk fails cleanly and succeeds once there is room`, async ({
+    stoppedLauncher,
+    services,
+    modrinth,
+    skip,
+  }) => {
+    const folder = stoppedLauncher.desktop.path('own');
+    await mkdir(folder);
+    if (!mountOwn(folder)) return skip('this machine allows no mount');
+    try {
+      const base = { launcher: stoppedLauncher, services, modrinth };
+      const used = () => {
+        const { blocks, bfree, bsize } = statfsSync(folder);
+        return (blocks - bfree) * bsize;
+      };
+      let round = await startRound(base, operation, join(folder, 'calibration'));
+      let instance = await operation.prepare(round);
+      const before = used();
+      await (
+        await operation.begin(round, instance)
+      )();
+      const span = used() - before;
+      await round.launcher.quit();
+      await rm(round.home, { recursive: true });
 
-        round = await startRound(base, operation, join(folder, 'full'));
-        instance = await operation.prepare(round);
-        const filler = join(folder, 'filler');
-        const { bfree, bsize } = statfsSync(folder);
-        execFileSync('fallocate', ['-l', String(bfree * bsize - Math.floor(span / 2)), filler]);
-        const failure = await (await operation.begin(round, instance))().then(() => undefined, String);
-        if (process.env.KVN_KILLS_SAY) console.log(`${name} on a full disk: ${failure}`);
-        expect(failure).toMatch(/noSpace|space/i);
-        expect(round.launcher.program.exitCode).toBeUndefined();
-        await rm(filler);
-        await round.launcher.quit();
+      round = await startRound(base, operation, join(folder, 'full'));
+      instance = await operation.prepare(round);
+      const filler = join(folder, 'filler');
+      const { bfree, bsize } = statfsSync(folder);
+      execFileSync('fallocate', ['-l', String(bfree * bsize - Math.floor(span / 2)), filler]);
+      const failure = await (await operation.begin(round, instance))().then(() => undefined, String);
+      if (process.env.KVN_KILLS_SAY) console.log(`${name} on a full disk: ${failure}`);
+      expect(failure).toMatch(/noSpace|space/i);
+      expect(round.launcher.program.exitCode).toBeUndefined();
+      await rm(filler);
+      await round.launcher.quit();
 
-        round = await startRound(base, operation, round.home);
-        await audit(round.launcher, round.home);
-        await operation.check(round, instance, false);
-        await (
-          await operation.begin(round, instance)
-        )();
-        await audit(round.launcher, round.home);
-        await operation.check(round, instance, true);
-        await round.launcher.quit();
-      } finally {
-        await stoppedLauncher.kill().catch(() => {});
-        execFileSync('umount', ['-l', folder]);
-      }
-    },
-  );
+      round = await startRound(base, operation, round.home);
+      await audit(round.launcher, round.home);
+      await operation.check(round, instance, false);
+      await (
+        await operation.begin(round, instance)
+      )();
+      await audit(round.launcher, round.home);
+      await operation.check(round, instance, true);
+      await round.launcher.quit();
+    } finally {
+      await stoppedLauncher.kill().catch(() => {});
+      execFileSync('umount', ['-l', folder]);
+    }
+  });
 }
