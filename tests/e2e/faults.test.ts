@@ -150,7 +150,7 @@ const unnamed = (entries: object) => nbt.writeUncompressed(nbt.comp(entries, '')
 async function writeWorld(folder: string): Promise<Record<string, string>> {
   await mkdir(join(folder, 'region'), { recursive: true });
   await writeFile(join(folder, 'level.dat'), gzipSync(unnamed({ Data: nbt.comp({ LevelName: nbt.string('Isle') }) })));
-  for (let n = 0; n < 48; n++) await writeFile(join(folder, 'region', `r.${n}.0.mca`), randomBytes(256 << 10));
+  for (let n = 0; n < 96; n++) await writeFile(join(folder, 'region', `r.${n}.0.mca`), randomBytes(256 << 10));
   return digestsOf(folder);
 }
 
@@ -309,6 +309,18 @@ async function startRound(round: Omit<Round, 'home'>, operation: Operation, home
 const progressOf = (operation: Operation, round: Round) =>
   operation.progress ? operation.progress(round) : Promise.resolve(written(round.home));
 
+/** Looks without pause, since a copy on a warm disk is over in a moment; asking the launcher whether it has ended
+ * takes longer, so that is asked only now and then. */
+async function untilMoment(operation: Operation, round: Round, moment: number, outcome: Outcome): Promise<void> {
+  const deadline = Date.now() + roundLimit;
+  for (let look = 0; Date.now() < deadline; look++) {
+    if ((await progressOf(operation, round)) >= moment) return;
+    if (look % 16 === 15 && (await outcome.ended())) return;
+    await new Promise((resolve) => setImmediate(resolve));
+  }
+  throw new Error('The operation neither came to the moment to kill nor ended');
+}
+
 for (const [name, operation] of Object.entries(operations)) {
   test(
     `${name} killed at any moment loses nothing and succeeds when done again`,
@@ -334,10 +346,7 @@ for (const [name, operation] of Object.entries(operations)) {
         before = await progressOf(operation, round);
         const moment = before + Math.random() * span * 0.9;
         const outcome = await operation.begin(round, instance);
-        await until(
-          'the moment to kill',
-          async () => (await progressOf(operation, round)) >= moment || outcome.ended(),
-        );
+        await untilMoment(operation, round, moment, outcome);
         const at = await progressOf(operation, round);
         await round.launcher.kill();
         if (process.env.KVN_KILLS_SAY) console.log(`${name}: killed at ${at - before} of ${span}`);
