@@ -1,7 +1,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { buildDir, expect, until } from '../tests/e2e/rig';
+import { buildDir, type Desktop, expect, until } from '../tests/e2e/rig';
 import { Tray } from '../tests/e2e/rig/tray';
 import { runTool } from '../tests/services/cache';
 import { benchmark } from './frame';
@@ -43,8 +43,8 @@ function pssOf(root: number): number {
   return treeOf(root).reduce((sum, pid) => sum + pss(pid), 0);
 }
 
-/** A first start, on the screen that asks for the player's name, whose field has the focus and a blinking caret. */
-benchmark('idle', async ({ desktop, report }) => {
+/** The share of a core that a launcher started now takes, over a quiet window once it has settled. */
+async function idleShare(desktop: Desktop): Promise<number> {
   const started = desktop.spawn([join(buildDir, 'korvane-launcher')]);
   await until('the window to be ready', () => started.stderr.includes('giao diện bấm được'));
   await sleep(settleMs);
@@ -55,10 +55,20 @@ benchmark('idle', async ({ desktop, report }) => {
   await sleep(quietMs);
   const percent = (((ticksOf(started.pid) - before) / tickHz) * 1000 * 100) / (performance.now() - start);
   expect(started.exitCode).toBeUndefined();
-
-  report({ what: 'idle after the first start', measured: percent, reference: 1, against: '1% of a core', unit: '%' });
   started.signal('SIGTERM');
   await started.ended();
+  return percent;
+}
+
+benchmark('idle', async ({ stoppedLauncher, desktop, report }) => {
+  const percent = (measured: number) => ({ measured, reference: 1, against: '1% of a core', unit: '%' });
+  // The first start asks for the player's name, in a field that has the focus and a blinking caret.
+  report({ what: 'idle after the first start', ...percent(await idleShare(desktop)) });
+
+  const launcher = await stoppedLauncher.start();
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.quit();
+  report({ what: 'idle on the library', ...percent(await idleShare(desktop)) });
 });
 
 benchmark('tray', async ({ stoppedLauncher, desktop, report }) => {
