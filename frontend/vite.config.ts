@@ -15,5 +15,11 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     reportCompressedSize: false,
     chunkSizeWarningLimit: 1024,
+    rollupOptions: {
+      output: {
+        // Each language's texts are one chunk, named by its code; English stays in the page's own.
+        manualChunks: (id) => /\/i18n\/(?!en\/)([a-z]{2})\/[^/]+\.json$/.exec(id)?.[1],
+      },
+    },
   },
 });

@@ -54,8 +54,8 @@ Notes ensure_iris(const InstallContext& context, std::string_view instance_id)
         return {};
     }
     const auto installed = install_iris(context, *instance);
-    return {installed ? "warn:Iris Shaders installed (needed to load shader packs)"
-                      : "warn:Iris could not be installed: " + installed.error().message};
+    // Codes, which the front end words.
+    return {installed ? "warn:irisAdded" : "warn:irisFailed"};
 }
 
 using Install = std::function<Result<Notes>(const InstallContext&)>;
@@ -135,7 +135,7 @@ Result<Notes> merged_install_job(AppState& app, const InstallContext& context, c
     ErrorInfo last_error(ErrorCode::not_found, "no source could install this");
     for (const auto source : order_of_sources(context.catalogs.curseforge, wanted.ids)) {
         if (source == HitSource::curseforge && cf_disabled_reason(context.catalogs.curseforge)) {
-            warnings.emplace_back("warn:CurseForge is temporarily unavailable — installed from another source");
+            warnings.emplace_back("warn:cfFallback");
             continue;
         }
         const auto outcome = install_from(context, wanted, source);

@@ -106,7 +106,7 @@ Notes repair_notes(const FullRepair& repair)
         notes.push_back("affected:" + name);
     }
     for (const auto& file : content.not_repaired) {
-        notes.push_back("warn:could not repair " + file);
+        notes.push_back("unrepaired:" + file);
     }
     return notes;
 }

@@ -57,7 +57,8 @@ Result<net::Hashes> build_digests(const net::HttpClient& http, const server::Bui
             hashes.sha1 = text::to_lower(words.front());
         }
     }
-    if (hashes.empty() && build.kind == "installer") {
+    // An installer or BuildTools is run as soon as it arrives, so it needs a digest; a server jar may come without.
+    if (hashes.empty() && (build.kind == "installer" || build.kind == "buildtools")) {
         return ErrorInfo(ErrorCode::other, "server file has no checksum — refusing to install")
             .with_detail("url", build.url);
     }

@@ -2,6 +2,8 @@
 
 #include "q7-base/error.hpp"
 #include "q7-base/record.hpp"
+#include "q7-loader/sources.hpp"
+#include "q7-model/endpoints.hpp"
 #include "q7-model/paths.hpp"
 #include "q7-net/http_client.hpp"
 
@@ -18,12 +20,22 @@ class MetaClient;
 /// configured the launcher answers the same paths itself, from the software's public services.
 namespace q7::server {
 
+/// The software's own services, which the launcher asks where no source service is configured. None ends in "/".
+struct PublicHosts {
+    std::string paper{endpoints::paper_api};
+    std::string purpur{endpoints::purpur_api};
+    std::string spigot{endpoints::spigot_hub};
+    std::string quilt_maven{endpoints::quilt_maven};
+    loader::LoaderSources loaders{};
+};
+
 struct SourceContext {
     DataPaths paths;
     net::HttpClient http;
     const meta::MetaClient& meta;
     /// The service's base address; nothing to answer from the public services.
     std::optional<std::string> service;
+    PublicHosts hosts{};
 };
 
 /// The file of one build of one software for one game version.

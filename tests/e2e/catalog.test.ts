@@ -70,19 +70,19 @@ test('with the catalog refusing connections, Home and an entry page say so at on
   expect((await launcher.rejection('hub_home')).context.reason).toBe('hubUnreachable');
   expect(Date.now() - began).toBeLessThan(2000);
   await launcher.click('Home');
-  await launcher.sees('The Korvane catalog cannot be reached right now.');
+  await launcher.sees("The Korvane catalog can't be reached right now.");
   await launcher.screenshotThemes('home-catalog-down');
   await launcher.sees('Welcome to Korvane');
 
   const refused = await launcher.rejection('hub_project', { id: catalogId('lanterns'), instance: null });
   expect(refused.context.reason).toBe('hubUnreachable');
   await launcher.click('Servers');
-  await launcher.sees('The Korvane catalog cannot be reached right now.');
+  await launcher.sees("The Korvane catalog can't be reached right now.");
   await launcher.resize(900, 560);
   await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
   await launcher.screenshotThemes('servers-catalog-down');
   await launcher.click('Skins');
-  await launcher.sees('The Korvane catalog cannot be reached right now.');
+  await launcher.sees("The Korvane catalog can't be reached right now.");
   await launcher.click('Library');
   await launcher.sees('1 instance');
 });
@@ -173,7 +173,7 @@ test('links handed to a second start ask first, and then do what they say', asyn
   await launcher.screenshotThemes('skins-catalog');
 
   await launcher.run('q7mc://v1/bedrock.import?id=www:pack');
-  await launcher.sees('Minecraft Bedrock Edition is not installed on this computer.');
+  await launcher.sees("Minecraft Bedrock Edition isn't installed on this computer.");
   await launcher.screenshotThemes('link-bedrock');
   expect(await launcher.rejection('bedrock_import', { id: 'www:pack', title: 'Island Pack' })).toMatchObject({
     context: { reason: 'noBedrock' },

@@ -2,7 +2,8 @@ import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { serverJarEntries } from '../game/build';
 import type { Mojang } from '../services/mojang';
-import { serveSource, sourceService } from '../services/source-service';
+import { PluginHosts } from '../services/plugin-hosts';
+import { serveNeoForge, servePaper } from '../services/server-software';
 import { digest, expect, isRunning, type Launcher, test, until, zip } from './rig';
 
 /** A game version whose server is the stand-in server, published before the launcher reads the manifest. */
@@ -30,26 +31,48 @@ async function useFreePort(properties: string): Promise<number> {
   return port;
 }
 
-test('a vanilla server is created, started, pinged, commanded and stopped by clicks', async ({
+/** A plugin jar whose main class was compiled for Java 17. */
+const pluginJar = (name: string) =>
+  zip({
+    'plugin.yml': `name: ${name}\nmain: org.example.${name}\n`,
+    [`org/example/${name}.class`]: Buffer.from([0xca, 0xfe, 0xba, 0xbe, 0, 0, 0, 61]),
+  });
+
+test('with no source service a Paper server is created, started, pinged, commanded, given a plugin and stopped by clicks', async ({
   stoppedLauncher,
+  services,
   mojang,
 }) => {
+  const jar = servePaper(services, '1.21.1', zip(await serverJarEntries()));
+  new PluginHosts(services).add({ name: 'Signs', jar: pluginJar('Signs') });
   const launcher = await serveServerJar(mojang, stoppedLauncher);
 
+  const offered = (await launcher.invoke('host_software')).map(({ id }) => id);
+  expect(offered).toEqual([
+    ...['paper', 'purpur', 'folia', 'vanilla', 'fabric', 'quilt', 'neoforge', 'forge', 'spigot'],
+    ...['velocity', 'waterfall'],
+  ]);
   await launcher.click('Servers');
   await launcher.sees('No servers yet');
   await launcher.click({ name: 'Create server', within: { css: '.panel' } });
-  await until('the name that follows the version', () =>
-    launcher.evaluate(() => [...document.querySelectorAll('input')].some((input) => input.value === 'Vanilla 1.21.1')),
+  await until('the name of the newest version that has a build', () =>
+    launcher.evaluate(() => [...document.querySelectorAll('input')].some((input) => input.value === 'Paper 1.21.1')),
   );
   await launcher.click('I accept the Minecraft EULA');
   await launcher.screenshotThemes('server-create');
   await launcher.click('Create');
   const created = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state === 'done');
-  expect(created.notes).toEqual(['server:vanilla-1-21-1']);
-  const folder = launcher.path('servers', 'vanilla-1-21-1');
+  expect(created.notes).toEqual(['server:paper-1-21-1']);
+  expect(services.requests(jar.url)).toHaveLength(1);
+  const folder = launcher.path('servers', 'paper-1-21-1');
   expect(await readFile(`${folder}/eula.txt`, 'utf8')).toContain('eula=true');
   expect(await readFile(`${folder}/server.properties`, 'utf8')).toContain('online-mode=false');
+  expect(JSON.parse(await readFile(`${folder}/q7-server.json`, 'utf8'))).toMatchObject({
+    software: 'paper',
+    build: '133',
+    javaMajor: 21,
+    sourceUrl: jar.url,
+  });
   const port = await useFreePort(`${folder}/server.properties`);
 
   await launcher.sees('Stopped');
@@ -65,10 +88,16 @@ test('a vanilla server is created, started, pinged, commanded and stopped by cli
   await launcher.click('Send');
   await launcher.sees({ text: '[Server] hello there' });
   await launcher.screenshotThemes('server-console');
+  await launcher.click({ role: 'tab', name: 'Plugins' });
+  await launcher.click('Hangar');
+  await launcher.type('Search plugins', 'signs\n');
+  await launcher.click('Add plugin');
+  await launcher.sees({ text: 'Signs-1.0.jar' });
+  expect(await readFile(`${folder}/plugins/Signs-1.0.jar`)).toEqual(pluginJar('Signs'));
   await launcher.click({ role: 'tab', name: 'Settings' });
   await launcher.sees('Offline mode');
   await launcher.screenshotThemes('server-settings');
-  const { pid } = await launcher.invoke('host_status', { id: 'vanilla-1-21-1' });
+  const { pid } = await launcher.invoke('host_status', { id: 'paper-1-21-1' });
   const commandLine = (await readFile(`/proc/${pid}/cmdline`, 'utf8')).split('\0').slice(1, -1);
   expect(commandLine).toEqual([
     '-Xmx2048m',
@@ -76,7 +105,7 @@ test('a vanilla server is created, started, pinged, commanded and stopped by cli
     '-Dstdout.encoding=UTF-8',
     '-Dstderr.encoding=UTF-8',
     '-jar',
-    'minecraft_server.1.21.1.jar',
+    'paper-1.21.1-133.jar',
     'nogui',
   ]);
   expect(await readFile(`${folder}/q7-console.log`, 'utf8')).toContain('Warning: this is no real server\n');
@@ -120,28 +149,19 @@ test('two starts at once give one process, and a wrong digest leaves no folder',
   expect(await readdir(launcher.path('servers'))).toEqual(['twice']);
 });
 
-test('an installer that leaves run.sh and argument files gives a server that starts, and ends with the launcher', async ({
+test('a NeoForge installer that leaves run.sh and argument files gives a server that starts, and ends with the launcher', async ({
   stoppedLauncher,
   services,
 }) => {
-  const installer = services.file(
-    'https://maven.neoforged.net/releases/net/neoforged/neoforge/21.1.1/neoforge-21.1.1-installer.jar',
-    zip(await serverJarEntries('Installer')),
-  );
-  const build = {
-    ...installer,
-    filename: 'neoforge-21.1.1-installer.jar',
-    kind: 'installer',
-    args: ['--installServer'],
-  };
-  serveSource(services, { neoforge: { '1.21.1': build } });
-  const launcher = await stoppedLauncher.start({ env: { Q7_SRC_URL: sourceService } });
+  serveNeoForge(services, ['21.1.1', '21.1.2-beta'], zip(await serverJarEntries('Installer')));
+  const launcher = await stoppedLauncher.start();
 
   const spec = { name: 'Modded', software: 'neoforge', mc: '1.21.1', eula: true };
   await launcher.job(await launcher.invoke('host_create', { spec }));
   const folder = launcher.path('servers', 'modded');
   const record = JSON.parse(await readFile(`${folder}/q7-server.json`, 'utf8')) as { kind: string; launch: string[] };
   expect(record).toMatchObject({
+    build: '21.1.1',
     kind: 'installer',
     launch: ['@user_jvm_args.txt', '@libraries/standin/server/1.0/unix_args.txt'],
   });

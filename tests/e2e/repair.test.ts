@@ -25,7 +25,7 @@ test('repair heals a mod that two instances share, and tells of the other', asyn
 
   const { notes } = await launcher.job(await launcher.invoke('repair_instance', { id: first.id }), 'done');
   expect(notes).toEqual(expect.arrayContaining(['store:1', 'affected:Second']));
-  expect(notes.filter((note) => note.startsWith('warn:'))).toEqual([]);
+  expect(notes.filter((note) => note.startsWith('unrepaired:'))).toEqual([]);
   for (const instance of [first, second]) {
     expect(digest('sha1', await readFile(file(instance)))).toBe(version.sha1);
   }

@@ -47,6 +47,46 @@ test('an instance is changed, duplicated and deleted from its screen', async ({ 
   await launcher.sees('No instance matches “copy”');
 });
 
+test("a vendor's build of the Java that the game needs is chosen, and a vendor that is not offered stays chosen", async ({
+  launcher,
+  services,
+}) => {
+  const asked: string[] = [];
+  services.route('GET https://api.adoptium.net/v3/assets/latest/:major/hotspot', (request, { major = '' }) => {
+    asked.push(major);
+    const name = `OpenJDK${major}U-jre_x64_linux_hotspot.tar.gz`;
+    const link = `https://github.com/adoptium/temurin${major}-binaries/releases/download/jdk/${name}`;
+    const binary = { package: { checksum: 'ab'.repeat(32), link, name, size: 9 } };
+    return request.url.searchParams.get('image_type') === 'jre'
+      ? [{ binary, version: { openjdk_version: `${major}.0.1+9` } }]
+      : [];
+  });
+  const { id } = await createInstance(launcher, { name: 'Survival' });
+  await launcher.click({ name: 'Survival', within: { css: 'article' } });
+  await launcher.click({ role: 'tab', name: 'Settings' });
+  await launcher.select({ role: 'combobox', name: 'Java' }, 'Java from Eclipse Temurin');
+  await launcher.click('Save');
+  await expect
+    .poll(() => launcher.invoke('get_instance', { id }))
+    .toMatchObject({ java: { kind: 'vendor', value: 'adoptium' } });
+  expect(asked).toContain('21');
+
+  await launcher.invoke('update_instance', { id, patch: { java: { kind: 'vendor', value: 'zulu' } } });
+  await launcher.reload();
+  await launcher.click({ name: 'Survival', within: { css: 'article' } });
+  await launcher.click({ role: 'tab', name: 'Settings' });
+  const java = () =>
+    launcher.evaluate(() => {
+      const select = document.querySelector<HTMLSelectElement>('select[aria-label="Java"]');
+      return select?.selectedOptions[0]?.textContent;
+    });
+  await expect.poll(java).toBe('Java from zulu');
+  await launcher.type({ role: 'textbox', name: 'Name' }, 'Zulu');
+  await launcher.click('Save');
+  await launcher.sees({ role: 'heading', name: 'Zulu' });
+  expect(await launcher.invoke('get_instance', { id })).toMatchObject({ java: { kind: 'vendor', value: 'zulu' } });
+});
+
 test('guests are added, bound to an instance and removed', async ({ launcher }) => {
   await createInstance(launcher, { name: 'Survival' });
   const account = (text: string) => ({ name: 'Accounts', role: 'button', text });

@@ -17,7 +17,6 @@ using namespace content;
 using json::Object;
 using test::must;
 using testing::ElementsAre;
-using testing::HasSubstr;
 using testing::IsEmpty;
 
 class Content : public TestApp {
@@ -94,7 +93,7 @@ TEST_F(Content, AMergedInstallTakesTheFirstSourceThatCanDeliver)
     server.modrinth_mod("b");
     server.modrinth_mod("iris");
     EXPECT_THAT(run("install_merged", Object{{"cf", 1}, {"mr", "a"}, {"hub", "kvn:a"}, {"withIris", true}}).notes,
-                ElementsAre("src:modrinth", "deps:1", HasSubstr("Iris Shaders installed")));
+                ElementsAre("src:modrinth", "deps:1", "warn:irisAdded"));
     EXPECT_EQ(server.count("/hub/project/*"), 0U);
 
     server.answer("/cf/mods/2", Envelope<CfMod>{{.id = 2, .class_id = 17}});
@@ -108,7 +107,7 @@ TEST_F(Content, AMergedInstallTakesTheFirstSourceThatCanDeliver)
 
     server.reply("/cf/mods/4", {.status = 502});
     EXPECT_THAT(run("install_merged", Object{{"cf", 4}, {"mr", "b"}}).notes,
-                ElementsAre("src:modrinth", HasSubstr("CurseForge is temporarily unavailable")));
+                ElementsAre("src:modrinth", "warn:cfFallback"));
     EXPECT_EQ(run("install_merged", Object{{"cf", 4}}).error->message, "no source could install this");
 }
 

@@ -1,5 +1,6 @@
-// The text catalogue. English lies in `en/`, one file for each key prefix, and is always there;
-// every other language is one file `<code>.json` beside this one, fetched when it is chosen.
+// The text catalogue. English lies in `en/`, one file for each key prefix, and is built into the page. Every other
+// language is a folder `<code>/` of the same files, which the build makes into one chunk (`vite.config.ts`), fetched
+// only when that language is chosen.
 import * as englishFiles from './en';
 import { ENGLISH, type Language } from './languages';
 
@@ -15,16 +16,27 @@ type Catalogue = ReadonlyMap<string, string>;
 const ALWAYS_ENGLISH: TextKey = 'app.disclaimer';
 
 const english: Catalogue = new Map(Object.values(englishFiles).flatMap((file) => Object.entries(file)));
-const bundles = import.meta.glob<Record<string, string>>(['./??.json'], { import: 'default' });
+type TextFile = Record<string, string>;
+
+/** The files of each language but English, by code. */
+const bundles = new Map<string, (() => Promise<TextFile>)[]>();
+for (const [path, load] of Object.entries(
+  import.meta.glob<TextFile>(['./*/*.json', '!./en/*.json'], { import: 'default' }),
+)) {
+  const code = path.split('/')[1] ?? '';
+  bundles.set(code, [...(bundles.get(code) ?? []), load]);
+}
 const catalogues = new Map<Language, Catalogue>([[ENGLISH, english]]);
 let current = ENGLISH;
 
 /** Fetches the language's texts, once. Answers English when they cannot be had. */
 export async function loadLanguage(language: Language): Promise<Language> {
   if (catalogues.has(language)) return language;
-  const texts = await bundles[`./${language.code}.json`]?.().catch(() => undefined);
+  const files = bundles.get(language.code);
+  if (!files) return ENGLISH;
+  const texts = await Promise.all(files.map((load) => load())).catch(() => undefined);
   if (!texts) return ENGLISH;
-  catalogues.set(language, new Map(Object.entries(texts)));
+  catalogues.set(language, new Map(texts.flatMap((file) => Object.entries(file))));
   return language;
 }
 

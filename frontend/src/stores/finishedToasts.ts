@@ -14,9 +14,14 @@ function toast(warn: boolean, title: string, body?: string): Toast[] {
 
 const ok = (title: string, body?: string) => toast(false, title, body);
 
+/** A warning is a code with a text of its own, or already words (a file's name and what went wrong with it). */
+function warningText(warning: string): string {
+  return optionalText(`task.warn.${warning}`) ?? warning;
+}
+
 /** Good news, unless the job left warnings: those follow the given lines. */
 function withWarnings(notes: Notes, title: string, ...lines: (string | false | undefined)[]): Toast[] {
-  return toast(notes.has('warn'), title, joinLines(...lines, ...notes.values('warn')));
+  return toast(notes.has('warn'), title, joinLines(...lines, ...notes.values('warn').map(warningText)));
 }
 
 function sourceLines(notes: Notes): (string | undefined)[] {
@@ -85,11 +90,15 @@ const fix: Wording = (notes) => {
 
 const repair: Wording = (notes, { title }) => {
   const fixed = notes.count('fixed');
-  return withWarnings(
-    notes,
+  const unrepaired = notes.values('unrepaired');
+  return toast(
+    unrepaired.length > 0,
     textOf('repair.done', { title }),
-    countText('repair.body', fixed, { checked: notes.count('checked'), fixed }),
-    notes.has('affected') && textOf('repair.affected', { names: notes.values('affected').join(', ') }),
+    joinLines(
+      countText('repair.body', fixed, { checked: notes.count('checked'), fixed }),
+      notes.has('affected') && textOf('repair.affected', { names: notes.values('affected').join(', ') }),
+      unrepaired.length > 0 && textOf('repair.unrepaired', { files: unrepaired.join(', ') }),
+    ),
   );
 };
 

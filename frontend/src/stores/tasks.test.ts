@@ -105,8 +105,14 @@ describe('a finished job', () => {
   it.each<[TaskInfo['kind'], string[], object[]]>([
     [
       'content',
-      ['deps:2', 'warn:a: b'],
-      [{ kind: 'warn', title: 'Pack installed, with 2 dependencies', body: 'a: b' }],
+      ['deps:2', 'warn:a: b', 'warn:irisAdded'],
+      [
+        {
+          kind: 'warn',
+          title: 'Pack installed, with 2 dependencies',
+          body: 'a: b\nIris Shaders was installed as well: shader packs need it.',
+        },
+      ],
     ],
     [
       'modpack',
@@ -123,6 +129,11 @@ describe('a finished job', () => {
     ['cfmanual', ['cfadopted:1', 'cfleft:2'], []],
     ['importdir', ['mods:1', 'worlds:3'], [{ kind: 'ok', body: '1 mod and 3 worlds were copied.' }]],
     ['fix', ['change:disabled:mods/a.jar', 'change:odd:x'], [{ kind: 'ok', body: 'Switched off a.jar\nodd:x' }]],
+    [
+      'repair',
+      ['checked:4', 'fixed:0', 'unrepaired:a.jar'],
+      [{ kind: 'warn', body: "Checked 4 files and repaired 0.\nCouldn't repair: a.jar" }],
+    ],
     ['bisect', ['bisect:found', 'culprit:A', 'culprit:B'], [{ kind: 'warn', body: 'A + B' }]],
   ])('of kind %s words the notes %j', (kind, notes, expected) => {
     expect(finishedToasts(task({ kind, notes, state: 'done' }))).toMatchObject(expected);

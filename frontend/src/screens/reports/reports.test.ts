@@ -5,9 +5,9 @@ describe('problem reports', () => {
   test.each([
     [{ reason: 'report_rate_limited' }, 'Too many reports were sent. Try again in 60 min.'],
     [{ reason: 'report_rate_limited', retryAfter: '30' }, 'Too many reports were sent. Try again in 1 min.'],
-    [{ reason: 'report_bad_value', field: 'email' }, 'This e-mail address does not look right.'],
-    [{ reason: 'report_http_503' }, 'The report was not accepted (http_503).'],
-    [{}, 'The report was not accepted (refused).'],
+    [{ reason: 'report_bad_value', field: 'email' }, "This e-mail address doesn't look right."],
+    [{ reason: 'report_http_503' }, "The report wasn't accepted (http_503)."],
+    [{}, "The report wasn't accepted (refused)."],
   ])('a refusal %o reads %s', (context, text) => {
     expect(failureText({ code: 'http', message: 'refused', context })).toBe(text);
   });

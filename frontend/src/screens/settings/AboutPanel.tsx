@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
 import { BrandIcon } from '../../frame/BrandIcon';
-import { textOf } from '../../i18n';
+import { localText, textOf } from '../../i18n';
 import { useAppInfo } from '../../stores/settings';
 import { skinsQuery } from '../../stores/skins';
 import { toastFailure } from '../../stores/toasts';
@@ -73,6 +73,7 @@ function NoticesDialog({ onClose }: { onClose: () => void }) {
 export function AboutPanel() {
   const info = useAppInfo();
   const [notices, setNotices] = useState(false);
+  const disclaimer = localText('about.disclaimerLocal');
   return (
     <Panel title={textOf('about.title')}>
       <div className="about">
@@ -83,6 +84,7 @@ export function AboutPanel() {
           <p className="hint" lang="en" dir="ltr">
             {textOf('app.disclaimer')}
           </p>
+          {disclaimer && <p className="hint">{disclaimer}</p>}
         </div>
         <Button size="small" onClick={() => setNotices(true)}>
           {textOf('about.notices')}

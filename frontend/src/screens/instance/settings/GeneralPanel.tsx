@@ -66,7 +66,7 @@ export function GeneralPanel({ instance, ...editing }: DraftProps & { instance: 
       </SettingRow>
       <PlayAsSetting instance={instance.id} />
       <MemorySetting {...editing} />
-      <JavaSetting stored={instance.java} {...editing} />
+      <JavaSetting id={instance.id} mc={instance.mc} stored={instance.java} {...editing} />
       <SettingRow label={textOf('iset.jvmArgs')}>
         <TextField
           className="jvm-args mono"
