@@ -18,6 +18,7 @@
 #include "app/servers/cmd_servers.hpp"
 #include "app/servers/server_plugins.hpp"
 #include "app/settings/cmd_settings.hpp"
+#include "app/shares/share_commands.hpp"
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
@@ -49,6 +50,7 @@ constexpr Feature features[] = {
     {register_settings_commands},
     {register_content_commands},
     {register_catalog_commands},
+    {register_share_commands},
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands, start_crash_rules_refresh},

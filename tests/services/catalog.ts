@@ -75,6 +75,14 @@ function itemRecord(project: Project, filter: Filter = {}) {
   };
 }
 
+const shareAlphabet = '23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz';
+
+/** A share as the catalog keeps it: the manifest as it was sent, and the token that withdraws it. */
+export interface StoredShare {
+  manifest: unknown;
+  token: string;
+}
+
 export type ListKind = 'servers' | 'skins' | 'capes' | 'seeds' | 'schematics';
 
 /** An entry that is no content: a server, a skin, a seed, an article. `data` is what its action needs. */
@@ -116,6 +124,9 @@ export class Catalog extends Projects {
   readonly news: Entry[] = [];
   /** What the crash matcher answers, whatever the crash. */
   knownCrashes: object[] = [];
+  /** By code. A test may put a manifest of its own here. */
+  readonly shares = new Map<string, StoredShare>();
+  private sharesMade = 0;
 
   /** Lists an entry that is no content, or adds an article to the news when `list` is "news". */
   entry(list: ListKind | 'news', options: EntryOptions) {
@@ -169,10 +180,35 @@ export class Catalog extends Projects {
       return { url: `${cdn}/files/${md5}`, md5, name, size, sha1 };
     });
 
+    services.route(`POST ${catalogApi}/share`, (request) => {
+      const code = this.newShareCode();
+      const token = `token-${code}`;
+      this.shares.set(code, { manifest: jsonOf(request), token });
+      return { code, delete_token: token, link: `${kvnSite}/i/${code}`, expires_after_idle_days: 90, bytes: 100 };
+    });
+    services.route(`GET ${catalogApi}/share/:code`, (_, { code = '' }) => {
+      const share = this.shares.get(code);
+      return share && { code, manifest: share.manifest, created: '2026-12-01T09:00:00Z', expires_after_idle_days: 90 };
+    });
+    services.route(`POST ${catalogApi}/share/:code/delete`, (request, { code = '' }) => {
+      const share = this.shares.get(code);
+      if (!share) return undefined;
+      const deleted = jsonOf<{ delete_token: string }>(request).delete_token === share.token;
+      if (deleted) this.shares.delete(code);
+      return { deleted: deleted ? code : false };
+    });
+
     services.route(`POST ${catalogApi}/crash/match`, () => ({ matches: this.knownCrashes, threshold: 0.5, rules: 40 }));
 
     services.route(`GET ${cdn}/files/:md5`, (_, { md5 }) => fileOf(md5)?.bytes);
     services.route(`GET ${cdn}/thumbs/:slug`, (_, { slug = '' }) => iconOf(slug));
+  }
+
+  private newShareCode() {
+    const number = ++this.sharesMade;
+    return Array.from({ length: 8 }, (_, place) => shareAlphabet[(number * (place + 7)) % shareAlphabet.length]).join(
+      '',
+    );
   }
 
   /** An entry is the same project as the one with its slug in another service. */

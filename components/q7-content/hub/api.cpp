@@ -140,8 +140,11 @@ Result<HubVersionsByHash> hub_latest_by_hash(const HubClient& client, const std:
 
 bool is_deleted_reply(const json::Value& reply, std::string_view code)
 {
+    if (reply["already_deleted"].boolean().value_or(false)) {
+        return true;
+    }
     if (const auto deleted = reply["deleted"].boolean()) {
-        return *deleted || reply["already_deleted"].boolean().value_or(false);
+        return *deleted;
     }
     return reply["deleted"].text() == code;
 }

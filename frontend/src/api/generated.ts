@@ -404,6 +404,15 @@ export type ImportNote = "neoforge1201AsForge" | "optifineSkipped";
 
 export type ImportPick = ({ kind: "source" } & PickedSource) | ({ kind: "mrpack" } & PickedPack);
 
+export type ImportReport = {
+  code: string;
+  items: ItemResult[];
+  server: string | null;
+  seed: string | null;
+  world: string | null;
+  notes: string[];
+};
+
 export type ImportScan = FolderScan & {
   token: string;
 };
@@ -474,6 +483,17 @@ export type InstanceServers = {
 export type InstanceView = Instance & {
   running: boolean;
   busy: boolean;
+};
+
+export type ItemResult = {
+  name: string;
+  source: string;
+  kind: string;
+  status: string;
+  reason: string | null;
+  file: string | null;
+  sha1: string | null;
+  version: string | null;
 };
 
 export type JavaAuto = {
@@ -560,6 +580,11 @@ export type ListReq = {
 };
 
 export type LoaderKind = "vanilla" | "fabric" | "quilt" | "neoforge" | "forge" | "legacyfabric" | "babric";
+
+export type LoaderRef = {
+  id: string;
+  version: string | null;
+};
 
 export type LoaderSpec = {
   loader: LoaderKind;
@@ -937,6 +962,12 @@ export type ServerInst = {
   plugins: InstalledPlugin[];
 };
 
+export type ServerRef = {
+  host: string;
+  port: number;
+  name: string | null;
+};
+
 export type ServerSoftwareView = {
   id: string;
   name: string;
@@ -988,7 +1019,63 @@ export type SettingsPatch = {
   bgId?: string | null;
 };
 
+export type ShareCreateResult = {
+  code: string;
+  link: string;
+  expiresAfterIdleDays: number;
+  bytes: number;
+};
+
+export type ShareFetched = {
+  code: string;
+  manifest: ShareManifest;
+  suggestedName: string;
+};
+
+export type ShareItem = {
+  source: string;
+  id: string | null;
+  version: string | null;
+  name: string | null;
+  kind: string | null;
+  required: boolean | null;
+  sha1: string | null;
+  sha512: string | null;
+  md5: string | null;
+};
+
+export type ShareManifest = {
+  v: number;
+  name: string | null;
+  mc: string;
+  loader: LoaderRef | null;
+  content: ShareItem[];
+  server: ServerRef | null;
+  seed: string | null;
+};
+
 export type ShareMode = "link" | "copy";
+
+export type SharePreview = {
+  manifest: ShareManifest;
+  bytes: number;
+  unshareable: UnshareableFile[];
+  servers: SharePreviewServer[];
+  worlds: SharePreviewWorld[];
+};
+
+export type SharePreviewServer = {
+  index: number;
+  name: string;
+  ip: string;
+  ok: boolean;
+};
+
+export type SharePreviewWorld = {
+  dir: string;
+  name: string;
+  seed: string | null;
+};
 
 export type SharedChange = {
   mode: ShareMode | null;
@@ -1081,6 +1168,12 @@ export type Texture = {
   hash: string;
   url: string;
   model?: string | null;
+};
+
+export type UnshareableFile = {
+  file: string;
+  name: string;
+  reason: string;
 };
 
 export type UnsupportedCause = "natives" | "java" | "both";
@@ -1332,6 +1425,13 @@ export interface Commands {
   set_perf_level: { args: { id: string; level?: string | null }; result: number };
   set_settings: { args: { patch: SettingsPatch }; result: Settings };
   set_shared: { args: { id: string; kind: string; on: boolean }; result: SharedChange };
+  share_create: { args: { id: string; server?: number | null; world?: string | null }; result: ShareCreateResult };
+  share_delete: { args: { code: string }; result: boolean };
+  share_fetch: { args: { code: string }; result: ShareFetched };
+  share_import: { args: { code: string; name: string }; result: number };
+  share_import_dismiss: { args: { id: string }; result: null };
+  share_import_report: { args: { id: string }; result: ImportReport | null };
+  share_preview: { args: { id: string; server?: number | null; world?: string | null }; result: SharePreview };
   shared_status: { args: { id: string }; result: SharedStatusEntry[] };
   skin_remove: { args: { id: string }; result: Wardrobe };
   skin_texture: { args: { hash: string }; result: string };

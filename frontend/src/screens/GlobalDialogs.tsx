@@ -7,6 +7,7 @@ import { PerfSuggestDialog } from './play/PerfSuggestDialog';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
 import { ProblemReportHost } from './reports/ProblemReport';
 import { ReportPreviewDialog } from './reports/ReportDecision';
+import { ShareReceiveDialog } from './share/ShareReceiveDialog';
 
 /** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
 export function GlobalDialogs() {
@@ -17,6 +18,7 @@ export function GlobalDialogs() {
       <SignInDialog />
       <ManualDownloadsDialog />
       <CatalogActionDialog />
+      <ShareReceiveDialog />
       <DeepLinks />
       <DropOverlay />
       <ReportPreviewDialog />

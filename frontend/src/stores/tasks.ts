@@ -20,7 +20,7 @@ export interface Job extends TaskInfo {
 }
 
 /** What a finished job may have changed, each cached under its name and the instance's id. */
-const INSTANCE_CACHES = ['instance', 'content', 'updates', 'lastlog', 'lastcrash', 'worlds', 'bisect'];
+const INSTANCE_CACHES = ['instance', 'content', 'updates', 'lastlog', 'lastcrash', 'worlds', 'bisect', 'shareReport'];
 const KINDS_THAT_SELECT_AN_INSTANCE: TaskInfo['kind'][] = ['import', 'modpack', 'importdir', 'share'];
 
 /** Newest first. */
@@ -47,8 +47,14 @@ function taskFinished(job: Job): void {
   finishListeners.forEach((listener) => listener(job));
 }
 
-function refreshAfter({ kind, instanceId }: Job): void {
-  if (KINDS_THAT_SELECT_AN_INSTANCE.includes(kind)) void invalidate(['settings']);
+/** The instance that a job worked on, or the one that it made. */
+function instanceOf({ instanceId, notes }: Job): string | null {
+  return instanceId ?? notes.find((note) => note.startsWith('instance:'))?.slice('instance:'.length) ?? null;
+}
+
+function refreshAfter(job: Job): void {
+  if (KINDS_THAT_SELECT_AN_INSTANCE.includes(job.kind)) void invalidate(['settings']);
+  const instanceId = instanceOf(job);
   if (instanceId !== null) void invalidate(['myservers'], ...INSTANCE_CACHES.map((name) => [name, instanceId]));
 }
 

@@ -4,6 +4,7 @@ import type { LinkResult } from '../../api/generated';
 import { CommandError } from '../../api/errors';
 import { textOf } from '../../i18n';
 import { pushToast } from '../../stores/toasts';
+import { openShareReceive } from '../share/share';
 import { openCatalogAction } from './actionDialog';
 
 function blocked(body: string) {
@@ -16,7 +17,7 @@ async function openLink({ ok, reason, link }: LinkResult): Promise<void> {
     return;
   }
   if (link.kind === 'code') {
-    blocked(textOf('link.reason.noShares'));
+    openShareReceive(link.code);
     return;
   }
   const id = `${link.sub}:${link.slug}`;

@@ -1,4 +1,4 @@
-import { Copy, FolderOpen, Trash2, Wrench } from 'lucide-react';
+import { Copy, FolderOpen, Share2, Trash2, Wrench } from 'lucide-react';
 import { api } from '../../api/bridge';
 import { useState } from 'react';
 import type { InstanceView } from '../../api/generated';
@@ -12,6 +12,7 @@ import { toastError } from '../../stores/toasts';
 import { IconButton, Landscape, PageHeader, useAction } from '../../ui';
 import type { Action } from '../../ui/hooks';
 import { DeleteDialog } from '../library/DeleteDialog';
+import { ShareDialog } from '../share/ShareDialog';
 
 function summary(instance: InstanceView): string {
   const { mc, java, memoryMb, pack } = instance;
@@ -29,6 +30,7 @@ export function InstanceHeader({ instance, onLeave }: { instance: InstanceView; 
   const busy = useIsBusy(id);
   const repairing = useActiveJob(id)?.kind === 'repair';
   const [deleting, setDeleting] = useState(false);
+  const [sharing, setSharing] = useState(false);
   const duplicate: Action<[]> = useAction(
     async () => go({ s: 'instance', id: (await duplicateInstance(id)).id }),
     (error) => toastError(error, duplicate.run),
@@ -41,6 +43,7 @@ export function InstanceHeader({ instance, onLeave }: { instance: InstanceView; 
       picture={<Landscape className="tile large" seed={id} />}
       onBack={onLeave}
     >
+      <IconButton variant="default" icon={Share2} label={textOf('share.btn')} onClick={() => setSharing(true)} />
       <IconButton
         variant="default"
         icon={FolderOpen}
@@ -69,6 +72,7 @@ export function InstanceHeader({ instance, onLeave }: { instance: InstanceView; 
         disabled={busy}
         onClick={() => setDeleting(true)}
       />
+      {sharing && <ShareDialog instance={instance} onClose={() => setSharing(false)} />}
       {deleting && <DeleteDialog instance={instance} onClose={() => setDeleting(false)} onDeleted={onLeave} />}
     </PageHeader>
   );

@@ -8,6 +8,7 @@ import { useSettings } from '../../stores/settings';
 import { BackButton, ErrorPanel, Loading, Page, Tabs } from '../../ui';
 import { BisectPanel } from './bisect/BisectPanel';
 import { CrashPanel } from './crash/CrashPanel';
+import { ShareReportPanel } from '../share/ShareReportPanel';
 import { InstanceHeader } from './InstanceHeader';
 import { INSTANCE_TABS } from './tabs';
 
@@ -25,6 +26,7 @@ function Instance({ instance, tab }: { instance: InstanceView; tab?: InstanceTab
   return (
     <Page>
       <InstanceHeader instance={instance} onLeave={backToLibrary} />
+      <ShareReportPanel instance={instance} />
       <BisectPanel instance={instance} />
       <CrashPanel instance={instance} />
       <Tabs

@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { Boxes, FolderInput, Plus, SearchX } from 'lucide-react';
+import { Boxes, FolderInput, Plus, SearchX, Share2 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import type { InstanceView } from '../../api/generated';
 import { countText, textOf } from '../../i18n';
@@ -10,6 +10,7 @@ import { importOnLibraryOpen } from '../import/importRequest';
 import { InstanceCard } from './InstanceCard';
 import './library.css';
 import { NewInstanceDialog } from './NewInstanceDialog';
+import { openShareReceive } from '../share/share';
 import { useNewInstanceRequest } from './newInstanceRequest';
 
 function InstanceGrid({ instances, filter }: { instances: InstanceView[]; filter: string }) {
@@ -36,6 +37,9 @@ export function LibraryScreen() {
     : instances.isPending && textOf('app.loading');
   const addButtons = (
     <>
+      <Button icon={Share2} onClick={() => openShareReceive()}>
+        {textOf('share.receive')}
+      </Button>
       <Button icon={FolderInput} onClick={() => setDialog('import')}>
         {textOf('lib.import')}
       </Button>
