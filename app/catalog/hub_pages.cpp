@@ -1,6 +1,8 @@
 #include "app/catalog/hub_pages.hpp"
 
+#include "app/catalog/guides.hpp"
 #include "app/catalog/play_entries.hpp"
+#include "app/catalog/wallpapers.hpp"
 #include "app/content/catalogs.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
@@ -280,6 +282,8 @@ void register_catalog_commands(Commands& commands)
     commands.async("seed_play", seed_play, {"id", "instance"});
     commands.sync("has_bedrock", has_bedrock);
     commands.sync("bedrock_import", bedrock_import, {"id", "title"});
+    register_guide_commands(commands);
+    register_wallpaper_commands(commands);
 }
 
 } // namespace q7::app

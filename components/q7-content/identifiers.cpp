@@ -65,6 +65,13 @@ std::string normalize_slug(std::string_view slug)
 
 std::vector<std::string> sorted_unique_100(const std::vector<std::string>& ids)
 {
+    auto kept = sorted_unique_mod_ids(ids);
+    keep_first(kept, max_mod_ids);
+    return kept;
+}
+
+std::vector<std::string> sorted_unique_mod_ids(const std::vector<std::string>& ids)
+{
     std::vector<std::string> kept;
     for (const auto& given : ids) {
         const auto id = text::trim(given);
@@ -73,7 +80,6 @@ std::vector<std::string> sorted_unique_100(const std::vector<std::string>& ids)
         }
     }
     sort_unique(kept);
-    keep_first(kept, max_mod_ids);
     return kept;
 }
 

@@ -25,6 +25,8 @@ std::optional<std::uint32_t> parse_cf_id(const std::optional<std::string>& id);
 std::string normalize_slug(std::string_view slug);
 /// The first hundred, in byte order, of the well-formed mod ids among `ids`: trimmed, in lower case, each once.
 std::vector<std::string> sorted_unique_100(const std::vector<std::string>& ids);
+/// The same, all of them.
+std::vector<std::string> sorted_unique_mod_ids(const std::vector<std::string>& ids);
 
 /// "minecraft:stone", "#minecraft:logs"
 bool is_namespaced_id(std::string_view id);

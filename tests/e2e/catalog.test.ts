@@ -85,6 +85,22 @@ test('with the catalog refusing connections, Home and an entry page say so at on
   await launcher.sees("The Korvane catalog can't be reached right now.");
   await launcher.click('Library');
   await launcher.sees('1 instance');
+
+  await launcher.click('Survival');
+  await launcher.click({ role: 'tab', name: 'Guides' });
+  await launcher.sees('The Korvane catalog cannot be reached right now.');
+  await launcher.screenshotThemes('guides-catalog-down');
+  await launcher.click({ role: 'tab', name: 'Content' });
+  await launcher.sees({ text: 'Add content' });
+  await launcher.click('Settings');
+  await launcher.click({ role: 'button', name: 'Choose…' });
+  await launcher.sees({ text: 'The Korvane catalog cannot be reached right now.', within: { role: 'dialog' } });
+  await launcher.screenshotThemes('wallpapers-catalog-down');
+  await launcher.press('Escape');
+  await launcher.click({ role: 'button', name: 'Daily' });
+  await launcher.click('Home');
+  await launcher.sees('Welcome to Korvane');
+  expect(await launcher.evaluate(() => document.querySelector('main.has-bg'))).toBeNull();
 });
 
 test('links handed to a second start ask first, and then do what they say', async ({ launcher, catalog, services }) => {
@@ -166,11 +182,12 @@ test('links handed to a second start ask first, and then do what they say', asyn
 
   await launcher.click('Skins');
   await launcher.click({ role: 'button', text: 'Stripes', within: { css: '.catalog-cards' } });
-  await launcher.sees('The skin Stripes (Slim arms) will be added to your wardrobe.');
-  await launcher.press('Escape');
   await launcher.resize(900, 560);
   await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
   await launcher.screenshotThemes('skins-catalog');
+  await launcher.click({ role: 'button', name: 'Wear this skin', within: { css: '.catalog-skin-chosen' } });
+  await launcher.sees('The skin Stripes (Slim arms) will be added to your wardrobe.');
+  await launcher.press('Escape');
 
   await launcher.run('q7mc://v1/bedrock.import?id=www:pack');
   await launcher.sees("Minecraft Bedrock Edition isn't installed on this computer.");

@@ -1,5 +1,5 @@
 import { curseForgeId, fingerprint } from './curseforge';
-import { digest } from './formats';
+import { digest, png } from './formats';
 import { jsonOf } from './http';
 import { kvnSite } from './kvn-id';
 import { modrinthId } from './modrinth';
@@ -104,13 +104,47 @@ function entryRecord({ slug, ...entry }: EntryOptions) {
 }
 type Entry = ReturnType<typeof entryRecord>;
 
-function listPage(request: Request, entries: Entry[]) {
+function wallpaperRecord({ slug, title, width = 1920, height = 1080 }: WallpaperOptions) {
+  return {
+    id: wallpaperId(slug),
+    sub: 'wallpapers',
+    type: 'wallpaper',
+    title,
+    url: pageUrl(`wallpapers/${slug}`),
+    thumb: `${cdn}/wallpapers/${slug}`,
+    action: 'open.url',
+    data: { image_hd: { url: `${cdn}/wallpapers/${slug}`, width, height } },
+  };
+}
+
+function listPage(request: Request, entries: { title: string }[]) {
   const asked = request.url.searchParams;
   const text = asked.get('q')?.toLowerCase() ?? '';
   const found = entries.filter(({ title }) => title.toLowerCase().includes(text));
   const [page, limit] = [Number(asked.get('page')), Number(asked.get('limit'))];
   return { total: found.length, page, limit, hits: found.slice((page - 1) * limit, page * limit) };
 }
+
+/** An entry of the catalog's look-up of items and blocks. */
+export interface LookupEntryOptions {
+  id: string;
+  modid: string;
+  kind: string;
+  title: string;
+  summary?: string;
+  fields?: { label: string; value: string }[];
+  recipe?: object;
+}
+
+/** The catalog's wallpaper `slug`, whose picture is a PNG of that size. */
+export interface WallpaperOptions {
+  slug: string;
+  title: string;
+  width?: number;
+  height?: number;
+}
+
+const wallpaperId = (slug: string) => `wallpapers:${slug}`;
 
 /** The maker's catalog: content, whose mods have their slug as id, and lists of other entries. */
 export class Catalog extends Projects {
@@ -128,6 +162,17 @@ export class Catalog extends Projects {
   readonly shares = new Map<string, StoredShare>();
   private sharesMade = 0;
 
+  /** The wiki's page of each mod id that has one. */
+  readonly wikiPages: Record<string, { title: string; url: string }> = {};
+  /** The look-up's entries, and the name of each mod that it knows. */
+  readonly lookupEntries: LookupEntryOptions[] = [];
+  readonly lookupMods: Record<string, string> = {};
+  readonly wallpapers: ReturnType<typeof wallpaperRecord>[] = [];
+
+  wallpaper(options: WallpaperOptions) {
+    this.wallpapers.push(wallpaperRecord(options));
+  }
+
   /** Lists an entry that is no content, or adds an article to the news when `list` is "news". */
   entry(list: ListKind | 'news', options: EntryOptions) {
     (list === 'news' ? this.news : this.lists[list]).push(entryRecord(options));
@@ -137,12 +182,14 @@ export class Catalog extends Projects {
     super();
     const fileOf = (md5: string | undefined) => this.versions.find((version) => catalogFileId(version) === md5);
 
-    services.route(`GET ${catalogApi}/search`, (request) => this.searchPage(request));
+    services.route(`GET ${catalogApi}/search`, (request) =>
+      request.url.searchParams.get('sub') === 'wallpapers'
+        ? listPage(request, this.wallpapers)
+        : this.searchPage(request),
+    );
     services.route(`GET ${catalogApi}/project/*`, (_, { rest }) => {
       const project = this.projects.find(({ slug }) => catalogId(slug) === rest);
-      const entry = Object.values(this.lists)
-        .flat()
-        .find(({ id }) => id === rest);
+      const entry = [...Object.values(this.lists).flat(), ...this.wallpapers].find(({ id }) => id === rest);
       return project ? { ...itemRecord(project), files: project.versions.map(fileRecord) } : entry;
     });
     services.route(`GET ${catalogApi}/feed/home`, () => ({
@@ -197,6 +244,45 @@ export class Catalog extends Projects {
       if (deleted) this.shares.delete(code);
       return { deleted: deleted ? code : false };
     });
+    services.route(`GET ${catalogApi}/wiki`, (request) => ({
+      results: Object.fromEntries(
+        listParam(request, 'modid').flatMap((modid) => {
+          const page = this.wikiPages[modid];
+          return page ? [[modid, { id: `wiki:${modid}`, ...page }]] : [];
+        }),
+      ),
+    }));
+    services.route(`GET ${catalogApi}/lookup`, (request) => {
+      const asked = listParam(request, 'modid');
+      return {
+        results: Object.fromEntries(
+          asked.filter((modid) => this.lookupMods[modid]).map((modid) => [modid, this.lookupMod(modid)]),
+        ),
+        missing: asked.filter((modid) => !this.lookupMods[modid]),
+      };
+    });
+    services.route(`GET ${catalogApi}/lookup/search`, ({ url }) => {
+      const asked = (name: string) => url.searchParams.get(name) ?? '';
+      const [modid, q, kind] = [asked('modid'), asked('q'), asked('kind')];
+      const found = this.lookupEntries.filter(
+        (entry) =>
+          (!modid || entry.modid === modid) &&
+          (!kind || entry.kind === kind) &&
+          entry.title.toLowerCase().includes(q.toLowerCase()),
+      );
+      const [page, limit] = [Number(url.searchParams.get('page')), Number(url.searchParams.get('limit'))];
+      const hits = found.slice((page - 1) * limit, page * limit).map((entry) => this.lookupEntry(entry));
+      return { query: q, modid: modid || null, total: found.length, page, limit, hits };
+    });
+    services.route(`GET ${catalogApi}/lookup/item/*`, (_, { rest }) => {
+      const entry = this.lookupEntries.find(({ id }) => id === rest);
+      return entry && { ...this.lookupEntry(entry), fields: entry.fields ?? [], recipe: entry.recipe ?? null };
+    });
+    services.route(`GET ${cdn}/wallpapers/:slug`, (_, { slug = '' }) => {
+      const wallpaper = this.wallpapers.find(({ id }) => id === wallpaperId(slug));
+      const { width, height } = wallpaper?.data.image_hd ?? { width: 0, height: 0 };
+      return wallpaper && png(width, height, (x, y) => [40 + (x % 200), 90, 120 + (y % 100), 255]);
+    });
 
     services.route(`POST ${catalogApi}/crash/match`, () => ({ matches: this.knownCrashes, threshold: 0.5, rules: 40 }));
 
@@ -209,6 +295,31 @@ export class Catalog extends Projects {
     return Array.from({ length: 8 }, (_, place) => shareAlphabet[(number * (place + 7)) % shareAlphabet.length]).join(
       '',
     );
+  }
+
+  private lookupEntry({ id, modid, kind, title, summary = '' }: LookupEntryOptions) {
+    const [sub, slug] = [kind === 'block' ? 'blocks' : 'items', id.slice(id.lastIndexOf('/') + 1)];
+    return { id, sub, kind, modid, mod_name: this.lookupMods[modid], title, summary, url: pageUrl(`${sub}/${slug}`) };
+  }
+
+  private lookupMod(modid: string) {
+    const entries = this.lookupEntries.filter((entry) => entry.modid === modid);
+    const kinds = [...new Set(entries.map(({ kind }) => kind))];
+    return {
+      mod_name: this.lookupMods[modid],
+      wiki: this.wikiPages[modid] ? { id: `wiki:${modid}`, ...this.wikiPages[modid] } : null,
+      sections: kinds.map((kind) => {
+        const ofKind = entries.filter((entry) => entry.kind === kind);
+        return {
+          sub: kind,
+          kind,
+          label: `${kind[0]!.toUpperCase()}${kind.slice(1)}s`,
+          count: ofKind.length,
+          url: pageUrl(`${modid}/${kind}s`),
+          top: ofKind.slice(0, 2).map((entry) => this.lookupEntry(entry)),
+        };
+      }),
+    };
   }
 
   /** An entry is the same project as the one with its slug in another service. */

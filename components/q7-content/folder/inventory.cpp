@@ -61,6 +61,40 @@ std::vector<PresentContent> take_inventory(const fs::path& game_dir, const Insta
     return present;
 }
 
+std::vector<ModFile> instance_mod_files(const fs::path& game_dir, const Instance& instance, ModMetaCache& jars)
+{
+    std::vector<ModFile> files;
+    std::vector<fs::path> paths;
+    for (const auto& entry : instance.content) {
+        if (entry.content_type != ContentKind::mod) {
+            continue;
+        }
+        files.push_back({.file = entry.file.str()});
+        if (entry.source == ContentSource::hubkvn && entry.slug && !entry.slug->empty()) {
+            files.back().mod_ids.push_back(*entry.slug);
+        }
+        paths.push_back(toggle_disabled_name(game_dir, entry));
+    }
+    for (auto& local : list_content_files(game_dir, instance)) {
+        if (local.kind == ContentKind::mod && !local.is_dir && !local.is_link) {
+            files.push_back({.file = std::move(local.name)});
+            paths.push_back(std::move(local.path));
+        }
+    }
+    parallel_for(files.size(), processor_count(), [&](std::size_t index) {
+        auto meta = jars.read(paths[index]);
+        auto& file = files[index];
+        if (auto id = meta.id()) {
+            file.mod_ids.insert(file.mod_ids.begin(), std::move(*id));
+        }
+        if (file.mod_ids.size() == 2 && file.mod_ids[0] == file.mod_ids[1]) {
+            file.mod_ids.pop_back();
+        }
+        file.name = std::move(meta.name);
+    });
+    return files;
+}
+
 bool is_from_project(const InstalledContent& entry, const ProjectRef& project)
 {
     return entry.source == project.source && entry.project_id == project.id;

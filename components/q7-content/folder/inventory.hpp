@@ -37,6 +37,19 @@ struct PresentContent {
 /// The recorded content whose files are there, then the unrecorded.
 std::vector<PresentContent> take_inventory(const fs::path& game_dir, const Instance& instance, ModMetaCache& jars);
 
+/// A mod of an instance with what its jar says.
+struct ModFile {
+    /// As the instance's content rows name it.
+    std::string file;
+    /// The jar's own id, then the catalog's slug for the mod.
+    std::vector<std::string> mod_ids;
+    std::optional<std::string> name;
+};
+
+/// The recorded mods whose files are there, then the jars that the player put in `mods`. Links and folders are left
+/// out; a jar that cannot be read has no ids but its slug.
+std::vector<ModFile> instance_mod_files(const fs::path& game_dir, const Instance& instance, ModMetaCache& jars);
+
 /// Whether the entry was installed from `project`.
 bool is_from_project(const InstalledContent& entry, const ProjectRef& project);
 

@@ -23,6 +23,51 @@ struct LookupEntry {
 Q7_RECORD_WITH(LookupEntry, (snake_case, defaulted, from_array), id, sub, kind, modid, mod_name, title, url, thumb,
                summary, text_only);
 
+/// One kind of entry that the catalog holds for a mod, with its first few.
+struct LookupSection {
+    std::string sub;
+    std::string kind;
+    std::string label;
+    /// How many entries the catalog holds in it, of which `top` are the first.
+    std::uint64_t count = 0;
+    std::string url;
+    std::vector<LookupEntry> top;
+};
+Q7_RECORD_WITH(LookupSection, (snake_case, defaulted, from_array), sub, kind, label, count, url, top);
+
+struct WikiRef {
+    std::string id;
+    std::string title;
+    std::string url;
+};
+Q7_RECORD_WITH(WikiRef, (snake_case, defaulted, from_array), id, title, url);
+
+/// What the catalog knows about one mod.
+struct LookupMod {
+    std::string mod_name;
+    std::optional<WikiRef> wiki;
+    std::vector<LookupSection> sections;
+};
+Q7_RECORD_WITH(LookupMod, (snake_case, defaulted, from_array), mod_name, wiki, sections);
+
+/// The answer about a list of mod ids.
+struct LookupByModid {
+    std::map<std::string, LookupMod> results;
+    /// The ids that it knows nothing about.
+    std::vector<std::string> missing;
+};
+Q7_RECORD_WITH(LookupByModid, (snake_case, defaulted, from_array), results, missing);
+
+struct LookupSearch {
+    std::string query;
+    std::optional<std::string> modid;
+    std::uint64_t total = 0;
+    std::uint32_t page = 0;
+    std::uint32_t limit = 0;
+    std::vector<LookupEntry> hits;
+};
+Q7_RECORD_WITH(LookupSearch, (snake_case, defaulted, from_array), query, modid, total, page, limit, hits);
+
 struct LookupField {
     std::string label;
     std::string value;

@@ -147,8 +147,10 @@ struct HubSearch {
     std::uint32_t page = 0;
     std::uint32_t limit = 0;
     std::vector<HubItem> hits;
+    /// "all" when the hits need not hold every word that was asked for.
+    json::Value match;
 };
-Q7_RECORD_WITH(HubSearch, (defaulted), total, page, limit, hits);
+Q7_RECORD_WITH(HubSearch, (defaulted), total, page, limit, hits, match);
 
 struct HubHome {
     std::vector<HubItem> news;

@@ -181,6 +181,33 @@ void sanitize_lookup_item(LookupItem& item)
     filter_web_link(item.section_url);
 }
 
+void sanitize_lookup_mods(LookupByModid& mods)
+{
+    for (auto& [_, mod] : mods.results) {
+        shorten(mod.mod_name, {.chars = 120});
+        if (mod.wiki) {
+            shorten(mod.wiki->title, {.chars = 160});
+            filter_web_link(mod.wiki->url);
+            if (mod.wiki->url.empty()) {
+                mod.wiki.reset();
+            }
+        }
+        std::erase_if(mod.sections,
+                      [](const LookupSection& section) { return section.count == 0 && section.top.empty(); });
+        for (auto& section : mod.sections) {
+            shorten(section.label, {.chars = 60});
+            shorten(section.sub, {.chars = 40});
+            shorten(section.kind, {.chars = 40});
+            filter_web_link(section.url);
+            for (auto& entry : cut(section.top, {.items = 6})) {
+                sanitize_lookup_entry(entry);
+            }
+            std::erase_if(section.top,
+                          [](const LookupEntry& entry) { return entry.id.empty() || entry.title.empty(); });
+        }
+    }
+}
+
 void sanitize_tool_items(std::vector<Tool>& tools)
 {
     for (auto& tool : tools) {

@@ -18,6 +18,8 @@ bool is_give_command(std::string_view command);
 void sanitize_lookup_entry(LookupEntry& entry);
 /// A recipe's grid is 3 by 3 afterwards.
 void sanitize_lookup_item(LookupItem& item);
+/// Keeps the sections that hold something, and a wiki page only on the maker's site.
+void sanitize_lookup_mods(LookupByModid& mods);
 /// Drops the tools without a usable id or a page on the maker's site.
 void sanitize_tool_items(std::vector<Tool>& tools);
 /// Keeps the first five that have a title and a page on the maker's site.

@@ -2,6 +2,8 @@
 
 // Which page of the maker's wiki is about which mod.
 
+#include "q7-content/folder/inventory.hpp"
+#include "q7-content/hub/client.hpp"
 #include "q7-content/hub/records.hpp"
 
 namespace q7::content {
@@ -42,5 +44,38 @@ std::optional<std::string> hub_item_modid(const HubItem& item);
 /// Whether a page that a search found is about the mod: its address begins with the id, or its title shares a telling
 /// word with the mod's name.
 bool wiki_page_fits(std::string_view mod_id, const std::optional<std::string>& mod_name, const WikiPage& page);
+
+/// The catalog's answer about a list of mod ids.
+struct WikiHit {
+    std::string id;
+    std::string title;
+    std::string url;
+    std::string source_url;
+};
+Q7_RECORD_WITH(WikiHit, (snake_case, defaulted), id, title, url, source_url);
+
+struct WikiByModid {
+    std::map<std::string, WikiHit> results;
+};
+Q7_RECORD_WITH(WikiByModid, (snake_case, defaulted), results);
+
+struct WikiLink {
+    std::string modid;
+    std::string url;
+    std::string title;
+
+    bool operator==(const WikiLink&) const = default;
+};
+Q7_RECORD(WikiLink, modid, url, title);
+
+/// By the file of each mod that has a page.
+using WikiLinks = std::map<std::string, WikiLink>;
+
+/// Trimmed and in lower case; none unless it is 2 to 64 of "a-z0-9_-".
+std::optional<std::string> normalize_wiki_modid(std::string_view id);
+
+/// Asks the catalog's wiki by mod id, a hundred at a time, and what the cache at `cache_path` does not already know.
+/// When that fails, the catalog's search for the ids in groups stands in. Nothing but a missing instance fails.
+WikiLinks find_wiki_links(const HubClient& client, const std::vector<ModFile>& files, const fs::path& cache_path);
 
 } // namespace q7::content

@@ -50,6 +50,13 @@ export type AppInfo = {
 
 export type Arch = "x64" | "x86" | "arm64" | "arm32";
 
+export type BgCurrent = {
+  url: string;
+  id: string;
+  title: string;
+  sourceUrl: string;
+};
+
 export type BgMode = "off" | "daily" | "pick";
 
 export type BisectEstimate = {
@@ -485,6 +492,11 @@ export type InstanceView = Instance & {
   busy: boolean;
 };
 
+export type ItemCount = {
+  item: string;
+  count: number;
+};
+
 export type ItemResult = {
   name: string;
   source: string;
@@ -616,6 +628,81 @@ export type LogProgress = {
 };
 
 export type LogStream = "stdout" | "stderr";
+
+export type LookupEntry = {
+  id: string;
+  sub: string;
+  kind: string;
+  modid: string | null;
+  mod_name: string | null;
+  title: string;
+  url: string;
+  thumb: string;
+  summary: string;
+  text_only: boolean;
+};
+
+export type LookupField = {
+  label: string;
+  value: string;
+};
+
+export type LookupInstance = {
+  mods: LookupInstanceMod[];
+  vanilla: LookupMod | null;
+  modsTotal: number;
+  without: string[];
+};
+
+export type LookupInstanceMod = {
+  modid: string;
+  name: string;
+  files: string[];
+  data: LookupMod;
+};
+
+export type LookupItem = LookupEntry & {
+  image: string;
+  fields: LookupField[];
+  stats: PokeStats | null;
+  types: string[];
+  abilities: PokeAbility[];
+  evolutions: PokeEvo[];
+  recipe: Recipe | null;
+  links: LookupLink[];
+  section_label: string;
+  section_url: string;
+};
+
+export type LookupLink = {
+  rel: string;
+  title: string;
+  url: string;
+};
+
+export type LookupMod = {
+  mod_name: string;
+  wiki: WikiRef | null;
+  sections: LookupSection[];
+};
+
+export type LookupSearch = {
+  query: string;
+  modid: string | null;
+  total: number;
+  page: number;
+  limit: number;
+  hits: LookupEntry[];
+};
+
+export type LookupSection = {
+  sub: string;
+  kind: string;
+  label: string;
+  count: number;
+  url: string;
+  top: LookupEntry[];
+};
 
 export type LowRam = {
   totalMb: number;
@@ -803,6 +890,26 @@ export type PluginHit = {
   why: string | null;
 };
 
+export type PokeAbility = {
+  name: string;
+  hidden: boolean;
+};
+
+export type PokeEvo = {
+  to: string;
+  method: string;
+};
+
+export type PokeStats = {
+  hp: number;
+  atk: number;
+  def: number;
+  spa: number;
+  spd: number;
+  spe: number;
+  total: number;
+};
+
 export type Profile = {
   uuid: string;
   name: string;
@@ -839,6 +946,14 @@ export type ProjectInfo = {
 export type ProjectRef = {
   source: ContentSource;
   id: string;
+};
+
+export type Recipe = {
+  station: string;
+  shaped: boolean;
+  grid: ((string | null)[])[] | null;
+  ingredients: ItemCount[];
+  output: ItemCount | null;
 };
 
 export type RecommendedVersion = {
@@ -1257,6 +1372,18 @@ export type Wearing = {
   cape: string | null;
 };
 
+export type WikiLink = {
+  modid: string;
+  url: string;
+  title: string;
+};
+
+export type WikiRef = {
+  id: string;
+  title: string;
+  url: string;
+};
+
 export type WorldBackup = {
   file: string;
   world: string;
@@ -1295,6 +1422,8 @@ export interface Commands {
   app_info: { args: Record<string, never>; result: AppInfo };
   backup_world: { args: { id: string; dir: string }; result: WorldBackup };
   bedrock_import: { args: { id: string; title: string }; result: number };
+  bg_current: { args: Record<string, never>; result: BgCurrent | null };
+  bg_list: { args: { page?: number | null }; result: HubCard[] };
   bisect_cancel: { args: { id: string }; result: null };
   bisect_disable: { args: { id: string }; result: string[] };
   bisect_dismiss: { args: { id: string }; result: null };
@@ -1372,6 +1501,9 @@ export interface Commands {
   list_tasks: { args: Record<string, never>; result: TaskInfo[] };
   list_worlds: { args: { id: string }; result: WorldsView };
   loader_versions: { args: { loader: LoaderKind; mc: string }; result: LoaderVersion[] };
+  lookup_instance: { args: { id: string }; result: LookupInstance };
+  lookup_item: { args: { id: string }; result: LookupItem };
+  lookup_search: { args: { modid?: string | null; q: string; kind?: string | null; page?: number | null }; result: LookupSearch };
   mc_versions: { args: Record<string, never>; result: McVersions };
   move_data_dir: { args: Record<string, never>; result: number };
   my_servers: { args: Record<string, never>; result: InstanceServers[] };
@@ -1448,6 +1580,7 @@ export interface Commands {
   update_content: { args: { id: string; sha1s?: string[] | null; title: string }; result: number };
   update_instance: { args: { id: string; patch: InstancePatch }; result: InstanceView };
   watch_content: { args: { id: string }; result: null };
+  wiki_links: { args: { id: string }; result: Record<string, WikiLink> };
   window_close: { args: Record<string, never>; result: null };
   window_is_maximized: { args: Record<string, never>; result: boolean };
   window_minimize: { args: Record<string, never>; result: null };

@@ -15,6 +15,17 @@ export function updatesQuery(id: string) {
   return queryOptions({ queryKey: ['updates', id], queryFn: () => api.checkUpdates({ id }), staleTime: 5 * MINUTE_MS });
 }
 
+/** The wiki page of each mod file that has one, asked only for an instance with mods. */
+export function wikiQuery(id: string, mods: number) {
+  return queryOptions({
+    queryKey: ['wiki', id, mods],
+    queryFn: () => api.wikiLinks({ id }),
+    staleTime: 10 * MINUTE_MS,
+    retry: false,
+    enabled: mods > 0,
+  });
+}
+
 export function manualDownloadsQuery(instance: string) {
   return queryOptions({ queryKey: ['cfmanual', instance], queryFn: () => api.cfManualList({ instance }) });
 }

@@ -1,6 +1,6 @@
 import { createStore, useStore } from './store';
 
-export type InstanceTab = 'content' | 'worlds' | 'screenshots' | 'logs' | 'settings';
+export type InstanceTab = 'content' | 'guides' | 'worlds' | 'screenshots' | 'logs' | 'settings';
 
 export type Route =
   | { s: 'home' }

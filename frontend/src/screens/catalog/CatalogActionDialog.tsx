@@ -3,8 +3,17 @@ import { useState } from 'react';
 import { api } from '../../api/bridge';
 import type { HubCard, InstanceView } from '../../api/generated';
 import { textOf } from '../../i18n';
-import { installProject } from '../../stores/content';
-import { instancesQuery, instanceTag, useSelectedInstance } from '../../stores/instances';
+import { type Account, activeAccount, useAccounts } from '../../stores/accounts';
+import { contentQuery, installProject } from '../../stores/content';
+import {
+  createInstance,
+  instancesQuery,
+  instanceTag,
+  loaderName,
+  mcVersionsQuery,
+  useSelectedInstance,
+} from '../../stores/instances';
+import { MINUTE_MS } from '../../stores/queryClient';
 import { invalidate } from '../../stores/queryClient';
 import { useStore } from '../../stores/store';
 import { track } from '../../stores/tasks';
@@ -12,6 +21,8 @@ import { pushToast, toastFailure } from '../../stores/toasts';
 import { Button, Checkbox, Dialog, ErrorPanel, Field, Note, Select, Spinner, Thumb, useAction } from '../../ui';
 import { SourceBadge } from '../discover/SourceBadge';
 import {
+  bestCatalogFile,
+  type BestFile,
   catalogActionDialog,
   dataText,
   editionOf,
@@ -45,6 +56,32 @@ function candidates(item: HubCard, instances: InstanceView[]): InstanceView[] {
 
 const TAKES_INSTANCE = new Set(['content.install', 'seed.play', 'server.join']);
 const MAY_MAKE_INSTANCE = new Set(['seed.play', 'server.join']);
+const IRIS_SLUG = 'iris';
+
+/** The file of a mod that a new instance of its own would take. */
+function useBestFile(item: HubCard): BestFile | undefined {
+  const wanted = item.action === 'content.install' && contentKindOf(item.kind) === 'mod';
+  const project = useQuery({
+    queryKey: ['hubproject', item.id, null],
+    queryFn: () => api.hubProject({ id: item.id, instance: null }),
+    enabled: wanted,
+    staleTime: 10 * MINUTE_MS,
+    retry: 1,
+  });
+  const versions = useQuery({ ...mcVersionsQuery, enabled: wanted });
+  if (!project.data || !versions.data) return undefined;
+  const releases = versions.data.versions.filter(({ kind }) => kind === 'release').map(({ id }) => id);
+  return bestCatalogFile(project.data.files, releases);
+}
+
+/** Whether a shader pack may bring the shader loader along: on a loader that takes it, unless it is there. */
+function useOffersIris(item: HubCard, instance: InstanceView | undefined): boolean {
+  const shader = item.action === 'content.install' && contentKindOf(item.kind) === 'shader';
+  const loader = instance?.loader.loader;
+  const fits = shader && loader !== undefined && loader !== 'vanilla' && loader !== 'forge';
+  const rows = useQuery({ ...contentQuery(instance?.id ?? ''), enabled: fits });
+  return fits && rows.data !== undefined && !rows.data.some(({ slug }) => slug?.toLowerCase() === IRIS_SLUG);
+}
 const CONFIRMS = new Set(['content.install', 'seed.play', 'server.join', 'skin.apply', 'cape.apply', 'bedrock.import']);
 
 interface Plan {
@@ -54,7 +91,7 @@ interface Plan {
   loading: boolean;
 }
 
-function usePlan(item: HubCard, instance: InstanceView | undefined, newName: string): Plan {
+function usePlan(item: HubCard, instance: InstanceView | undefined, newName: string, best?: BestFile): Plan {
   const kind = contentKindOf(item.kind);
   const planned = useQuery({
     queryKey: ['hubplan', item.id, instance?.id],
@@ -72,6 +109,13 @@ function usePlan(item: HubCard, instance: InstanceView | undefined, newName: str
     case 'content.install': {
       if (kind === 'modpack') return { blocked: textOf('hub.modpackOpen'), notes: [], loading: false };
       if (kind === 'world') return { blocked: textOf('hub.mapOpen'), notes: [], loading: false };
+      if (!instance && best) {
+        return {
+          text: textOf('hub.will.install', { file: best.name, inst: newName }),
+          notes: [textOf('hub.depsAuto')],
+          loading: false,
+        };
+      }
       if (!instance) {
         const why = kind === 'mod' ? textOf('hub.needModInstance') : textOf('disc.noInstance');
         return { blocked: why, notes: [], loading: false };
@@ -120,15 +164,40 @@ function usePlan(item: HubCard, instance: InstanceView | undefined, newName: str
   }
 }
 
-async function confirm(item: HubCard, instance: InstanceView | undefined, wear: boolean): Promise<void> {
+interface Choice {
+  instance?: InstanceView;
+  /** For a new instance of the mod's own. */
+  best?: BestFile;
+  /** Wear the skin, or add the shader loader. */
+  option: boolean;
+  account?: Account;
+}
+
+async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
+  const made = await createInstance({
+    name: `${loaderName(best.loader)} ${best.mc}`,
+    mc: best.mc,
+    loader: best.loader,
+    loaderVersion: null,
+  });
+  installProject(item.id, () =>
+    api.installHub({ instance: made.id, id: item.id, md5: best.md5, title: item.title, withIris: false }),
+  );
+}
+
+async function confirm(item: HubCard, { instance, best, option: wear, account }: Choice): Promise<void> {
   if (instance) await api.setSettings({ patch: { selectedInstance: instance.id } }).catch(() => undefined);
   const retry = () => openCatalogAction(item);
   const follow = (job: number | null) => job !== null && track(job, retry);
   switch (item.action) {
     case 'content.install':
+      if (!instance) {
+        await installIntoNew(item, best!);
+        break;
+      }
       // Marked as installing, so that the entry's page and row show it busy.
       installProject(item.id, () =>
-        api.installHub({ instance: instance!.id, id: item.id, md5: null, title: item.title, withIris: false }),
+        api.installHub({ instance: instance.id, id: item.id, md5: null, title: item.title, withIris: wear }),
       );
       break;
     case 'seed.play':
@@ -139,8 +208,14 @@ async function confirm(item: HubCard, instance: InstanceView | undefined, wear: 
       break;
     case 'skin.apply':
     case 'cape.apply': {
-      await api.hubSkinApply({ id: item.id, wear });
-      await invalidate(['skins']);
+      // A signed-in KVN ID keeps its wardrobe on the service; a guest's is on this computer.
+      if (account?.kind === 'q7Id' && !account.signedOut) {
+        await api.q7idFromHub({ id: account.id, hubId: item.id, wear });
+        await invalidate(['q7prof', account.id], ['q7ward', account.id]);
+      } else {
+        await api.hubSkinApply({ id: item.id, wear });
+        await invalidate(['skins']);
+      }
       const skin = item.action === 'skin.apply';
       pushToast({
         kind: 'ok',
@@ -172,17 +247,25 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
   const instances = useQuery(instancesQuery).data ?? [];
   const selected = useSelectedInstance();
   const offered = candidates(item, instances);
-  const mayMake = MAY_MAKE_INSTANCE.has(item.action);
+  const best = useBestFile(item);
+  const mayMake = MAY_MAKE_INSTANCE.has(item.action) || best !== undefined;
   const first = offered.find(({ id }) => id === selected?.id && item.action !== 'server.join') ?? offered[0];
-  const [chosen, setChosen] = useState<string>(first?.id ?? NEW);
-  const [wear, setWear] = useState(true);
+  // Until the player picks, the best candidate, which may arrive after the dialog opened.
+  const [picked, setChosen] = useState<string>();
+  const chosen = picked ?? first?.id ?? NEW;
+  const [option, setOption] = useState(true);
   const instance = offered.find(({ id }) => id === chosen);
   const newName =
     item.action === 'seed.play'
       ? textOf('hub.newVanilla', { mc: targetVersion(item) })
-      : textOf('hub.newVanillaLatest');
-  const plan = usePlan(item, instance, newName);
-  const run = useAction(() => confirm(item, instance, wear));
+      : best
+        ? textOf('hub.newModInstance', { loader: loaderName(best.loader), mc: best.mc })
+        : textOf('hub.newVanillaLatest');
+  const plan = usePlan(item, instance, newName, instance ? undefined : best);
+  const offersIris = useOffersIris(item, instance);
+  const withOption = offersIris || item.action === 'skin.apply' || item.action === 'cape.apply';
+  const account = activeAccount(useAccounts());
+  const run = useAction(() => confirm(item, { instance, best, option: withOption && option, account }));
   const choosing = TAKES_INSTANCE.has(item.action) && (offered.length > 0 || mayMake);
   const ready = !choosing || instance !== undefined || (mayMake && chosen === NEW);
   const confirms = CONFIRMS.has(item.action) && !plan.blocked;
@@ -238,9 +321,9 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
               {note}
             </p>
           ))}
-        {!plan.blocked && (item.action === 'skin.apply' || item.action === 'cape.apply') && (
-          <Checkbox checked={wear} onChange={setWear}>
-            {textOf(item.action === 'skin.apply' ? 'hub.wearNow' : 'hub.wearCapeNow')}
+        {!plan.blocked && withOption && (
+          <Checkbox checked={option} onChange={setOption}>
+            {textOf(offersIris ? 'hub.alsoIris' : item.action === 'skin.apply' ? 'hub.wearNow' : 'hub.wearCapeNow')}
           </Checkbox>
         )}
         {run.error && <ErrorPanel error={run.error} compact />}

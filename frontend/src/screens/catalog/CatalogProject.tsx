@@ -10,6 +10,7 @@ import { toastFailure } from '../../stores/toasts';
 import { Button, EmptyState, Note, Panel, Row, Tag } from '../../ui';
 import { loaderTags, versionRange } from '../discover/HitRow';
 import { ProjectHeader, ProjectRead } from '../project/ProjectHeader';
+import { openCatalogAction } from './actionDialog';
 import { catalogHostLabel, catalogProjectQuery, contentKindOf, holdsEntry } from './catalog';
 
 const GAME_VERSIONS_SHOWN = 4;
@@ -100,7 +101,10 @@ function Actions({ view, instance }: { view: HubProjectView; instance: InstanceV
               icon={Download}
               busy={installing}
               disabled={installing}
-              onClick={() => install(view, instance, pick.md5)}
+              onClick={() =>
+                // A shader pack is confirmed first: it may need its loader alongside.
+                kind === 'shader' ? openCatalogAction(item) : install(view, instance, pick.md5)
+              }
             >
               {textOf(installing ? 'act.installing' : 'disc.installTo', { name: instance.name })}
             </Button>

@@ -19,7 +19,8 @@ function edition(card: HubCard): string {
 
 export function cardMeta(card: HubCard): string {
   if (card.kind === 'seed') {
-    return joinFacts(textOf('home.seed'), `${edition(card)} ${dataText(card, 'mc') ?? card.mc[0] ?? ''}`.trim());
+    const version = `${edition(card)} ${dataText(card, 'mc') ?? card.mc[0] ?? ''}`.trim();
+    return joinFacts(textOf('home.seed'), version, textOf('hub.do.seed.play'));
   }
   if (card.kind === 'skin') return joinFacts(textOf('home.skin'), card.author);
   const kind = contentKindOf(card.kind);

@@ -1,5 +1,5 @@
 // Which catalog entry's action waits for the player's confirmation.
-import type { HubCard } from '../../api/generated';
+import type { HubCard, HubFileView } from '../../api/generated';
 import { createStore } from '../../stores/store';
 
 export interface CatalogAction {
@@ -36,4 +36,35 @@ export function serverAddress(card: Pick<HubCard, 'data'>): string {
   const host = dataText(card, 'host') ?? '';
   const port = Number(dataText(card, 'port') ?? 25565);
   return port === 25565 ? host : `${host}:${port}`;
+}
+
+const NEW_INSTANCE_LOADERS = ['fabric', 'neoforge', 'forge', 'quilt'] as const;
+
+export interface BestFile {
+  mc: string;
+  loader: (typeof NEW_INSTANCE_LOADERS)[number];
+  md5: string;
+  name: string;
+}
+
+/** The file of a mod that a new instance would take: the newest release and the likeliest loader that it names. */
+export function bestCatalogFile(
+  files: Pick<HubFileView, 'md5' | 'name' | 'mc' | 'loaders' | 'install'>[],
+  releases: string[],
+): BestFile | undefined {
+  let best: { rank: number; file: BestFile } | undefined;
+  for (const { md5, name, mc, loaders, install } of files) {
+    if (!install) continue;
+    for (const version of mc) {
+      const release = releases.indexOf(version);
+      if (release < 0) continue;
+      for (const [index, loader] of NEW_INSTANCE_LOADERS.entries()) {
+        const rank = release * 10 + index;
+        if (loaders.includes(loader) && (!best || rank < best.rank)) {
+          best = { rank, file: { mc: version, loader, md5, name } };
+        }
+      }
+    }
+  }
+  return best?.file;
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { bestCatalogFile } from './actionDialog';
 import { newsAge } from './HomeCatalog';
 
 describe('newsAge', () => {
@@ -12,5 +13,31 @@ describe('newsAge', () => {
     ['not a date', ''],
   ])('%s is %s', (updated, age) => {
     expect(newsAge(updated, now)).toBe(age);
+  });
+});
+
+describe('bestCatalogFile', () => {
+  const releases = ['1.21.1', '1.21', '1.20.1'];
+  const file = (name: string, mc: string[], loaders: string[], install = true) => ({
+    md5: name,
+    name,
+    mc,
+    loaders,
+    install,
+  });
+
+  it('takes the newest release, then Fabric before NeoForge, Forge and Quilt', () => {
+    const files = [
+      file('old', ['1.20.1'], ['fabric']),
+      file('quilt', ['1.21.1'], ['quilt']),
+      file('forge', ['1.21.1', '1.21'], ['forge', 'neoforge']),
+      file('locked', ['1.21.1'], ['fabric'], false),
+    ];
+    expect(bestCatalogFile(files, releases)).toEqual({ mc: '1.21.1', loader: 'neoforge', md5: 'forge', name: 'forge' });
+  });
+
+  it('finds none for snapshots or loaders that a new instance does not take', () => {
+    const files = [file('snap', ['24w10a'], ['fabric']), file('babric', ['1.21.1'], ['babric'])];
+    expect(bestCatalogFile(files, releases)).toBeUndefined();
   });
 });

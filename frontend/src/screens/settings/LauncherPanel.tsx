@@ -3,9 +3,28 @@ import { joinFacts } from '../../i18n/format';
 import { LANGUAGES, resolveLanguage } from '../../i18n/languages';
 import { changeSettings, changeTheme, useAppInfo, useSettings } from '../../stores/settings';
 import { toastFailure } from '../../stores/toasts';
+import { useState } from 'react';
 import { Chips, Panel, Select, SettingRow, Switch } from '../../ui';
+import { chooseWallpaper, WallpaperPicker } from './WallpaperPicker';
 
 const THEMES = ['dark', 'light'] as const;
+const WALLPAPERS = ['off', 'daily', 'pick'] as const;
+
+function WallpaperRow() {
+  const { bgMode } = useSettings();
+  const [picking, setPicking] = useState(false);
+  return (
+    <SettingRow label={textOf('bg.title')} hint={textOf('bg.hint')}>
+      <Chips
+        label={textOf('bg.title')}
+        options={WALLPAPERS.map((value) => ({ value, label: textOf(`bg.${value}`) }))}
+        value={bgMode}
+        onChange={(mode) => (mode === 'pick' ? setPicking(true) : chooseWallpaper({ bgMode: mode }))}
+      />
+      {picking && <WallpaperPicker onClose={() => setPicking(false)} />}
+    </SettingRow>
+  );
+}
 
 function LanguageSelect() {
   return (
@@ -37,6 +56,7 @@ export function LauncherPanel() {
           onChange={(theme) => toastFailure(changeTheme(theme))}
         />
       </SettingRow>
+      <WallpaperRow />
       <SettingRow label={textOf('set.language')}>
         <LanguageSelect />
       </SettingRow>

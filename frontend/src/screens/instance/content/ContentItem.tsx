@@ -1,4 +1,4 @@
-import { Lock, LockOpen, Trash2 } from 'lucide-react';
+import { BookOpen, Lock, LockOpen, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../../api/bridge';
 import type { ContentRow, InstanceView, UpdateVersion } from '../../../api/generated';
@@ -38,10 +38,13 @@ export function ContentItem({
   instance,
   row,
   update,
+  wiki,
 }: {
   instance: InstanceView;
   row: ContentRow;
   update?: UpdateVersion;
+  /** Its page on the maker's wiki. */
+  wiki?: string;
 }) {
   const { id } = instance;
   const busy = useIsBusy(id);
@@ -69,6 +72,11 @@ export function ContentItem({
       }
       detail={detailOf(row, update)}
     >
+      {wiki && (
+        <Button size="small" icon={BookOpen} onClick={() => toastFailure(api.openKvn({ url: wiki }))}>
+          {textOf('content.wiki')}
+        </Button>
+      )}
       {update && !row.locked && !row.fromPack && (
         <Button size="small" variant="primary" onClick={() => updateContent(id, instance.name, [row.sha1])}>
           {textOf('act.update')}

@@ -11,6 +11,7 @@ import {
   openManualDownloads,
   updateContent,
   updatesQuery,
+  wikiQuery,
 } from '../../../stores/content';
 import { invalidate } from '../../../stores/queryClient';
 import { go } from '../../../stores/route';
@@ -82,6 +83,8 @@ function UpdateAll({ instance, updates, checking }: { instance: InstanceView; up
 function ContentList({ instance, rows }: { instance: InstanceView; rows: ContentRow[] }) {
   const [filter, setFilter] = useState('');
   const updates = useQuery(updatesQuery(instance.id));
+  const mods = rows.filter((row) => row.contentType === 'mod').length;
+  const wiki = useQuery(wikiQuery(instance.id, mods)).data ?? {};
   const ofKind = (kind: Kind) =>
     rows.filter((row) => row.contentType === KINDS.find((each) => each.kind === kind)!.type);
   // The list opens on the first kind that has something; after that the player's choice holds.
@@ -129,7 +132,7 @@ function ContentList({ instance, rows }: { instance: InstanceView; rows: Content
           fit
           keyOf={({ file }) => file}
         >
-          {(row) => <ContentItem instance={instance} row={row} update={newer[row.sha1]} />}
+          {(row) => <ContentItem instance={instance} row={row} update={newer[row.sha1]} wiki={wiki[row.file]?.url} />}
         </VirtualList>
       ) : wanted ? (
         <EmptyState icon={SearchX} title={textOf('content.noMatch', { q: filter.trim() })} />

@@ -1,0 +1,171 @@
+import { once } from 'node:events';
+import type { AddressInfo } from 'node:net';
+import minecraft from 'minecraft-protocol';
+import { catalogId } from '../services/catalog';
+import { kvnSite } from '../services/kvn-id';
+import { latestRelease } from '../services/mojang';
+import { expect, test, until } from './rig';
+import { createInstance } from './rig/instances';
+
+test("an instance's mods link to their wiki pages and show the catalog's guides", async ({ launcher, catalog }) => {
+  catalog.add({ slug: 'lanterns', title: 'Lanterns' });
+  catalog.add({ slug: 'wicks', title: 'Wicks' });
+  catalog.wikiPages.lanterns = { title: 'Lanterns', url: `${kvnSite}/wiki/lanterns` };
+  catalog.lookupMods.lanterns = 'Lanterns';
+  for (const [index, colour] of ['Red', 'Blue', 'Green', 'Amber'].entries()) {
+    catalog.lookupEntries.push({
+      id: `www:items/lanterns/${colour.toLowerCase()}`,
+      modid: 'lanterns',
+      kind: 'item',
+      title: `${colour} Lantern`,
+      summary: `Gives light ${index + 10} blocks around.`,
+      fields: [{ label: 'Light', value: String(index + 10) }],
+      recipe: {
+        station: 'Crafting table',
+        shaped: true,
+        grid: [
+          ['minecraft:iron_nugget', 'minecraft:torch', 'minecraft:iron_nugget'],
+          [null, null, null],
+        ],
+        output: { item: `lanterns:${colour.toLowerCase()}_lantern`, count: 2 },
+      },
+    });
+  }
+  catalog.lookupEntries.push({ id: 'www:blocks/lanterns/post', modid: 'lanterns', kind: 'block', title: 'Post' });
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+  for (const slug of ['lanterns', 'wicks']) {
+    const job = await launcher.invoke('install_hub', {
+      instance: instance.id,
+      id: catalogId(slug),
+      md5: null,
+      title: slug,
+      withIris: false,
+    });
+    await launcher.job(job);
+  }
+
+  await launcher.click('Library');
+  await launcher.click('Survival');
+  await launcher.click({ role: 'tab', name: 'Content' });
+  await launcher.click({ name: 'Wiki', within: { role: 'list' } });
+  await expect.poll(() => launcher.desktop.opened()).toContain(`${kvnSite}/wiki/lanterns`);
+  await launcher.screenshotThemes('content-wiki');
+
+  await launcher.click({ role: 'tab', name: 'Guides' });
+  await launcher.sees('No guide for 1: Wicks');
+  await launcher.sees('Red Lantern');
+  await launcher.screenshotThemes('guides');
+  await launcher.click({ role: 'button', name: 'See all' });
+  await launcher.sees('4 found');
+  await launcher.sees('Amber Lantern');
+  await launcher.type('Search Lanterns', 'blue');
+  await launcher.sees('1 found');
+  await launcher.click({ role: 'button', text: 'Blue Lantern' });
+  await launcher.sees({ text: 'Iron Nugget', within: { role: 'dialog' } });
+  await launcher.sees({ text: 'Blue Lantern ×2', within: { role: 'dialog' } });
+  await launcher.resize(900, 560);
+  await launcher.screenshotThemes('guides-entry');
+  await launcher.click({ name: 'Open on Korvane', within: { role: 'dialog' } });
+  await expect.poll(() => launcher.desktop.opened()).toContain(`${kvnSite}/items/blue`);
+});
+
+test('a wallpaper of the catalog is chosen, cached and shown behind Home', async ({ launcher, catalog, services }) => {
+  catalog.wallpaper({ slug: 'hills', title: 'Green Hills' });
+  catalog.wallpaper({ slug: 'tower', title: 'Tall Tower', width: 1080, height: 1920 });
+  catalog.wallpaper({ slug: 'dunes', title: 'Dunes' });
+  await createInstance(launcher);
+
+  await launcher.click('Settings');
+  await launcher.click({ role: 'button', name: 'Choose…' });
+  await launcher.sees({ text: 'Dunes', within: { role: 'dialog' } });
+  await launcher.seesNo({ text: 'Tall Tower', within: { role: 'dialog' } });
+  await launcher.screenshotThemes('wallpaper-picker');
+  await launcher.click({ role: 'button', text: 'Green Hills', within: { role: 'dialog' } });
+  await launcher.seesNo({ role: 'dialog' });
+  expect((await launcher.invoke('get_settings')).bgId).toBe('wallpapers:hills');
+
+  await launcher.click('Home');
+  await until('the wallpaper behind Home', () =>
+    launcher.evaluate(() => document.querySelector('main.has-bg')?.getAttribute('data-bg')),
+  );
+  const shown = await launcher.evaluate(async () => {
+    const url = getComputedStyle(document.querySelector('main')!).getPropertyValue('--bg-img');
+    const image = new Image();
+    image.src = /url\("(.*)"\)/.exec(url)![1]!;
+    await image.decode();
+    return [image.src, image.naturalWidth];
+  });
+  expect(shown).toEqual(['q7bg://localhost/hills.jpg', 1920]);
+  await launcher.screenshotThemes('home-wallpaper');
+
+  // Once cached it needs the catalog no more.
+  services.forgetRequests();
+  expect((await launcher.invoke('bg_current'))?.url).toBe('q7bg://localhost/hills.jpg');
+  expect(services.requests('cdn.korvane.invalid')).toEqual([]);
+  await launcher.invoke('set_settings', { patch: { bgMode: 'daily' } });
+  expect((await launcher.invoke('bg_current'))?.id).toMatch(/^wallpapers:(hills|dunes)$/);
+});
+
+test('a catalog mod for someone without a modded instance gets one of its own', async ({ launcher, catalog }) => {
+  catalog.add({ slug: 'lanterns', title: 'Lanterns' }, { mc: [latestRelease, '1.20.1'], loaders: ['quilt', 'fabric'] });
+  await createInstance(launcher);
+
+  await launcher.run(`q7mc://v1/content.install?id=${catalogId('lanterns')}`);
+  await launcher.sees(`lanterns-1.0.0.jar will be installed into A new Fabric instance for ${latestRelease}.`);
+  await launcher.screenshotThemes('link-new-instance');
+  await launcher.click({ name: 'Install', within: { role: 'dialog' } });
+  const made = await until('the new instance', async () =>
+    (await launcher.invoke('list_instances')).find(({ loader }) => loader.loader === 'fabric'),
+  );
+  expect([made.name, made.mc]).toEqual([`Fabric ${latestRelease}`, latestRelease]);
+  await expect
+    .poll(async () => (await launcher.invoke('get_instance', { id: made.id })).content.map(({ file }) => file))
+    .toEqual(['mods/lanterns-1.0.0.jar']);
+});
+
+test("the catalog's servers are pinged as they are shown", async ({ launcher, catalog, onTestFinished }) => {
+  const server = minecraft.createServer({
+    host: '127.0.0.1',
+    port: 0,
+    version: '1.20.1',
+    motd: 'Town',
+    maxPlayers: 9,
+    'online-mode': false,
+  });
+  onTestFinished(() => server.close());
+  await once(server, 'listening');
+  const port = (server as unknown as { socketServer: { address(): AddressInfo } }).socketServer.address().port;
+  catalog.entry('servers', {
+    slug: 'town',
+    type: 'server',
+    title: 'Blocky Town',
+    action: 'server.join',
+    data: { host: '127.0.0.1', port },
+  });
+  await createInstance(launcher);
+
+  await launcher.click('Servers');
+  await launcher.sees({ text: /0\/9 online · \d+ ms · 1\.20\.1 · Town/, within: { css: '.row', text: 'Blocky Town' } });
+  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.screenshotThemes('servers-catalog-pinged');
+});
+
+test('a shader pack from the catalog brings Iris along when the player leaves it ticked', async ({
+  launcher,
+  catalog,
+}) => {
+  catalog.add({ slug: 'iris', title: 'Iris Shaders' });
+  catalog.add({ slug: 'dusk', title: 'Dusk Shaders', kind: 'shader' });
+  const instance = await createInstance(launcher, { loader: 'fabric' });
+
+  await launcher.click('Home');
+  await launcher.click({ role: 'button', text: 'Dusk Shaders' });
+  await launcher.sees({ text: 'Also install Iris, which shader packs need', within: { role: 'dialog' } });
+  await launcher.screenshotThemes('catalog-action-iris');
+  await launcher.click({ name: 'Install', within: { role: 'dialog' } });
+  await expect
+    .poll(async () =>
+      (await launcher.invoke('get_instance', { id: instance.id })).content.map(({ file }) => file).sort(),
+    )
+    .toEqual(['mods/iris-1.0.0.jar', 'shaderpacks/dusk-1.0.0.zip']);
+});
