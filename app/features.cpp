@@ -2,6 +2,8 @@
 
 #include "app/accounts/cmd_accounts.hpp"
 #include "app/catalog/hub_pages.hpp"
+#include "app/catalog/models.hpp"
+#include "app/catalog/schematics.hpp"
 #include "app/content/cmd_content.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
@@ -22,6 +24,8 @@
 #include "app/skins/cmd_q7skin.hpp"
 #include "app/skins/cmd_skin.hpp"
 #include "app/startup/startup.hpp"
+#include "app/tools/cmd_tools.hpp"
+#include "app/toolsave/cmd_toolsave.hpp"
 #include "app/updater/updater.hpp"
 #include "app/window/cmd_window.hpp"
 #include "app/worlds/cmd_server_list.hpp"
@@ -51,6 +55,9 @@ constexpr Feature features[] = {
     {register_content_commands},
     {register_catalog_commands},
     {register_share_commands},
+    {register_schematic_commands},
+    {register_model_commands},
+    {register_tool_commands},
     {register_import_commands},
     {register_play_commands},
     {register_diag_commands, start_crash_rules_refresh},
@@ -62,6 +69,7 @@ constexpr Feature features[] = {
     {register_server_list_commands},
     {register_server_commands, nullptr, stop_all_servers},
     {register_plugin_commands},
+    {register_toolsave_commands},
 };
 
 template <class Target>

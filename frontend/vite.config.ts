@@ -1,4 +1,5 @@
 import react from '@vitejs/plugin-react';
+import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 
 export default defineConfig({
@@ -16,6 +17,7 @@ export default defineConfig({
     reportCompressedSize: false,
     chunkSizeWarningLimit: 1024,
     rollupOptions: {
+      input: { index: resolve(import.meta.dirname, 'index.html'), tool: resolve(import.meta.dirname, 'tool.html') },
       output: {
         // Each language's texts are one chunk, named by its code; English stays in the page's own.
         manualChunks: (id) => /\/i18n\/(?!en\/)([a-z]{2})\/[^/]+\.json$/.exec(id)?.[1],

@@ -15,6 +15,21 @@ namespace {
 /// The safety net for a page that never starts to load.
 constexpr auto reveal_time_limit = 12s;
 constexpr auto web_process_time_limit = 8s;
+/// For an answer from the GTK thread, which is busy only for moments.
+constexpr auto window_answer_time_limit = 10s;
+
+/// Runs `work` on the GTK thread and waits for its answer; none when the thread does not answer in time.
+template <class T>
+std::optional<T> ask_main_thread(std::function<T()> work)
+{
+    auto answer = std::make_shared<std::promise<T>>();
+    auto future = answer->get_future();
+    post([answer, work = std::move(work)] { answer->set_value(work()); });
+    if (future.wait_for(window_answer_time_limit) != std::future_status::ready) {
+        return std::nullopt;
+    }
+    return future.get();
+}
 
 } // namespace
 
@@ -107,6 +122,39 @@ void GtkDesktop::return_from_tray()
     post([this] { open_main_window(); });
 }
 
+bool GtkDesktop::focus_window(std::string_view label)
+{
+    return ask_main_thread<bool>([this, label = std::string(label)] {
+               const auto found = tool_windows_.find(label);
+               if (found == tool_windows_.end()) {
+                   return false;
+               }
+               found->second->present();
+               return true;
+           })
+        .value_or(false);
+}
+
+Result<void> GtkDesktop::open_tool_window(const app::ToolWindow& window)
+{
+    auto made = ask_main_thread<Result<void>>([this, window]() -> Result<void> {
+        if (closed_) {
+            return ErrorInfo(ErrorCode::other, "the launcher is closing");
+        }
+        if (const auto found = tool_windows_.find(window.label); found != tool_windows_.end()) {
+            found->second->present();
+            return {};
+        }
+        tool_windows_.emplace(window.label,
+                              std::make_unique<ToolWindow>(web_context_.get(), window, [this, label = window.label] {
+                                  // Not from inside the window's own signal.
+                                  post([this, label] { close_tool_window(label); });
+                              }));
+        return {};
+    });
+    return made.value_or(ErrorInfo(ErrorCode::other, "channel closed"));
+}
+
 std::optional<fs::path> GtkDesktop::show_file_dialog(const app::FileFilter& filter)
 {
     return dialogs_.ask(filter);
@@ -178,7 +226,11 @@ void GtkDesktop::open_main_window()
         web_context_.get(), launcher_.theme_is_light() ? light_palette : dark_palette,
         MainWindow::Listener{
             .on_page_started = on_page_started,
-            .on_close_requested = [this] { quit(); },
+            .on_close_requested =
+                [this] {
+                    close_tool_windows();
+                    quit();
+                },
             .on_maximized = [this](bool maximized) { maximized_ = maximized; },
             .on_file_drop = [this](const auto& drop) { emit(app::file_drop_event.name, json::compact(drop)); },
         });
@@ -217,9 +269,24 @@ void GtkDesktop::enter_background()
     main_window_.reset();
 }
 
+void GtkDesktop::close_tool_window(const std::string& label)
+{
+    if (tool_windows_.erase(label) > 0) {
+        launcher_.on_tool_window_gone(label);
+    }
+}
+
+void GtkDesktop::close_tool_windows()
+{
+    while (!tool_windows_.empty()) {
+        close_tool_window(tool_windows_.begin()->first);
+    }
+}
+
 void GtkDesktop::close_everything()
 {
     closed_ = true;
+    close_tool_windows();
     dialogs_.close();
     splash_.reset();
     main_window_.reset();

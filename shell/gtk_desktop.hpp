@@ -8,6 +8,7 @@
 #include "shell/windows/file_dialogs.hpp"
 #include "shell/windows/main_window.hpp"
 #include "shell/windows/splash.hpp"
+#include "shell/windows/tool_window.hpp"
 
 #include <atomic>
 #include <thread>
@@ -24,6 +25,8 @@ public:
         WebFolders folders;
         Dispatch dispatch;
         std::function<bool()> theme_is_light;
+        /// A tool window has been destroyed.
+        std::function<void(std::string_view label)> on_tool_window_gone;
     };
 
     GtkDesktop();
@@ -46,6 +49,8 @@ public:
     void hide_to_tray() override;
     void return_from_tray() override;
     [[nodiscard]] bool in_background() const override { return in_background_; }
+    [[nodiscard]] bool focus_window(std::string_view label) override;
+    [[nodiscard]] Result<void> open_tool_window(const app::ToolWindow& window) override;
     [[nodiscard]] std::optional<fs::path> show_file_dialog(const app::FileFilter& filter) override;
     [[nodiscard]] std::optional<std::string> snapshot_main_window() override;
     [[nodiscard]] std::optional<fs::path> show_folder_dialog() override;
@@ -60,6 +65,8 @@ private:
     void reveal();
     void enter_background();
     void close_everything();
+    void close_tool_window(const std::string& label);
+    void close_tool_windows();
     void allow_automation();
     void on_automation_started(WebKitAutomationSession* session);
     WebKitWebView* view_for_automation();
@@ -70,6 +77,7 @@ private:
     std::optional<Splash> splash_;
     std::optional<MainWindow> main_window_;
     std::unique_ptr<Tray> tray_;
+    std::map<std::string, std::unique_ptr<ToolWindow>, std::less<>> tool_windows_;
     FileDialogs dialogs_;
     bool closed_ = false;
     std::atomic<bool> maximized_ = false;

@@ -8,6 +8,7 @@
 #include "app/startup/identity.hpp"
 #include "app/startup/splash_look.hpp"
 #include "app/startup/startup.hpp"
+#include "app/toolsave/open_tools.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
@@ -164,6 +165,7 @@ void run_until_quit(Start& start, const app::Commands& commands, app::AppState& 
         .folders = web_folders(state.paths().home(), start.portable_data),
         .dispatch = std::bind_front(&app::Commands::invoke, &commands, std::ref(state)),
         .theme_is_light = [&state] { return state.settings().current().theme == "light"; },
+        .on_tool_window_gone = [&state](std::string_view label) { app::forget_tool_window(state, label); },
     });
 }
 

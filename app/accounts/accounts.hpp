@@ -33,6 +33,9 @@ Result<Settings> set_settings_nick(AppState& app, const std::optional<std::strin
 /// The account that is bound to the instance, else the active one. Without any, the reason is `noNick`.
 Result<auth::Entry> account_for_launch(AppState& app, std::string_view instance);
 
+/// Opens the KVN ID sign-in in the browser and waits until it is done; the user becomes the active account.
+Result<auth::Uid> sign_in_with_browser(AppState& app);
+
 /// Fails with the reason `noAccount` unless `account` is the id of a listed KVN ID.
 Result<auth::Uid> q7id_account_uid(AppState& app, std::string_view account);
 

@@ -143,13 +143,7 @@ Result<void> open_sign_in_page(const std::string& url)
 
 Result<AccountsView> q7id_login(AppState& app)
 {
-    // Without a browser the wait goes on: the player can copy the link from the window.
-    const auto show_page = [&](const std::string& url) {
-        app.emit(login_url_event, url);
-        log::if_failed(open_sign_in_page(url), "could not open the browser");
-    };
-    const auto uid = TRY(account_manager(app).sign_in(show_page));
-    log::line("[q7] KVN ID signed in (uid {})", uid);
+    TRY(sign_in_with_browser(app));
     return announced(app, load_accounts(app));
 }
 
@@ -171,6 +165,18 @@ void check_active_account(AppState& app)
 }
 
 } // namespace
+
+Result<auth::Uid> sign_in_with_browser(AppState& app)
+{
+    // Without a browser the wait goes on: the player can copy the link from the window.
+    const auto show_page = [&](const std::string& url) {
+        app.emit(login_url_event, url);
+        log::if_failed(open_sign_in_page(url), "could not open the browser");
+    };
+    const auto uid = TRY(account_manager(app).sign_in(show_page));
+    log::line("[q7] KVN ID signed in (uid {})", uid);
+    return uid;
+}
 
 void register_account_commands(Commands& commands)
 {

@@ -50,7 +50,7 @@ Result<Notes> content_update_job(AppState& app, const Job& job, const std::strin
     Notes notes;
     const auto account_for = [&](std::string_view name, const Result<InstallOutcome>& outcome) {
         if (!outcome) {
-            notes.push_back(fmt::format("warn:{}: {}", name, outcome.error().message));
+            notes.push_back("warn:" + warning("updateFailed", {{"mod", name}}));
             return;
         }
         updated += std::ranges::count(outcome->files, false, &InstalledFile::dependency);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "q7-base/error.hpp"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +19,17 @@ enum class WindowAction { minimize, toggle_maximize, close, start_drag };
 struct FileFilter {
     std::string name;
     std::vector<std::string> extensions;
+};
+
+/// A window of its own for one of the catalog's web tools.
+struct ToolWindow {
+    /// The window's identity: one window per label.
+    std::string label;
+    std::string title;
+    /// The launcher's tool page for a framed tool, else the tool's own page.
+    std::string url;
+    bool framed = false;
+    bool light = false;
 };
 
 /// What the launcher needs of the desktop that it runs on; shell/ implements it.
@@ -54,6 +67,15 @@ public:
     /// Features call `pick_file` and `pick_folder` of "app/window/pickers.hpp", which tests can answer.
     [[nodiscard]] virtual std::optional<std::filesystem::path> show_file_dialog(const FileFilter& filter) = 0;
     [[nodiscard]] virtual std::optional<std::filesystem::path> show_folder_dialog() = 0;
+
+    /// Restores and focuses the window of that label; false when there is none.
+    virtual bool focus_window(std::string_view /*label*/) { return false; }
+    /// Makes the window and starts to load its page. The shell reports its label when the window is destroyed, which
+    /// closing the main window does too.
+    virtual Result<void> open_tool_window(const ToolWindow& /*window*/)
+    {
+        return ErrorInfo(ErrorCode::unsupported, "no windows here");
+    }
 
     /// The main window's page as the web view draws it, as PNG bytes; nothing without a window.
     [[nodiscard]] virtual std::optional<std::string> snapshot_main_window() { return std::nullopt; }

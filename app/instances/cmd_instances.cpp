@@ -124,7 +124,7 @@ Result<void> open_folder(AppState& app, std::string_view what, const std::option
 void register_instance_commands(Commands& commands)
 {
     commands.async("create_instance", create_instance, {"req"});
-    commands.async("list_instances", list_instances);
+    commands.async("list_instances", list_instances).open_to_tools();
     commands.async("get_instance", get_instance, {"id"});
     commands.async("update_instance", update_instance, {"id", "patch"});
     commands.async("duplicate_instance", duplicate_instance, {"id"});

@@ -1,6 +1,7 @@
 #include "app/pages/page_policy.hpp"
 
 #include "q7-base/text.hpp"
+#include "q7-content/links.hpp"
 #include "q7-model/endpoints.hpp"
 
 #include <fmt/core.h>
@@ -14,6 +15,30 @@ bool is_app_url(std::string_view url)
 {
     const auto path = text::strip_prefix(url, app_origin);
     return path && path->starts_with('/');
+}
+
+bool may_navigate(PageRule rule, std::string_view url)
+{
+    if (rule == PageRule::own_pages) {
+        return is_app_url(url);
+    }
+    // Tools build frames of their own, which start blank or from a blob.
+    const bool remote = url.starts_with("https://") || url.starts_with("about:") || url.starts_with("blob:");
+    return remote || (rule == PageRule::framed_tool && is_app_url(url));
+}
+
+bool may_show(PageRule rule, std::string_view url, bool top_frame)
+{
+    switch (rule) {
+    case PageRule::own_pages:
+        return is_app_url(url);
+    case PageRule::framed_tool:
+        // A page of ours inside the tool's frame would run with the tool window's rights.
+        return top_frame ? is_app_url(url) : !is_app_url(url);
+    case PageRule::direct_tool:
+        return top_frame ? content::is_korvane_url(url) : !is_app_url(url);
+    }
+    return false;
 }
 
 bool may_call_commands(std::string_view method, std::string_view origin)

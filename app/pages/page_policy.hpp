@@ -11,6 +11,23 @@ inline constexpr std::string_view app_origin = "app://localhost";
 
 bool is_app_url(std::string_view url);
 
+/// What a window's pages may be.
+enum class PageRule {
+    /// The launcher's own pages, and nothing else in any frame.
+    own_pages,
+    /// The launcher's tool page on top, the maker's tool in a frame of it.
+    framed_tool,
+    /// The tool's own page on top, which must be on the maker's site.
+    direct_tool,
+};
+
+/// Whether a frame of a window under `rule` may go to `url`. The engine does not say which frame asks, so this lets
+/// through what some frame may load, and `may_show` decides once the answer comes.
+bool may_navigate(PageRule rule, std::string_view url);
+
+/// Whether the top frame (or another frame) of a window under `rule` may show the page of `url`.
+bool may_show(PageRule rule, std::string_view url, bool top_frame);
+
 /// Any page can send a request to the bridge, but the engine sets `Origin` on every POST, and no script can forge it.
 bool may_call_commands(std::string_view method, std::string_view origin);
 

@@ -110,7 +110,7 @@ public:
         const content::InstallOptions options{.managed = std::string(perf_marker)};
         const auto outcome = content::install_project_version(context_, id_, mod.project_id, version, options);
         if (!outcome) {
-            tally_.warnings.push_back(fmt::format("{}: {}", mod.slug, outcome.error().message));
+            tally_.warnings.push_back(content::warning("installFailed", {{"mod", mod.slug}}));
             return {};
         }
         tally_.warnings.insert(tally_.warnings.end(), outcome->notes.begin(), outcome->notes.end());

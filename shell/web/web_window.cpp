@@ -22,19 +22,9 @@ Ref<WebKitUserContentManager> prototype_freezer()
     return content;
 }
 
-gboolean keep_to_own_pages(WebKitWebView* /*view*/, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type)
+std::string request_url(WebKitURIRequest* request)
 {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        return FALSE;
-    }
-    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const auto url = text_or_empty(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && app::is_app_url(url)) {
-        webkit_policy_decision_use(decision);
-    } else {
-        webkit_policy_decision_ignore(decision);
-    }
-    return TRUE;
+    return std::string(text_or_empty(webkit_uri_request_get_uri(request)));
 }
 
 /// Cut, copy and paste belong in an application; "Back", "Reload" and "Open Link" do not.
@@ -51,7 +41,6 @@ WebKitWebView* new_view(WebKitWebContext* context)
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                               prototype_freezer().get(), "is-controlled-by-automation",
                                               webkit_web_context_is_automation_allowed(context), nullptr));
-    g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_own_pages), nullptr);
     g_signal_connect(view, "context-menu", G_CALLBACK(refuse_browser_menu), nullptr);
     return view;
 }
@@ -85,6 +74,7 @@ WebWindow::WebWindow(WebKitWebContext* context, Options options)
     gtk_window_set_position(window(), GTK_WIN_POS_CENTER);
     set_background(window_.get(), options_.background);
 
+    signals_.connect<&WebWindow::on_decide_policy>(view_, "decide-policy", this);
     signals_.connect<&WebWindow::on_load_changed>(view_, "load-changed", this);
     signals_.connect<&WebWindow::on_web_process_ended>(view_, "web-process-terminated", this);
     signals_.connect<&WebWindow::on_delete>(window(), "delete-event", this);
@@ -106,6 +96,55 @@ void WebWindow::emit(const std::string& event, const std::string& json) const
         view_, "window.dispatchEvent(new CustomEvent(event, { detail: JSON.parse(json) }))", -1,
         g_variant_new_parsed("{'event': <%s>, 'json': <%s>}", event.c_str(), json.c_str()), nullptr, nullptr, nullptr,
         nullptr, nullptr);
+}
+
+/// The engine asks about every frame's navigation before it begins, without saying which frame, and about every
+/// frame's page once its answer has come, saying whether that is the top frame.
+gboolean WebWindow::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type)
+{
+    bool allowed = false;
+    switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        auto* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const auto url = request_url(webkit_navigation_action_get_request(action));
+        allowed = app::may_navigate(options_.rule, url);
+        break;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
+        auto* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        hand_to_browser(request_url(webkit_navigation_action_get_request(action)));
+        break;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const auto url = request_url(webkit_response_policy_decision_get_request(response));
+        const bool top = webkit_response_policy_decision_is_main_frame_main_resource(response) != FALSE;
+        if (app::may_show(options_.rule, url, top)) {
+            return FALSE;
+        }
+        if (top) {
+            hand_to_browser(url);
+        }
+        break;
+    }
+    default:
+        return FALSE;
+    }
+    if (allowed) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+void WebWindow::hand_to_browser(const std::string& url) const
+{
+    if (options_.on_outside_link && url.starts_with("https://")) {
+        options_.on_outside_link(url);
+    }
 }
 
 void WebWindow::on_load_changed(WebKitLoadEvent event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/pages/page_policy.hpp"
 #include "shell/glib/signals.hpp"
 #include "shell/windows/look.hpp"
 
@@ -10,7 +11,7 @@
 
 namespace q7::shell {
 
-/// A window filled by one web view, which stays on the launcher's own pages. It starts hidden and without a page.
+/// A window filled by one web view, whose pages keep to its `rule`. It starts hidden and without a page.
 class WebWindow {
 public:
     struct Options {
@@ -24,6 +25,9 @@ public:
         std::function<void()> on_page_started;
         /// The window stays until its owner destroys it.
         std::function<void()> on_close_requested;
+        app::PageRule rule = app::PageRule::own_pages;
+        /// An https address that a tool wanted in another window, or on top of its own: the browser's, if any.
+        std::function<void(const std::string& url)> on_outside_link{};
     };
 
     WebWindow(WebKitWebContext* context, Options options);
@@ -40,6 +44,8 @@ public:
     [[nodiscard]] WebKitWebView* view() const { return view_; }
 
 private:
+    gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void hand_to_browser(const std::string& url) const;
     void on_load_changed(WebKitLoadEvent event);
     void on_web_process_ended(WebKitWebProcessTerminationReason reason);
     gboolean on_delete(GdkEvent* event);

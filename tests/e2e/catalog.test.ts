@@ -88,13 +88,13 @@ test('with the catalog refusing connections, Home and an entry page say so at on
 
   await launcher.click('Survival');
   await launcher.click({ role: 'tab', name: 'Guides' });
-  await launcher.sees('The Korvane catalog cannot be reached right now.');
+  await launcher.sees("The Korvane catalog can't be reached right now.");
   await launcher.screenshotThemes('guides-catalog-down');
   await launcher.click({ role: 'tab', name: 'Content' });
   await launcher.sees({ text: 'Add content' });
   await launcher.click('Settings');
   await launcher.click({ role: 'button', name: 'Choose…' });
-  await launcher.sees({ text: 'The Korvane catalog cannot be reached right now.', within: { role: 'dialog' } });
+  await launcher.sees({ text: "The Korvane catalog can't be reached right now.", within: { role: 'dialog' } });
   await launcher.screenshotThemes('wallpapers-catalog-down');
   await launcher.press('Escape');
   await launcher.click({ role: 'button', name: 'Daily' });

@@ -85,6 +85,13 @@ export interface StoredShare {
 
 export type ListKind = 'servers' | 'skins' | 'capes' | 'seeds' | 'schematics';
 
+/** A file of an entry that is no content, such as a schematic or a model. */
+export interface EntryFile {
+  name: string;
+  bytes: Buffer;
+  primary?: boolean;
+}
+
 /** An entry that is no content: a server, a skin, a seed, an article. `data` is what its action needs. */
 export interface EntryOptions {
   slug: string;
@@ -97,10 +104,16 @@ export interface EntryOptions {
   edition?: 'java' | 'bedrock';
   mc?: string[];
   players?: { online: number; max: number };
+  files?: EntryFile[];
 }
 
-function entryRecord({ slug, ...entry }: EntryOptions) {
-  return { id: catalogId(slug), sub: 'www', url: pageUrl(slug), thumb: `${cdn}/thumbs/${slug}`, data: {}, ...entry };
+function entryFileRecord({ name, bytes, primary = false }: EntryFile) {
+  return { md5: digest('md5', bytes), name, size: bytes.length, sha1: digest('sha1', bytes), primary };
+}
+
+function entryRecord({ slug, files = [], ...entry }: EntryOptions) {
+  const record = { id: catalogId(slug), sub: 'www', url: pageUrl(slug), thumb: `${cdn}/thumbs/${slug}`, data: {} };
+  return { ...record, ...entry, files: files.map(entryFileRecord) };
 }
 type Entry = ReturnType<typeof entryRecord>;
 
@@ -173,9 +186,13 @@ export class Catalog extends Projects {
     this.wallpapers.push(wallpaperRecord(options));
   }
 
+  /** The files of entries that are no content, by MD5. */
+  private readonly entryFiles = new Map<string, EntryFile>();
+
   /** Lists an entry that is no content, or adds an article to the news when `list` is "news". */
   entry(list: ListKind | 'news', options: EntryOptions) {
     (list === 'news' ? this.news : this.lists[list]).push(entryRecord(options));
+    for (const file of options.files ?? []) this.entryFiles.set(digest('md5', file.bytes), file);
   }
 
   constructor(services: Services) {
@@ -221,9 +238,11 @@ export class Catalog extends Projects {
       return this.byHash(sha1, versionRecord, { mc: [mc], loaders });
     });
     services.route(`POST ${catalogApi}/dl-ticket`, (request) => {
-      const version = fileOf(jsonOf<{ file: string }>(request).file);
-      if (!version) return undefined;
-      const { md5, name, size, sha1 } = fileRecord(version);
+      const wanted = jsonOf<{ file: string }>(request).file;
+      const version = fileOf(wanted);
+      const other = this.entryFiles.get(wanted);
+      if (!version && !other) return undefined;
+      const { md5, name, size, sha1 } = version ? fileRecord(version) : entryFileRecord(other!);
       return { url: `${cdn}/files/${md5}`, md5, name, size, sha1 };
     });
 
@@ -286,7 +305,7 @@ export class Catalog extends Projects {
 
     services.route(`POST ${catalogApi}/crash/match`, () => ({ matches: this.knownCrashes, threshold: 0.5, rules: 40 }));
 
-    services.route(`GET ${cdn}/files/:md5`, (_, { md5 }) => fileOf(md5)?.bytes);
+    services.route(`GET ${cdn}/files/:md5`, (_, { md5 = '' }) => fileOf(md5)?.bytes ?? this.entryFiles.get(md5)?.bytes);
     services.route(`GET ${cdn}/thumbs/:slug`, (_, { slug = '' }) => iconOf(slug));
   }
 

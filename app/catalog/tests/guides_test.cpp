@@ -139,6 +139,7 @@ TEST(LookupGroups, JarsOfOneModGoTogetherAndTheRestAreNamedOnce)
     };
     const auto grouped = group_lookup_mods(jars, results);
     std::vector<std::pair<std::string, std::string>> mods;
+    mods.reserve(grouped.mods.size());
     for (const auto& mod : grouped.mods) {
         mods.emplace_back(mod.modid, mod.name);
     }

@@ -19,6 +19,37 @@ TEST(PagePolicy, LookAlikesOfTheOwnOriginAreForeign)
     }
 }
 
+TEST(PagePolicy, ToolWindowsKeepTheirPageOnTopAndTheMakersInFrames)
+{
+    const std::string tool_page = "app://localhost/tool.html";
+    const std::string maker_page = "https://tools.korvane.invalid/banner";
+    const std::string elsewhere = "https://example.com/";
+    struct Case {
+        PageRule rule;
+        std::string url;
+        bool navigates, on_top, in_frame;
+    };
+    const std::vector<Case> cases{
+        {PageRule::own_pages, tool_page, true, true, true},
+        {PageRule::own_pages, maker_page, false, false, false},
+        {PageRule::framed_tool, tool_page, true, true, false},
+        {PageRule::framed_tool, maker_page, true, false, true},
+        {PageRule::framed_tool, elsewhere, true, false, true},
+        {PageRule::framed_tool, "about:blank", true, false, true},
+        {PageRule::framed_tool, "file:///etc/passwd", false, false, true},
+        {PageRule::framed_tool, "http://tools.korvane.invalid/", false, false, true},
+        {PageRule::direct_tool, maker_page, true, true, true},
+        {PageRule::direct_tool, elsewhere, true, false, true},
+        {PageRule::direct_tool, tool_page, false, false, false},
+        {PageRule::direct_tool, "ipc://localhost/tool_save", false, false, true},
+    };
+    for (const auto& [rule, url, navigates, on_top, in_frame] : cases) {
+        EXPECT_EQ(may_navigate(rule, url), navigates) << url;
+        EXPECT_EQ(may_show(rule, url, true), on_top) << url;
+        EXPECT_EQ(may_show(rule, url, false), in_frame) << url;
+    }
+}
+
 TEST(WallpaperFile, TakesItsTypeFromItsBytes)
 {
     const test::TempDir home;

@@ -3,6 +3,7 @@
 #include "q7-content/folder/entries.hpp"
 #include "q7-content/folder/listing.hpp"
 #include "q7-content/install/file_changes.hpp"
+#include "q7-content/install/outcome.hpp"
 #include "q7-content/kinds.hpp"
 #include "q7-os/files.hpp"
 
@@ -118,10 +119,9 @@ private:
             const auto name = fs::path(duplicate.file).filename().native();
             if (duplicate.entry && !duplicate.entry->locked) {
                 TRY(take_out(*duplicate.entry));
-                outcome_.notes.push_back(fmt::format("{} was replaced by the same mod from another source", name));
+                outcome_.notes.push_back(warning("replaced", {{"file", name}}));
             } else if (duplicate.enabled && entry.enabled && duplicate.file != entry.file.str()) {
-                outcome_.notes.push_back(fmt::format("{} is the same mod as {}: remove or switch off one of them", name,
-                                                     entry.file.file_name()));
+                outcome_.notes.push_back(warning("sameMod", {{"file", name}, {"other", entry.file.file_name()}}));
             }
         }
         return {};

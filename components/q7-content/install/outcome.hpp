@@ -2,7 +2,15 @@
 
 #include "q7-content/install/version.hpp"
 
+#include <initializer_list>
+#include <utility>
+
 namespace q7::content {
+
+/// A warning for the player as a code and its details in the form of a query, "needsOff?mod=A&needs=B", which the
+/// front end puts into words in the player's language.
+std::string warning(std::string_view code,
+                    std::initializer_list<std::pair<std::string_view, std::string_view>> details = {});
 
 /// A CurseForge file that the player has to download in the browser.
 struct CfManualFile {
@@ -29,7 +37,7 @@ struct InstalledFile {
 struct InstallOutcome {
     /// In the order of installing.
     std::vector<InstalledFile> files;
-    /// Warnings for the player, as plain sentences.
+    /// Warnings for the player, each made by `warning`.
     std::vector<std::string> notes;
     std::vector<CfManualFile> manual;
     /// The catalog that each fetched file came from, which for a blocked one is not its own.

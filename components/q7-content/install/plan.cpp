@@ -1,10 +1,9 @@
 #include "q7-content/install/plan.hpp"
 
 #include "q7-content/install/choose.hpp"
+#include "q7-content/install/outcome.hpp"
 #include "q7-content/lists.hpp"
 #include "q7-content/mods/version_range.hpp"
-
-#include <fmt/core.h>
 
 #include <set>
 
@@ -52,7 +51,7 @@ public:
         source_ = root.project.source;
         std::erase_if(present_, [&](const PresentContent& item) { return item.is_project(root.project); });
         if (!root.for_game_version) {
-            note(fmt::format("{} isn't marked as working with Minecraft {}", root.title, instance_.mc));
+            note(warning("notForVersion", {{"mod", root.title}, {"mc", instance_.mc}}));
         }
         add({.version = std::move(root)});
 
@@ -89,7 +88,7 @@ private:
             return false;
         }
         if (std::ranges::none_of(present_, [&](const PresentContent& item) { return item.enabled && test(item); })) {
-            note(fmt::format("{} needs {}, which is switched off", dependent.title, found->label()));
+            note(warning("needsOff", {{"mod", dependent.title}, {"needs", found->label()}}));
         }
         return true;
     }
@@ -128,8 +127,8 @@ private:
     {
         if (!has(dependent, [&](const PresentContent& item) { return item.goes_by(why.detail("slug")); })) {
             const auto title = why.detail("title");
-            note(fmt::format("{} needs {}, which wasn't installed: {}", dependent.title,
-                             title.empty() ? name_of(dependency) : std::string(title), why.message));
+            const auto needs = title.empty() ? name_of(dependency) : std::string(title);
+            note(warning("needsMissing", {{"mod", dependent.title}, {"needs", needs}}));
         }
     }
 
@@ -150,8 +149,8 @@ private:
         const bool other_version = conflict.version_id && item.entry && item.entry->version_id != conflict.version_id;
         const auto match = range_matches(item.meta.version.value_or(""), conflict.range.value_or(""));
         if (!other_version && match != RangeMatch::no) {
-            note(fmt::format("{}incompatible with {}: {}", match == RangeMatch::yes ? "" : "possibly ", item.label(),
-                             version.title));
+            note(warning(match == RangeMatch::yes ? "incompatible" : "maybeIncompatible",
+                         {{"mod", version.title}, {"with", item.label()}}));
         }
     }
 

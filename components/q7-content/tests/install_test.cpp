@@ -12,7 +12,6 @@ namespace {
 
 using test::must;
 using testing::ElementsAre;
-using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 
@@ -63,7 +62,7 @@ TEST_F(Install, BringsDependenciesBreadthFirstAsLinksIntoTheStore)
     const auto outcome = must(install("a"));
     EXPECT_THAT(recorded(), ElementsAre("mods/a-1.jar", "mods/b-1.jar", "mods/c-1.jar", "mods/d-1.jar"));
     EXPECT_EQ(std::ranges::count_if(outcome.files, &InstalledFile::dependency), 3);
-    EXPECT_THAT(outcome.notes, ElementsAre(HasSubstr("a needs gone")));
+    EXPECT_THAT(outcome.notes, ElementsAre("needsMissing?mod=a&needs=gone"));
     for (const auto& entry : instance().content) {
         EXPECT_TRUE(fs::equivalent(game / entry.file, objects.path_of(must(Sha1::parse(entry.sha1)))));
     }
@@ -81,7 +80,7 @@ TEST_F(Install, NeverReplacesADependencyThatIsThere)
     test::write(game / "mods/mine2.jar", fabric_jar("by_id", "0.1"));
     server.modrinth_mod("a", {"recorded", "by-slug", "by_id"});
 
-    EXPECT_THAT(must(install("a")).notes, ElementsAre("a needs mine.jar, which is switched off"));
+    EXPECT_THAT(must(install("a")).notes, ElementsAre("needsOff?mod=a&needs=mine.jar"));
     EXPECT_THAT(recorded(), ElementsAre("mods/recorded-1.jar", "mods/a-1.jar"));
 }
 
@@ -154,11 +153,11 @@ TEST_F(Install, TheSameModFromAnotherSourceGivesWayUnlessLocked)
     server.modrinth_mod("a", {}, 2);
     server.cf_mod(1, "a");
     must(install("a"));
-    EXPECT_THAT(must(install_cf_project(context, "pack", 1)).notes, ElementsAre(HasSubstr("a-2.jar was replaced")));
+    EXPECT_THAT(must(install_cf_project(context, "pack", 1)).notes, ElementsAre("replaced?file=a-2.jar"));
     EXPECT_THAT(files(), ElementsAre("mods/a-cf1.jar"));
 
     must(set_content_locked(instances, "pack", "mods/a-cf1.jar", true));
-    EXPECT_THAT(must(install("a")).notes, ElementsAre(HasSubstr("is the same mod")));
+    EXPECT_THAT(must(install("a")).notes, ElementsAre("sameMod?file=a-cf1.jar&other=a-2.jar"));
     EXPECT_THAT(files(), ElementsAre("mods/a-2.jar", "mods/a-cf1.jar"));
 }
 
@@ -172,7 +171,7 @@ TEST_F(Install, TheCatalogResolvesModIdsAndWarnsByVersionRange)
     server.hub_mod("lib");
 
     EXPECT_THAT(must(install_hub_entry(context, "pack", "kvn:a")).notes,
-                ElementsAre("incompatible with rival.jar: a", "possibly incompatible with rival.jar: a"));
+                ElementsAre("incompatible?mod=a&with=rival.jar", "maybeIncompatible?mod=a&with=rival.jar"));
     EXPECT_THAT(recorded(), ElementsAre("mods/a-kvn.jar", "mods/lib-kvn.jar"));
     EXPECT_EQ(instance().content[1].slug, "lib");
 }

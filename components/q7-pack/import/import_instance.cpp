@@ -125,8 +125,8 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
 
     Imported imported{.instance_id = id, .worlds = choice->worlds.size()};
     imported.mods = std::ranges::count(entries, ContentKind::mod, &InstalledContent::content_type);
-    if (const auto failure = identify_on_modrinth(context.catalogs.modrinth, entries).versions) {
-        imported.warnings.push_back("could not identify files on Modrinth: " + failure->to_string());
+    if (identify_on_modrinth(context.catalogs.modrinth, entries).versions) {
+        imported.warnings.emplace_back("modrinthUnknown");
     }
     for (const auto note : choice->notes) {
         imported.warnings.emplace_back(enum_name(note));

@@ -3,11 +3,10 @@
 #include "q7-content/curseforge/files.hpp"
 #include "q7-content/install/choose.hpp"
 #include "q7-content/install/install.hpp"
+#include "q7-content/install/outcome.hpp"
 #include "q7-content/lists.hpp"
 #include "q7-pack/modpack/cf_manifest.hpp"
 #include "q7-pack/modpack/pack_instance.hpp"
-
-#include <fmt/core.h>
 
 #include <set>
 
@@ -32,18 +31,18 @@ std::vector<std::uint32_t> ids_of(const std::vector<CfManifestFile>& files, std:
     return ids;
 }
 
-/// None when the file can be installed.
+/// The code of the warning that tells why the file is left out; none when it can be installed.
 std::optional<std::string_view> why_left_out(const CfMod& project, const CfFile* file)
 {
     if (!file || !content::is_cf_file_available(*file)) {
-        return "is no longer available on CurseForge";
+        return "cfGone";
     }
     if (!content::cf_file_sha1(*file)) {
-        return "has no SHA-1 on CurseForge, so it can't be checked";
+        return "cfNoSha1";
     }
     const auto kind = content::cf_content_kind(project);
     if (kind == ContentKind::world || kind == ContentKind::modpack) {
-        return "can't be installed automatically";
+        return "cfNotAuto";
     }
     return std::nullopt;
 }
@@ -59,8 +58,8 @@ Result<content::InstallPlan> resolve_files(const content::CfClient& client, cons
         const auto& project = projects.try_emplace(project_id, CfMod{.id = project_id}).first->second;
         const auto* file = content::value_at(files, file_id);
         if (const auto why = why_left_out(project, file)) {
-            const auto name = project.name.empty() ? fmt::format("project {}", project_id) : project.name;
-            plan.notes.push_back(fmt::format("{} (file {}) {}", name, file_id, *why));
+            const auto name = project.name.empty() ? std::to_string(project_id) : project.name;
+            plan.notes.push_back(content::warning(*why, {{"mod", name}, {"file", std::to_string(file_id)}}));
         } else {
             auto version = TRY(content::cf_install_version(project, *file));
             plan.files.push_back({.version = std::move(version)});

@@ -95,8 +95,7 @@ TEST_F(CfPackTest, InstallsWhatCanBeHadAndTellsOfTheRest)
                 ElementsAre("mods/plain.jar", "options.txt", "resourcepacks/twin.zip"));
     EXPECT_THAT(installed.origins, ElementsAre(ContentSource::curse_forge, ContentSource::modrinth));
     EXPECT_THAT(installed.manual, ElementsAre(testing::Field(&content::CfManualFile::file_name, "manual.jar")));
-    EXPECT_THAT(installed.warnings, ElementsAre("Gone (file 4) is no longer available on CurseForge",
-                                                "project 5 (file 5) is no longer available on CurseForge"));
+    EXPECT_THAT(installed.warnings, ElementsAre("cfGone?mod=Gone&file=4", "cfGone?mod=5&file=5"));
     const auto instance = must(instances.load("mine"));
     EXPECT_EQ(instance.pack, PackOrigin{.name = "Pack"});
     EXPECT_TRUE(instance.content.at(0).from_pack);

@@ -233,7 +233,7 @@ TEST_F(ImportInstance, GoesOnWithoutModrinthButCreatesNothingForAnUnsafeName)
     server.reply("POST /mr/version_files", {.status = 403});
     test::write(outside / "shaderpacks/a.zip", "");
     const auto imported = must(run({.key = "f", .name = " Mine "}));
-    EXPECT_THAT(imported.warnings, ElementsAre(testing::StartsWith("could not identify files on Modrinth: [")));
+    EXPECT_THAT(imported.warnings, ElementsAre("modrinthUnknown"));
     EXPECT_EQ(must(instances.load("mine")).name, "Mine");
 
     test::write(outside / "shaderpacks/what?.zip", "");

@@ -756,6 +756,14 @@ export type McVersions = {
 
 export type MemoryWarning = ({ code: "lowRam" } & LowRam) | ({ code: "requestedTooHigh" } & RequestedTooHigh) | ({ code: "manyMods" } & ManyMods) | ({ code: "jvm32Cap" } & Jvm32Cap);
 
+export type MissingMod = {
+  modid: string;
+  hub: string | null;
+  title: string | null;
+  cf: number | null;
+  mr: string | null;
+};
+
 export type ModReason = "dedicated" | "fits" | "loaderRange" | "fileName" | "vanilla" | "wrongLoader" | "wrongVersion" | "notAJar" | "noMetadata" | "noVersionInfo";
 
 export type ModRow = {
@@ -772,6 +780,20 @@ export type ModRow = {
 };
 
 export type ModVerdict = "fits" | "notFit" | "unknown";
+
+export type ModelFile = {
+  md5: string;
+  name: string;
+  size: number | null;
+  primary: boolean;
+};
+
+export type ModelPlan = {
+  files: ModelFile[];
+  target: string;
+  reloadHint: string;
+  missing: MissingMod[];
+};
 
 export type NewInstance = {
   name: string;
@@ -1007,6 +1029,24 @@ export type RoundLog = {
   secs: number;
   why: string | null;
   on: string[];
+};
+
+export type SaveProtocol = {
+  name: string;
+  version: number;
+  kinds: Record<string, string[]> | null;
+  max_bytes: Record<string, number> | null;
+  trusted_origins: string[];
+  embed_param: string;
+};
+
+export type SchematicPlan = {
+  file: string;
+  size: number | null;
+  folder: string;
+  needs: string[];
+  missing: string[];
+  canInstallNeeds: boolean;
 };
 
 export type SearchHit = ProjectInfo & {
@@ -1285,6 +1325,40 @@ export type Texture = {
   model?: string | null;
 };
 
+export type Tool = {
+  id: string;
+  sub: string;
+  title: string;
+  summary: string;
+  icon: string;
+  url: string;
+  embed_url: string;
+  outputs: string[];
+  save: string;
+  frame: string;
+  category: string;
+};
+
+export type ToolSaved = {
+  path: string;
+  extra: string[];
+  bytes: number;
+};
+
+export type ToolSession = {
+  tool: Tool;
+  protocol: SaveProtocol;
+  theme: string;
+  language: string;
+  domain: string;
+  files_domain: string;
+};
+
+export type ToolView = Tool & {
+  saveReady: boolean;
+  embeddable: boolean;
+};
+
 export type UnshareableFile = {
   file: string;
   name: string;
@@ -1372,6 +1446,14 @@ export type Wearing = {
   cape: string | null;
 };
 
+export type WebTicket = {
+  ok: boolean;
+  reason?: string | null;
+  ve?: unknown | null;
+  ttl?: unknown | null;
+  toi?: unknown | null;
+};
+
 export type WikiLink = {
   modid: string;
   url: string;
@@ -1454,6 +1536,8 @@ export interface Commands {
   get_settings: { args: Record<string, never>; result: Settings };
   gl_info: { args: Record<string, never>; result: GlInfo | null };
   has_bedrock: { args: Record<string, never>; result: boolean };
+  heads_give: { args: { id: string; mc?: string | null }; result: string };
+  heads_search: { args: { q: string; page?: number | null }; result: HubCard[] };
   host_command: { args: { id: string; line: string }; result: null };
   host_create: { args: { spec: CreateSpec }; result: number };
   host_delete: { args: { id: string }; result: null };
@@ -1505,6 +1589,8 @@ export interface Commands {
   lookup_item: { args: { id: string }; result: LookupItem };
   lookup_search: { args: { modid?: string | null; q: string; kind?: string | null; page?: number | null }; result: LookupSearch };
   mc_versions: { args: Record<string, never>; result: McVersions };
+  model_install: { args: { instance: string; id: string; md5: string; title: string }; result: number };
+  model_plan: { args: { id: string; instance: string }; result: ModelPlan };
   move_data_dir: { args: Record<string, never>; result: number };
   my_servers: { args: Record<string, never>; result: InstanceServers[] };
   open_external: { args: { url: string }; result: null };
@@ -1549,6 +1635,8 @@ export interface Commands {
   report_send_now: { args: Record<string, never>; result: null };
   report_status: { args: Record<string, never>; result: ReportStatus };
   restore_world: { args: { id: string; file: string }; result: string };
+  schematic_drop: { args: { id: string; instance: string; installNeeds: boolean; title: string }; result: number };
+  schematic_plan: { args: { id: string; instance: string }; result: SchematicPlan };
   search: { args: { req: SearchReq }; result: SearchResult };
   seed_play: { args: { id: string; instance?: string | null }; result: number };
   set_content_enabled: { args: { id: string; file: string; enabled: boolean }; result: null };
@@ -1575,6 +1663,16 @@ export interface Commands {
   support_text: { args: { id: string }; result: string };
   take_links: { args: Record<string, never>; result: LinkResult[] };
   take_missed_tasks: { args: Record<string, never>; result: TaskInfo[] };
+  tool_open: { args: { id: string; url?: string | null }; result: string };
+  tool_probe_size: { args: { url: string }; result: number | null };
+  tool_save: { args: Record<string, never>; result: ToolSaved };
+  tool_save_abort: { args: { token: string }; result: null };
+  tool_save_begin: { args: { origin: string; id: string; kind: string; name: string; size: number }; result: string };
+  tool_save_chunk: { args: Record<string, never>; result: number };
+  tool_save_end: { args: { token: string; sha256: string }; result: number };
+  tool_session: { args: Record<string, never>; result: ToolSession };
+  tool_web_ticket: { args: { login?: boolean | null }; result: WebTicket };
+  tools_list: { args: Record<string, never>; result: ToolView[] };
   ui_ready: { args: Record<string, never>; result: number };
   unwatch_content: { args: { id: string }; result: null };
   update_content: { args: { id: string; sha1s?: string[] | null; title: string }; result: number };

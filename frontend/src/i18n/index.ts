@@ -71,3 +71,11 @@ export function textOf(key: TextKey, params?: TextParams): string {
 export function countText(key: CountedKey, n: number, params?: TextParams): string {
   return textOf(n === 1 ? `${key}1` : key, { n, ...params });
 }
+
+/** Languages whose nouns keep their capital inside a sentence: German, and those that write without letter case. */
+const KEEP_CASE = new Set(['de', 'ja', 'zh', 'ko', 'th', 'ar']);
+
+/** A heading such as "Resource packs" as it reads inside a sentence. */
+export function inSentence(text: string): string {
+  return KEEP_CASE.has(current.code) ? text : text.toLocaleLowerCase(current.locale);
+}

@@ -1,5 +1,5 @@
 // The screens of the main window. A new one is a case of `Route`, a case here and, if it has one, a rail entry.
-import { Compass, House, LibraryBig, Server, Settings, Shirt } from 'lucide-react';
+import { Compass, House, LibraryBig, Server, Settings, Shirt, Wrench } from 'lucide-react';
 import type { Route } from '../stores/route';
 import { DiscoverScreen } from './discover/DiscoverScreen';
 import { HomeScreen } from './home/HomeScreen';
@@ -9,6 +9,7 @@ import { ProjectScreen } from './project/ProjectScreen';
 import { ServersScreen } from './servers/ServersScreen';
 import { SettingsScreen } from './settings/SettingsScreen';
 import { SkinsScreen } from './skins/SkinsScreen';
+import { ToolsScreen } from './tools/ToolsScreen';
 
 /** From top to bottom; the last entry stands at the foot. Each is labelled "nav.<s>". */
 export const RAIL = [
@@ -17,6 +18,7 @@ export const RAIL = [
   { s: 'discover', icon: Compass },
   { s: 'servers', icon: Server },
   { s: 'skins', icon: Shirt },
+  { s: 'tools', icon: Wrench },
   { s: 'settings', icon: Settings },
 ] as const;
 
@@ -43,6 +45,8 @@ export function Screen({ route }: { route: Route }) {
       return <ServersScreen />;
     case 'skins':
       return <SkinsScreen />;
+    case 'tools':
+      return <ToolsScreen />;
     case 'settings':
       return <SettingsScreen />;
   }

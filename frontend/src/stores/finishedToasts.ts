@@ -14,9 +14,12 @@ function toast(warn: boolean, title: string, body?: string): Toast[] {
 
 const ok = (title: string, body?: string) => toast(false, title, body);
 
-/** A warning is a code with a text of its own, or already words (a file's name and what went wrong with it). */
+/** A warning is a code and its details as a query, "needsOff?mod=A&needs=B". One without a text is shown as it came. */
 function warningText(warning: string): string {
-  return optionalText(`task.warn.${warning}`) ?? warning;
+  const query = warning.indexOf('?');
+  const code = query < 0 ? warning : warning.slice(0, query);
+  const details = query < 0 ? {} : Object.fromEntries(new URLSearchParams(warning.slice(query + 1)));
+  return optionalText(`task.warn.${code}`, details) ?? warning;
 }
 
 /** Good news, unless the job left warnings: those follow the given lines. */

@@ -11,6 +11,7 @@ export type Route =
   | { s: 'instance'; id: string; tab?: InstanceTab }
   | { s: 'servers' }
   | { s: 'skins' }
+  | { s: 'tools' }
   | { s: 'settings' };
 
 const route = createStore<Route>({ s: 'library' });

@@ -105,12 +105,12 @@ describe('a finished job', () => {
   it.each<[TaskInfo['kind'], string[], object[]]>([
     [
       'content',
-      ['deps:2', 'warn:a: b', 'warn:irisAdded'],
+      ['deps:2', 'warn:a: b', 'warn:needsOff?mod=A%20B&needs=c%3Fd'],
       [
         {
           kind: 'warn',
           title: 'Pack installed, with 2 dependencies',
-          body: 'a: b\nIris Shaders was installed as well: shader packs need it.',
+          body: 'a: b\nA B needs c?d, which is switched off.',
         },
       ],
     ],

@@ -115,6 +115,20 @@ export abstract class Page {
     });
   }
 
+  /** Makes all further calls go to the page in the frame that `css` finds, until `leaveFrame`. */
+  async enterFrame(css: string): Promise<void> {
+    await until(`a frame at ${css}`, async () => {
+      const found = await this.driver.post<Record<string, string>[]>('elements', { using: 'css selector', value: css });
+      if (found.length === 0) return false;
+      await this.driver.post('frame', { id: found[0] });
+      return true;
+    });
+  }
+
+  async leaveFrame(): Promise<void> {
+    await this.driver.post('frame/parent', {});
+  }
+
   async resize(width: number, height: number): Promise<void> {
     await until(`a window of ${width} x ${height}`, async () => {
       await this.driver.post('window/rect', { width, height });

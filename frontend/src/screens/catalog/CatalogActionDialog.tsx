@@ -1,8 +1,9 @@
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
-import type { HubCard, InstanceView } from '../../api/generated';
+import type { HubCard, InstanceView, MissingMod, ModelPlan, SchematicPlan } from '../../api/generated';
 import { textOf } from '../../i18n';
+import { formatBytes } from '../../i18n/format';
 import { type Account, activeAccount, useAccounts } from '../../stores/accounts';
 import { contentQuery, installProject } from '../../stores/content';
 import {
@@ -20,6 +21,7 @@ import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
 import { Button, Checkbox, Dialog, ErrorPanel, Field, Note, Select, Spinner, Thumb, useAction } from '../../ui';
 import { SourceBadge } from '../discover/SourceBadge';
+import { copyHeadCommand } from '../tools/heads';
 import {
   bestCatalogFile,
   type BestFile,
@@ -44,6 +46,8 @@ function candidates(item: HubCard, instances: InstanceView[]): InstanceView[] {
       return contentKindOf(item.kind) === 'mod'
         ? instances.filter(({ loader }) => loader.loader !== 'vanilla')
         : instances;
+    case 'model.install':
+      return instances.filter(({ loader }) => loader.loader !== 'vanilla');
     case 'server.join': {
       const versions = item.mc;
       const fits = ({ mc }: InstanceView) => versions.some((v) => mc === v || mc.startsWith(`${v}.`));
@@ -54,7 +58,7 @@ function candidates(item: HubCard, instances: InstanceView[]): InstanceView[] {
   }
 }
 
-const TAKES_INSTANCE = new Set(['content.install', 'seed.play', 'server.join']);
+const TAKES_INSTANCE = new Set(['content.install', 'seed.play', 'server.join', 'schematic.drop', 'model.install']);
 const MAY_MAKE_INSTANCE = new Set(['seed.play', 'server.join']);
 const IRIS_SLUG = 'iris';
 
@@ -82,7 +86,17 @@ function useOffersIris(item: HubCard, instance: InstanceView | undefined): boole
   const rows = useQuery({ ...contentQuery(instance?.id ?? ''), enabled: fits });
   return fits && rows.data !== undefined && !rows.data.some(({ slug }) => slug?.toLowerCase() === IRIS_SLUG);
 }
-const CONFIRMS = new Set(['content.install', 'seed.play', 'server.join', 'skin.apply', 'cape.apply', 'bedrock.import']);
+const CONFIRMS = new Set([
+  'content.install',
+  'seed.play',
+  'server.join',
+  'schematic.drop',
+  'skin.apply',
+  'cape.apply',
+  'bedrock.import',
+  'model.install',
+  'tool.open',
+]);
 
 interface Plan {
   text?: string;
@@ -91,7 +105,72 @@ interface Plan {
   loading: boolean;
 }
 
-function usePlan(item: HubCard, instance: InstanceView | undefined, newName: string, best?: BestFile): Plan {
+/** What a schematic or model brings, for the instance chosen. */
+interface FilePlans {
+  schematic?: SchematicPlan;
+  model?: ModelPlan;
+  loading: boolean;
+}
+
+function useFilePlans(item: HubCard, instance: InstanceView | undefined): FilePlans {
+  const schematic = useQuery({
+    queryKey: ['schemplan', item.id, instance?.id],
+    queryFn: () => api.schematicPlan({ id: item.id, instance: instance!.id }),
+    enabled: item.action === 'schematic.drop' && instance !== undefined,
+  });
+  const model = useQuery({
+    queryKey: ['modelplan', item.id, instance?.id],
+    queryFn: () => api.modelPlan({ id: item.id, instance: instance!.id }),
+    enabled: item.action === 'model.install' && instance !== undefined,
+    retry: false,
+  });
+  const pending =
+    (item.action === 'schematic.drop' && schematic.isPending) || (item.action === 'model.install' && model.isPending);
+  return { schematic: schematic.data, model: model.data, loading: instance !== undefined && pending };
+}
+
+/** The first mod that the model needs and that some catalog has. */
+function installableNeed(plan: ModelPlan | undefined): MissingMod | undefined {
+  return plan?.missing.find(({ hub, cf, mr }) => hub !== null || cf !== null || mr !== null);
+}
+
+const sizeNote = (size: number | null | undefined) => (size === null || size === undefined ? [] : [formatBytes(size)]);
+
+function filePlan(item: HubCard, instance: InstanceView | undefined, plans: FilePlans, md5: string): Plan {
+  const inst = instance?.name ?? '';
+  if (item.action === 'schematic.drop') {
+    if (!instance) return { blocked: textOf('disc.noInstance'), notes: [], loading: false };
+    if (plans.loading || !plans.schematic) return { notes: [], loading: true };
+    const { file, folder, size, missing } = plans.schematic;
+    const needs = missing.length > 0 ? [textOf('hub.schematicNeeds', { mods: missing.join(', ') })] : [];
+    return {
+      text: textOf('hub.will.schematic', { file, folder, inst }),
+      notes: [...sizeNote(size), ...needs],
+      loading: false,
+    };
+  }
+  if (!instance) return { blocked: textOf('hub.needModInstance'), notes: [], loading: false };
+  if (plans.loading || !plans.model) return { notes: [], loading: true };
+  const file = plans.model.files.find((one) => one.md5 === md5);
+  if (!file) {
+    return { blocked: textOf('hub.noFit', { inst, tag: instanceTag(instance) }), notes: [], loading: false };
+  }
+  const needs = plans.model.missing.map(({ title, modid }) => textOf('hub.modelNeeds', { mod: title ?? modid }));
+  const hint = plans.model.reloadHint ? [plans.model.reloadHint] : [];
+  return {
+    text: textOf('hub.will.model', { file: file.name, folder: plans.model.target, inst }),
+    notes: [...sizeNote(file.size), ...needs, ...hint],
+    loading: false,
+  };
+}
+
+function usePlan(
+  item: HubCard,
+  instance: InstanceView | undefined,
+  newName: string,
+  files: Plan,
+  best?: BestFile,
+): Plan {
   const kind = contentKindOf(item.kind);
   const planned = useQuery({
     queryKey: ['hubplan', item.id, instance?.id],
@@ -159,6 +238,11 @@ function usePlan(item: HubCard, instance: InstanceView | undefined, newName: str
       if (bedrock.isPending) return { notes: [], loading: true };
       if (!bedrock.data) return { blocked: textOf('hub.noBedrock'), notes: [], loading: false };
       return { text: textOf('hub.will.bedrock', { name: item.title }), notes: [], loading: false };
+    case 'schematic.drop':
+    case 'model.install':
+      return files;
+    case 'tool.open':
+      return { text: textOf('hub.will.tool'), notes: [], loading: false };
     default:
       return { text: textOf('hub.will.open'), notes: [], loading: false };
   }
@@ -171,6 +255,10 @@ interface Choice {
   /** Wear the skin, or add the shader loader. */
   option: boolean;
   account?: Account;
+  /** Also install what a schematic or model needs. */
+  needs: boolean;
+  md5: string;
+  plans: FilePlans;
 }
 
 async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
@@ -185,7 +273,8 @@ async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
   );
 }
 
-async function confirm(item: HubCard, { instance, best, option: wear, account }: Choice): Promise<void> {
+async function confirm(item: HubCard, choices: Choice): Promise<void> {
+  const { instance, best, option: wear, account, plans } = choices;
   if (instance) await api.setSettings({ patch: { selectedInstance: instance.id } }).catch(() => undefined);
   const retry = () => openCatalogAction(item);
   const follow = (job: number | null) => job !== null && track(job, retry);
@@ -227,9 +316,43 @@ async function confirm(item: HubCard, { instance, best, option: wear, account }:
     case 'bedrock.import':
       follow(await api.bedrockImport({ id: item.id, title: item.title }));
       break;
+    case 'schematic.drop': {
+      const installNeeds = choices.needs && (plans.schematic?.missing.length ?? 0) > 0;
+      follow(await api.schematicDrop({ id: item.id, instance: instance!.id, installNeeds, title: item.title }));
+      break;
+    }
+    case 'model.install': {
+      follow(await api.modelInstall({ instance: instance!.id, id: item.id, md5: choices.md5, title: item.title }));
+      const need = installableNeed(plans.model);
+      if (choices.needs && need) {
+        const { title, modid, cf, mr, hub } = need;
+        follow(
+          await api.installMerged({
+            instance: instance!.id,
+            title: title ?? modid,
+            cf,
+            mr,
+            hub,
+            file: null,
+            withIris: false,
+          }),
+        );
+      }
+      break;
+    }
+    case 'tool.open':
+      await openTool(item);
   }
   await invalidate(['instances']);
   close();
+}
+
+/** A tool that cannot have its window opens on the maker's site instead. */
+async function openTool(item: HubCard): Promise<void> {
+  const embed = dataText(item, 'embed_url');
+  const url = embed?.startsWith('https://') ? embed : item.sourceUrl;
+  const id = item.id.slice(item.id.lastIndexOf(':') + 1);
+  await api.toolOpen({ id, url: url || null }).catch(() => api.openKvn({ url }));
 }
 
 function Preview({ item }: { item: HubCard }) {
@@ -254,6 +377,8 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
   const [picked, setChosen] = useState<string>();
   const chosen = picked ?? first?.id ?? NEW;
   const [option, setOption] = useState(true);
+  const [needs, setNeeds] = useState(true);
+  const [pickedFile, setPickedFile] = useState<string>();
   const instance = offered.find(({ id }) => id === chosen);
   const newName =
     item.action === 'seed.play'
@@ -261,11 +386,24 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
       : best
         ? textOf('hub.newModInstance', { loader: loaderName(best.loader), mc: best.mc })
         : textOf('hub.newVanillaLatest');
-  const plan = usePlan(item, instance, newName, instance ? undefined : best);
+  const plans = useFilePlans(item, instance);
+  const modelFiles = plans.model?.files ?? [];
+  const md5 = pickedFile ?? (modelFiles.find(({ primary }) => primary) ?? modelFiles[0])?.md5 ?? '';
+  const plan = usePlan(item, instance, newName, filePlan(item, instance, plans, md5), instance ? undefined : best);
   const offersIris = useOffersIris(item, instance);
   const withOption = offersIris || item.action === 'skin.apply' || item.action === 'cape.apply';
   const account = activeAccount(useAccounts());
-  const run = useAction(() => confirm(item, { instance, best, option: withOption && option, account }));
+  const run = useAction(() =>
+    confirm(item, { instance, best, option: withOption && option, account, needs, md5, plans }),
+  );
+  const schematicNeeds = plans.schematic?.canInstallNeeds ? plans.schematic.missing : [];
+  const modelNeed = installableNeed(plans.model);
+  const needsOption =
+    item.action === 'schematic.drop' && schematicNeeds.length > 0
+      ? schematicNeeds.join(', ')
+      : item.action === 'model.install' && modelNeed
+        ? (modelNeed.title ?? modelNeed.modid)
+        : undefined;
   const choosing = TAKES_INSTANCE.has(item.action) && (offered.length > 0 || mayMake);
   const ready = !choosing || instance !== undefined || (mayMake && chosen === NEW);
   const confirms = CONFIRMS.has(item.action) && !plan.blocked;
@@ -321,10 +459,33 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
               {note}
             </p>
           ))}
+        {!plan.blocked && !plan.loading && item.action === 'model.install' && modelFiles.length > 1 && (
+          <Field label={textOf('hub.modelFile')}>
+            <Select value={md5} onChange={setPickedFile}>
+              {modelFiles.map((file) => (
+                <option key={file.md5} value={file.md5}>
+                  {file.size === null ? file.name : `${file.name} · ${formatBytes(file.size)}`}
+                </option>
+              ))}
+            </Select>
+          </Field>
+        )}
+        {!plan.blocked && !plan.loading && needsOption !== undefined && (
+          <Checkbox checked={needs} onChange={setNeeds}>
+            {textOf('hub.alsoNeeds', { mods: needsOption })}
+          </Checkbox>
+        )}
         {!plan.blocked && withOption && (
           <Checkbox checked={option} onChange={setOption}>
             {textOf(offersIris ? 'hub.alsoIris' : item.action === 'skin.apply' ? 'hub.wearNow' : 'hub.wearCapeNow')}
           </Checkbox>
+        )}
+        {item.sub === 'heads' && (
+          <div className="cluster">
+            <Button onClick={() => toastFailure(copyHeadCommand(item, instance?.mc ?? selected?.mc ?? null))}>
+              {textOf('heads.copy')}
+            </Button>
+          </div>
         )}
         {run.error && <ErrorPanel error={run.error} compact />}
       </div>

@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { api, useEvent } from '../../../api/bridge';
 import { ignoreFailure } from '../../../api/errors';
 import type { ContentKind, ContentRow, InstanceView, UpdateVersion } from '../../../api/generated';
-import { countText, textOf } from '../../../i18n';
+import { countText, inSentence, textOf } from '../../../i18n';
 import {
   contentQuery,
   manualDownloadsQuery,
@@ -139,7 +139,7 @@ function ContentList({ instance, rows }: { instance: InstanceView; rows: Content
       ) : (
         <EmptyState
           icon={PackageOpen}
-          title={textOf('content.empty', { kind: textOf(`content.${kind}`).toLowerCase() })}
+          title={textOf('content.empty', { kind: inSentence(textOf(`content.${kind}`)) })}
           body={textOf('content.emptyBody')}
         >
           <Button variant="primary" icon={Plus} onClick={() => go({ s: 'discover' })}>

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace q7::app {
+
+class Commands;
+
+void register_toolsave_commands(Commands& commands);
+
+} // namespace q7::app

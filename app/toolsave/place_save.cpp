@@ -1,0 +1,170 @@
+#include "app/core/app_state.hpp"
+#include "app/toolsave/instance_mods.hpp"
+#include "app/toolsave/save_files.hpp"
+#include "app/toolsave/save_kinds.hpp"
+#include "app/toolsave/tool_saves.hpp"
+#include "app/toolsave/world_zip.hpp"
+#include "q7-base/clean.hpp"
+#include "q7-base/encoding.hpp"
+#include "q7-base/log.hpp"
+#include "q7-base/text.hpp"
+#include "q7-model/debug_escape.hpp"
+#include "q7-model/rel_path.hpp"
+#include "q7-os/files.hpp"
+#include "q7-store/instances.hpp"
+#include "q7-world/saves.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+
+namespace q7::app {
+namespace {
+
+constexpr std::string_view function_pack = "korvane-tools";
+
+const std::string& bytes_of(const SaveRequest& request)
+{
+    return std::get<std::string>(request.data);
+}
+
+std::string pack_description(std::string_view game_version)
+{
+    return fmt::format(R"({{"pack":{{"description":"Functions saved from Korvane tools","max_format":999,)"
+                       R"("min_format":4,"pack_format":{},"supported_formats":{{"max_inclusive":999,)"
+                       R"("min_inclusive":4}}}}}})",
+                       pack_format_for_version(game_version));
+}
+
+/// There is no Bedrock game on this system to hand a file to, so none is kept either.
+Result<ToolSaved> place_bedrock(const SaveRequest& request)
+{
+    const auto name = TRY(clean_save_name(request.name, "bedrock"));
+    const auto dot = name.rfind('.');
+    return ErrorInfo(ErrorCode::unsupported, "Minecraft for Windows is not set up to open this file type")
+        .with_detail("ext", dot == std::string::npos ? "" : name.substr(dot))
+        .with_detail("reason", "noBedrock");
+}
+
+Result<fs::path> append_text_block(const fs::path& folder, std::string_view file, const SaveRequest& request)
+{
+    const auto& bytes = bytes_of(request);
+    if (!text::is_valid_utf8(bytes)) {
+        return save_error("rejected", "not text");
+    }
+    TRY(os::create_dirs(folder));
+    auto path = folder / file;
+    auto out = TRY(os::File::append(path));
+    TRY(out.write(fmt::format("# {} · {}\n{}\n\n", format_save_time(now()), request.tool_title,
+                              text::keep_printable_lines(bytes))));
+    TRY(out.close());
+    return path;
+}
+
+Result<fs::path> place_function(const fs::path& game_dir, const fs::path& folder, const SaveRequest& request,
+                                const Instance& instance, std::vector<std::string>& extra)
+{
+    const auto name = TRY(function_file_name(request.name));
+    const auto pack = world::saves_dir(game_dir) / *request.world / "datapacks" / function_pack;
+    if (!os::path_exists(pack / "pack.mcmeta")) {
+        TRY(os::create_dirs(pack));
+        auto description = TRY(os::File::create_new(pack / "pack.mcmeta"));
+        TRY(description.write(pack_description(instance.mc)));
+        TRY(description.close());
+    }
+    auto written = TRY(write_unique_file(folder, name, bytes_of(request), true));
+    extra.push_back("/function korvane:" +
+                    std::string(text::strip_suffix(written.filename().string(), ".mcfunction").value_or("")));
+    return written;
+}
+
+/// A WorldEdit schematic goes where WorldEdit looks too.
+void copy_for_worldedit(const fs::path& game_dir, const fs::path& first, const SaveRequest& request,
+                        const Instance& instance, std::vector<std::string>& extra)
+{
+    if (!text::ends_with_ignore_case(first.filename().string(), ".schem")) {
+        return;
+    }
+    const auto ids = instance_mod_ids(game_dir, instance);
+    if (std::ranges::find(ids, "worldedit") == ids.end()) {
+        return;
+    }
+    const auto copy = write_unique_file(game_dir / "config" / "worldedit" / "schematics", first.filename().string(),
+                                        bytes_of(request), false);
+    if (copy) {
+        extra.push_back(game_relative_path(*copy, game_dir).value_or(copy->string()));
+    }
+}
+
+Result<fs::path> place_world(const fs::path& game_dir, const SaveRequest& request)
+{
+    if (const auto* bytes = std::get_if<std::string>(&request.data)) {
+        return import_world_zip_bytes(game_dir, request.name, *bytes);
+    }
+    return import_world_zip_file(game_dir, request.name, std::get<1>(request.data)->path());
+}
+
+Result<void> check_mod(const SaveRequest& request)
+{
+    if (!request.mod_confirmed) {
+        return save_error("rejected", "mods need an explicit confirmation");
+    }
+    const auto& bytes = bytes_of(request);
+    const auto checked = check_mod_jar(bytes);
+    if (!checked) {
+        log::line("[q7] q7:save TỪ CHỐI mod {} ({} byte, đầu {}): {}", debug_quote(request.name), request.size,
+                  to_hex(text::first_bytes(bytes, 4)), checked.error().message);
+    }
+    return checked;
+}
+
+} // namespace
+
+Result<ToolSaved> place_save(AppState& app, SaveRequest request)
+{
+    if (request.kind == "bedrock") {
+        return place_bedrock(request);
+    }
+    if (!request.instance) {
+        return save_error("rejected", "pick an instance");
+    }
+    const auto id = TRY(normalize_rel_path(*request.instance)).str();
+    const auto instance = TRY(app.instances().load(id));
+    const auto game_dir = app.paths().game_dir(id);
+    if (request.kind == "mod") {
+        TRY(check_mod(request));
+    }
+    if (kind_needs_world(request.kind)) {
+        if (!request.world) {
+            return save_error("rejected", "pick a world first");
+        }
+        request.world = TRY(normalize_rel_path(*request.world)).str();
+        if (!os::is_file(world::saves_dir(game_dir) / *request.world / world::level_file)) {
+            return save_error("rejected", "that world doesn't exist");
+        }
+    }
+    const auto target = TRY(normalize_rel_path(TRY(target_folder_for_kind(request.kind, request.world, instance.mc))));
+    const auto folder = game_dir / target;
+
+    std::vector<std::string> extra;
+    fs::path saved;
+    if (request.kind == "text" || request.kind == "command") {
+        saved = TRY(append_text_block(folder, request.kind == "text" ? "text.txt" : "commands.txt", request));
+    } else if (request.kind == "world") {
+        saved = TRY(place_world(game_dir, request));
+    } else if (request.kind == "function") {
+        saved = TRY(place_function(game_dir, folder, request, instance, extra));
+    } else {
+        const auto name = TRY(clean_save_name(request.name, request.kind));
+        saved = TRY(write_unique_file(folder, name, bytes_of(request), false));
+        if (request.kind == "schematic") {
+            copy_for_worldedit(game_dir, saved, request, instance, extra);
+        }
+    }
+    auto path = game_relative_path(saved, game_dir).value_or(saved.string());
+    log::line("[q7] q7:save {} từ {} ({} byte{}) ⇒ instance {} · {}", request.kind, request.origin, request.size,
+              request.chunked ? ", theo khúc" : "", id, path);
+    return ToolSaved{std::move(path), std::move(extra), request.size};
+}
+
+} // namespace q7::app

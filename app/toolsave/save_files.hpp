@@ -1,0 +1,21 @@
+#pragma once
+
+// A saved file is put together under a hidden part name beside its place, and renamed to a name that is free. A file
+// that is already there is never replaced: when another save takes the name first, the next free one is used.
+
+#include "q7-base/error.hpp"
+
+#include <optional>
+
+namespace q7::app {
+
+/// Gives the path of the new file. Missing folders are created.
+Result<fs::path> write_unique_file(const fs::path& folder, std::string_view name, std::string_view bytes,
+                                   bool function_style);
+/// The same for a finished file elsewhere, which is moved, or copied when it lies on another file system.
+Result<fs::path> move_unique_file(const fs::path& folder, std::string_view name, const fs::path& source);
+
+/// "mods/x.jar" for a file in the game folder; none for one outside it.
+std::optional<std::string> game_relative_path(const fs::path& file, const fs::path& game_dir);
+
+} // namespace q7::app
