@@ -109,8 +109,10 @@ test('a cancelled bisect leaves no game running, and a killed launcher gets the 
   });
   await expect(launcher.rejection('bisect_cancel', { id: instance.id })).resolves.toMatchObject({ code: 'notFound' });
 
-  // Now b crashes at once, and the baseline round runs with every mod switched off.
+  // Now b crashes at once, and the baseline round runs with every mod switched off, watched for long enough that
+  // the launcher is surely killed inside it.
   await writeFile(instance.path('mods', 'b.jar'), modJar({ id: 'b', orders: ['crash Boom'] }));
+  await launcher.restart({ env: { ...quickRounds.env, Q7_BISECT_WATCH_MS: '600000' } });
   await launcher.invoke('bisect_start', { id: instance.id });
   await launcher.event('q7-bisect', ({ round }) => round === 2);
   await until('the mods switched off', async () =>

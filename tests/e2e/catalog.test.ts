@@ -53,7 +53,8 @@ test("Home shows the catalog, and an entry's page installs the file that fits", 
 
   await launcher.click('Servers');
   await launcher.sees('Servers on Korvane');
-  await launcher.sees('play.blocky.example · 12 online');
+  // The game's own port goes unsaid.
+  await launcher.sees({ text: /^play\.blocky\.example · /, within: { css: '.row', text: 'Blocky Town' } });
   await launcher.resize(900, 560);
   await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
   await launcher.screenshotThemes('servers-catalog');
@@ -141,14 +142,14 @@ test('links handed to a second start ask first, and then do what they say', asyn
   catalog.entry('schematics', { slug: 'pack', type: 'bedrock', title: 'Island Pack', action: 'bedrock.import' });
   const instance = await installInstance(launcher, { loader: 'fabric' });
 
-  const follow = async (action: string, slug: string, confirm: string) => {
-    await launcher.run(`q7mc://v1/${action}?id=www:${slug}`);
+  const follow = async (action: string, id: string, confirm: string) => {
+    await launcher.run(`q7mc://v1/${action}?id=${id}`);
     await launcher.sees('A link asks for this');
     await launcher.click({ name: confirm, within: { role: 'dialog' } });
     await launcher.seesNo({ role: 'dialog' });
   };
 
-  await follow('content.install', 'lanterns', 'Install');
+  await follow('content.install', 'www:lanterns', 'Install');
   await expect.poll(() => filesOf(launcher, instance)).toEqual(['mods/lanterns-1.0.0.jar']);
 
   await launcher.run('q7mc://v1/server.join?id=www:town');
@@ -163,7 +164,7 @@ test('links handed to a second start ask first, and then do what they say', asyn
   await launcher.invoke('stop_game', { id: instance.id }).catch(() => undefined);
   await until('the game to end', async () => !(await launcher.invoke('get_instance', { id: instance.id })).running);
 
-  await follow('seed.play', 'abc', 'Play this seed');
+  await follow('seed.play', 'www:abc', 'Play this seed');
   const seeded = await until('the seed job', async () =>
     (await launcher.invoke('list_tasks')).find(({ kind, state }) => kind === 'world' && state !== 'running'),
   );
@@ -173,15 +174,15 @@ test('links handed to a second start ask first, and then do what they say', asyn
     .toContain('--quickPlaySingleplayer Letters');
   await launcher.invoke('stop_game', { id: instance.id }).catch(() => undefined);
 
-  await follow('skin.apply', 'stripes', 'Add skin');
-  await follow('cape.apply', 'red', 'Add cape');
+  await follow('skin.apply', 'skins:stripes', 'Add skin');
+  await follow('cape.apply', 'capes:red', 'Add cape');
   const { wardrobe } = await launcher.invoke('skins_list');
   expect(wardrobe.skins.map(({ label, model }) => [label, model])).toEqual([['Stripes', 'slim']]);
   expect(wardrobe.capes.map(({ label }) => label)).toEqual(['Red']);
   expect(wardrobe.wearing).toEqual({ skin: wardrobe.skins[0]!.id, cape: wardrobe.capes[0]!.id });
 
   await launcher.click('Skins');
-  await launcher.click({ role: 'button', text: 'Stripes', within: { css: '.catalog-cards' } });
+  await launcher.click({ role: 'button', text: 'Stripes', within: { css: '.catalog-grid' } });
   await launcher.resize(900, 560);
   await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
   await launcher.screenshotThemes('skins-catalog');

@@ -123,7 +123,26 @@ test('a catalog mod for someone without a modded instance gets one of its own', 
     .toEqual(['mods/lanterns-1.0.0.jar']);
 });
 
-test("the catalog's servers are pinged as they are shown", async ({ launcher, catalog, onTestFinished }) => {
+/** Keeps, in the page, the list of each `ping_servers` call that the screens make. */
+function recordPings() {
+  const calls: [string, string][][] = [];
+  Object.assign(window, { pingCalls: calls });
+  const send = window.fetch.bind(window);
+  window.fetch = (url, init) => {
+    // The bridge asks with the command's address and a JSON body.
+    if (typeof url === 'string' && url.endsWith('/ping_servers') && typeof init?.body === 'string') {
+      calls.push((JSON.parse(init.body) as { list: [string, string][] }).list);
+    }
+    return send(url, init);
+  };
+}
+
+test("the catalog's servers are found by edition and kind of play, and each is pinged once as it is shown", async ({
+  launcher,
+  catalog,
+  services,
+  onTestFinished,
+}) => {
   const server = minecraft.createServer({
     host: '127.0.0.1',
     port: 0,
@@ -135,19 +154,82 @@ test("the catalog's servers are pinged as they are shown", async ({ launcher, ca
   onTestFinished(() => server.close());
   await once(server, 'listening');
   const port = (server as unknown as { socketServer: { address(): AddressInfo } }).socketServer.address().port;
-  catalog.entry('servers', {
-    slug: 'town',
-    type: 'server',
-    title: 'Blocky Town',
-    action: 'server.join',
-    data: { host: '127.0.0.1', port },
+  const entry = (
+    slug: string,
+    title: string,
+    data: Record<string, unknown>,
+    more: { tags?: string[]; edition?: 'bedrock' } = {},
+  ) => catalog.entry('servers', { slug, type: 'server', title, action: 'server.join', data, ...more });
+  entry('town', 'Blocky Town', { host: '127.0.0.1', port }, { tags: ['survival', 'smp'] });
+  // Nothing answers on these: each loopback address is a server of its own.
+  const camps = Array.from({ length: 39 }, (_, at) => `127.0.0.${at + 2}:9`);
+  camps.forEach((address, at) => {
+    const [host, campPort] = address.split(':');
+    entry(`camp-${at}`, `Camp ${at + 1}`, { host, port: Number(campPort) }, { tags: at % 2 ? ['pvp'] : ['smp'] });
   });
+  entry('reef', 'Reef', { host: '127.0.0.99', port: 19132, edition: 'bedrock' }, { edition: 'bedrock' });
   await createInstance(launcher);
+  await launcher.evaluate(recordPings);
+  const pinged = () => launcher.evaluate(() => (window as unknown as { pingCalls: [string, string][][] }).pingCalls);
+  const rendered = async () => {
+    const titles = await launcher.texts({ css: '.catalog-server-list .row-title' });
+    return titles.map((title) => (title === 'Blocky Town' ? `127.0.0.1:${port}` : camps[Number(title.slice(5)) - 1]!));
+  };
+  const scrollList = (top: number) =>
+    launcher.evaluate((to: number) => document.querySelector('.catalog-server-list')?.scrollTo(0, to), top);
 
   await launcher.click('Servers');
   await launcher.sees({ text: /0\/9 online · \d+ ms · 1\.20\.1 · Town/, within: { css: '.row', text: 'Blocky Town' } });
-  await launcher.evaluate(() => document.querySelector('.page')?.scrollTo(0, 1e6));
+  await launcher.sees('40 servers');
+  const first = await rendered();
+  expect(first).toHaveLength(11);
+  expect(await pinged()).toEqual([first.map((address) => [address, 'java'])]);
+
+  // The second page comes as the end nears; rows already pinged are not pinged again.
+  const addresses = async () => (await pinged()).flat().map(([address]) => address);
+  await expect
+    .poll(async () => {
+      await scrollList(1e6);
+      return (await rendered()).at(-1);
+    })
+    .toBe(camps.at(-1));
+  const last = await rendered();
+  await expect
+    .poll(async () => {
+      const done = await addresses();
+      return last.filter((address) => !done.includes(address));
+    })
+    .toEqual([]);
+  await scrollList(7 * 62);
+  await expect.poll(async () => (await rendered())[0]).toBe(camps[2]);
+  const before = await addresses();
+  const middle = (await rendered()).filter((address) => !before.includes(address));
+  expect(middle.length).toBeGreaterThan(0);
+  await expect.poll(async () => (await pinged()).at(-1)).toEqual(middle.map((address) => [address, 'java']));
+  await launcher.evaluate(() => document.querySelector('.catalog-filters')?.scrollIntoView());
   await launcher.screenshotThemes('servers-catalog-pinged');
+
+  // Editions and kinds of play narrow the catalog's search; clicking a chosen chip lets go of it.
+  const asked = () => services.requests('/hub/v1/servers').map(({ url }) => url.searchParams);
+  await launcher.click({ role: 'button', name: 'Bedrock', within: { css: '.catalog-filters' } });
+  await launcher.sees({ text: 'Bedrock only', within: { css: '.row', text: 'Reef' } });
+  await launcher.seesNo({ text: 'Blocky Town', within: { css: '.catalog-server-list' } });
+  await expect.poll(async () => (await pinged()).at(-1)).toEqual([['127.0.0.99:19132', 'bedrock']]);
+  await launcher.click({ role: 'button', name: 'Bedrock', within: { css: '.catalog-filters' } });
+  await launcher.sees('41 servers');
+  expect(asked().at(-1)?.has('edition')).toBe(false);
+  await launcher.click({ role: 'button', name: 'SMP' });
+  await launcher.sees('21 servers');
+  await launcher.click({ role: 'button', name: 'PvP' });
+  await launcher.sees('19 servers');
+  await launcher.type({ role: 'searchbox', name: 'Search servers' }, 'camp 3');
+  await launcher.sees('5 servers');
+  expect([
+    asked().at(-1)?.get('q'),
+    await launcher.texts({ css: '[aria-pressed=true]', within: { css: '.catalog-filters' } }),
+  ]).toEqual(['camp 3 pvp', ['PvP']]);
+  const all = await addresses();
+  expect(all).toEqual([...new Set(all)]);
 });
 
 test('a shader pack from the catalog brings Iris along when the player leaves it ticked', async ({

@@ -261,3 +261,67 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   await launcher.sees('Take off');
   await launcher.screenshotThemes('skins-kvn-id');
 });
+
+test("the catalog's skins fill a grid as wide as the room, and a KVN ID wears one or keeps it", async ({
+  launcher,
+  catalog,
+  services,
+}) => {
+  const kvnId = new KvnId(services);
+  kvnId.api('GET /q7/wardrobe', () => ({ items: [] }));
+  const taken: object[] = [];
+  kvnId.api('POST /q7/wardrobe/from-hub', ({ body }) => {
+    taken.push(JSON.parse(body.toString()) as object);
+    return { profile: kvnId.profile };
+  });
+  for (let number = 1; number <= 100; number++) {
+    catalog.entry('skins', {
+      slug: `look-${number}`,
+      type: 'skin',
+      title: `Look ${number}`,
+      action: 'skin.apply',
+      author: 'Ada',
+    });
+  }
+  await signIn(launcher, kvnId);
+  const grid = () =>
+    launcher.evaluate(() => {
+      const list = document.querySelector<HTMLElement>('.catalog-grid');
+      const rows = [...(list?.querySelectorAll('.catalog-grid-row') ?? [])];
+      return { width: list?.clientWidth ?? 0, rows: rows.length, columns: rows[0]?.childElementCount ?? 0 };
+    });
+
+  await launcher.click({ role: 'button', name: 'Skins' });
+  await launcher.sees('100 found');
+  // Three rows are in view at once, and two more are rendered below them. Eight columns leave the first page six
+  // rows, so the next page comes at once; then the end is far enough away.
+  const pages = () => services.requests('/hub/v1/skins').map(({ url }) => url.searchParams.get('page'));
+  await launcher.resize(1280, 720);
+  await expect.poll(grid).toMatchObject({ columns: 8, rows: 5 });
+  await expect.poll(pages).toEqual(['1', '2']);
+  await launcher.resize(900, 560);
+  await expect.poll(grid).toMatchObject({ columns: 6, rows: 5 });
+  await launcher.click({ role: 'button', text: 'Look 1' });
+  await expect.poll(grid).toMatchObject({ columns: 3, rows: 5 });
+
+  await expect
+    .poll(async () => {
+      await launcher.evaluate(() => document.querySelector('.catalog-grid')?.scrollTo(0, 1e6));
+      return launcher.shows({ text: 'Look 100', within: { css: '.catalog-grid' } });
+    })
+    .toBe(true);
+  expect(pages()).toEqual(['1', '2', '3']);
+
+  await launcher.click({ role: 'button', text: 'Look 99' });
+  await launcher.click({ role: 'button', name: 'Wear this skin', within: { css: '.catalog-skin-chosen' } });
+  await launcher.sees('You are wearing it now');
+  await launcher.click({ role: 'button', name: 'Add to wardrobe', within: { css: '.catalog-skin-chosen' } });
+  await launcher.sees('It is in the wardrobe of your KVN ID');
+  expect(taken).toEqual([
+    { id: 'skins:look-99', wear: true },
+    { id: 'skins:look-99', wear: false },
+  ]);
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.catalog-skins')?.scrollIntoView());
+  await launcher.screenshotThemes('skins-catalog-kvn-id');
+});

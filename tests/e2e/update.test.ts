@@ -94,8 +94,8 @@ test('an update signed with the real minisign replaces the executable and restar
   // Signatures also come in Base64, as some services keep them.
   publish(100, newer, Buffer.from(signature).toString('base64'));
   await launcher.invoke('check_app_update');
-  const updated = await launcher.job(await launcher.invoke('install_app_update'));
-  expect(updated.notes).toEqual(['version:9.0.0']);
+  // The launcher restarts as soon as the job is done, sooner than a poll of the job may see it done.
+  await launcher.invoke('install_app_update');
   await launcher.program.ended();
   await launcher.attach();
   expect(digest('sha1', await readFile(installed))).toBe(digest('sha1', newer));

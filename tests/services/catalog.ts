@@ -102,6 +102,7 @@ export interface EntryOptions {
   summary?: string;
   author?: string;
   edition?: 'java' | 'bedrock';
+  tags?: string[];
   mc?: string[];
   players?: { online: number; max: number };
   files?: EntryFile[];
@@ -111,8 +112,8 @@ function entryFileRecord({ name, bytes, primary = false }: EntryFile) {
   return { md5: digest('md5', bytes), name, size: bytes.length, sha1: digest('sha1', bytes), primary };
 }
 
-function entryRecord({ slug, files = [], ...entry }: EntryOptions) {
-  const record = { id: catalogId(slug), sub: 'www', url: pageUrl(slug), thumb: `${cdn}/thumbs/${slug}`, data: {} };
+function entryRecord({ slug, files = [], ...entry }: EntryOptions, sub = 'www') {
+  const record = { id: `${sub}:${slug}`, sub, url: pageUrl(slug), thumb: `${cdn}/thumbs/${slug}`, data: {} };
   return { ...record, ...entry, files: files.map(entryFileRecord) };
 }
 type Entry = ReturnType<typeof entryRecord>;
@@ -130,10 +131,16 @@ function wallpaperRecord({ slug, title, width = 1920, height = 1080 }: Wallpaper
   };
 }
 
-function listPage(request: Request, entries: { title: string }[]) {
+/** Entries that hold every word asked for in their title or tags, and are of the edition asked for (Java unless said). */
+function listPage(request: Request, entries: { title: string; tags?: string[]; edition?: string }[]) {
   const asked = request.url.searchParams;
-  const text = asked.get('q')?.toLowerCase() ?? '';
-  const found = entries.filter(({ title }) => title.toLowerCase().includes(text));
+  const words = asked.get('q')?.toLowerCase().split(' ').filter(Boolean) ?? [];
+  const edition = asked.get('edition');
+  const found = entries.filter(
+    (entry) =>
+      (!edition || (entry.edition ?? 'java') === edition) &&
+      words.every((word) => [entry.title, ...(entry.tags ?? [])].some((text) => text.toLowerCase().includes(word))),
+  );
   const [page, limit] = [Number(asked.get('page')), Number(asked.get('limit'))];
   return { total: found.length, page, limit, hits: found.slice((page - 1) * limit, page * limit) };
 }
@@ -189,9 +196,13 @@ export class Catalog extends Projects {
   /** The files of entries that are no content, by MD5. */
   private readonly entryFiles = new Map<string, EntryFile>();
 
-  /** Lists an entry that is no content, or adds an article to the news when `list` is "news". */
+  /**
+   * Lists an entry that is no content, or adds an article to the news when `list` is "news". Skins and capes have
+   * sites of their own: their ids are "skins:slug" and "capes:slug".
+   */
   entry(list: ListKind | 'news', options: EntryOptions) {
-    (list === 'news' ? this.news : this.lists[list]).push(entryRecord(options));
+    if (list === 'news') this.news.push(entryRecord(options));
+    else this.lists[list].push(entryRecord(options, list === 'skins' || list === 'capes' ? list : 'www'));
     for (const file of options.files ?? []) this.entryFiles.set(digest('md5', file.bytes), file);
   }
 

@@ -1,6 +1,6 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api } from '../api/bridge';
-import type { SkinsView, Wardrobe } from '../api/generated';
+import type { Profile, SkinsView, Wardrobe } from '../api/generated';
 import { queryClient } from './queryClient';
 
 export const skinsQuery = queryOptions({ queryKey: ['skins'], queryFn: () => api.skinsList() });
@@ -30,4 +30,11 @@ export function q7ProfileQuery(id: string) {
 
 export function q7WardrobeQuery(id: string) {
   return queryOptions({ queryKey: ['q7ward', id], queryFn: () => api.q7idWardrobe({ id }) });
+}
+
+/** Takes in the profile that a change of a KVN ID's wardrobe answers with; the wardrobe itself is read anew. */
+export function keepProfile(account: string, profile: Profile | null): void {
+  if (!profile) return;
+  queryClient.setQueryData(q7ProfileQuery(account).queryKey, profile);
+  void queryClient.invalidateQueries({ queryKey: q7WardrobeQuery(account).queryKey });
 }

@@ -3,42 +3,68 @@ import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api/bridge';
 import type { HubCard, PingStatus, ServerEdition } from '../../api/generated';
 import { textOf } from '../../i18n';
-import { joinFacts } from '../../i18n/format';
 import { MINUTE_MS } from '../../stores/queryClient';
-import { Button, Loading, Note, Panel, Row, SearchField, Tag, Thumb, useDebounced } from '../../ui';
+import {
+  Button,
+  Chip,
+  Chips,
+  Loading,
+  Note,
+  Panel,
+  Row,
+  SearchField,
+  Tag,
+  Thumb,
+  useDebounced,
+  VirtualList,
+} from '../../ui';
 import { RetryButton } from '../../ui/ErrorPanel';
 import { isPingable } from '../servers/usePings';
 import { PingLine } from '../servers/PingLine';
 import { editionOf, openCatalogAction, serverAddress } from './actionDialog';
+import { nearEnd, serverSearch } from './catalog';
 
 const PAGE = 30;
+const ROW_PX = 62;
+const EXTRA_ROWS = 4;
+const ROWS_BEFORE_NEXT_PAGE = 5;
 const PING_PAUSE_MS = 250;
 const PINGS_PER_CALL = 16;
+const EDITIONS: ServerEdition[] = ['java', 'bedrock'];
+const TAGS = ['survival', 'smp', 'skyblock', 'pvp', 'factions', 'prison', 'minigames', 'creative'] as const;
+type ServerTag = (typeof TAGS)[number];
 
-/** Pings each shown server once while the list lives, a moment after the rows stop changing. */
-function useCatalogPings(servers: HubCard[]): Map<string, PingStatus> {
+const pingEdition = (server: HubCard): ServerEdition => (editionOf(server) === 'bedrock' ? 'bedrock' : 'java');
+
+/**
+ * Pings each server once while the list lives, once its rows have stayed rendered for a moment: rows that only flash
+ * past while the player scrolls are left for the next time they are rendered.
+ */
+function useCatalogPings(rendered: HubCard[]): Map<string, PingStatus> {
   const [answers, setAnswers] = useState(() => new Map<string, PingStatus>());
   const sent = useRef(new Set<string>());
-  const shown = servers.map(serverAddress).join('\n');
+  const shown = rendered.map((server) => `${serverAddress(server)} ${pingEdition(server)}`).join('\n');
   useEffect(() => {
     const timer = setTimeout(() => {
       const targets: [string, ServerEdition][] = [];
-      for (const server of servers) {
+      for (const server of rendered) {
         const address = serverAddress(server);
         if (!isPingable(address) || sent.current.has(address)) continue;
         sent.current.add(address);
-        targets.push([address, editionOf(server) === 'bedrock' ? 'bedrock' : 'java']);
+        targets.push([address, pingEdition(server)]);
       }
       for (let start = 0; start < targets.length; start += PINGS_PER_CALL) {
         const list = targets.slice(start, start + PINGS_PER_CALL);
         api.pingServers({ list }).then(
-          (pings) => setAnswers((known) => new Map([...known, ...pings.map((ping) => [ping.address, ping] as const)])),
+          // The answers come in the order of the request, each for the address that was asked.
+          (pings) =>
+            setAnswers((known) => new Map([...known, ...pings.map((ping, at) => [list[at]![0], ping] as const)])),
           () => undefined,
         );
       }
     }, PING_PAUSE_MS);
     return () => clearTimeout(timer);
-    // Only a change of the rows counts; `servers` is a new list on every render.
+    // Only a change of the rendered rows counts; `rendered` is a new list on every render.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [shown]);
   return answers;
@@ -46,7 +72,6 @@ function useCatalogPings(servers: HubCard[]): Map<string, PingStatus> {
 
 function ServerRow({ server, ping }: { server: HubCard; ping: PingStatus | undefined }) {
   const bedrock = editionOf(server) === 'bedrock';
-  const online = server.players?.online;
   const thumb = server.thumb.endsWith('/404.png') ? null : server.thumb || null;
   return (
     <Row
@@ -55,7 +80,7 @@ function ServerRow({ server, ping }: { server: HubCard; ping: PingStatus | undef
       tags={bedrock && <Tag>{textOf('servers.ed.bedrock')}</Tag>}
       detail={
         <>
-          {joinFacts(serverAddress(server), typeof online === 'number' && textOf('home.online', { n: online }))}
+          {serverAddress(server)}
           {' · '}
           <PingLine ping={ping} />
         </>
@@ -72,27 +97,65 @@ function ServerRow({ server, ping }: { server: HubCard; ping: PingStatus | undef
   );
 }
 
-/** The servers that the catalog lists, searched by name; joining one asks first. */
+function Filters(props: {
+  edition: ServerEdition | null;
+  onEdition: (edition: ServerEdition | null) => void;
+  tag: ServerTag | null;
+  onTag: (tag: ServerTag | null) => void;
+}) {
+  const { edition, onEdition, tag, onTag } = props;
+  return (
+    <div className="catalog-filters">
+      <Chips
+        label={textOf('servers.edition')}
+        options={EDITIONS.map((value) => ({ value, label: textOf(`servers.ed.${value}`) }))}
+        value={edition}
+        onChange={(chosen) => onEdition(chosen === edition ? null : chosen)}
+      />
+      <span className="catalog-filters-rule" aria-hidden />
+      <div className="chips">
+        {TAGS.map((each) => (
+          <Chip key={each} on={tag === each} onClick={() => onTag(tag === each ? null : each)}>
+            {textOf(`servers.tag.${each}`)}
+          </Chip>
+        ))}
+      </div>
+    </div>
+  );
+}
+
+/** The servers that the catalog lists, searched by name, edition and kind of play; joining one asks first. */
 export function CatalogServers() {
   const [typed, setTyped] = useState('');
-  const query = useDebounced(typed.trim());
+  const [edition, setEdition] = useState<ServerEdition | null>('java');
+  const [tag, setTag] = useState<ServerTag | null>(null);
+  const [range, setRange] = useState<[number, number]>([0, -1]);
+  const query = serverSearch(useDebounced(typed.trim()), tag);
   const pages = useInfiniteQuery({
-    queryKey: ['hubservers', query],
-    queryFn: ({ pageParam }) => api.hubList({ req: { kind: 'servers', query, page: pageParam, limit: PAGE } }),
+    queryKey: ['hubservers', query, edition],
+    queryFn: ({ pageParam }) => api.hubList({ req: { kind: 'servers', query, page: pageParam, limit: PAGE, edition } }),
     initialPageParam: 0,
     getNextPageParam: (last) => (last.more ? last.page + 1 : undefined),
     staleTime: 2 * MINUTE_MS,
     retry: false,
   });
   const servers = pages.data?.pages.flatMap(({ hits }) => hits) ?? [];
-  const pings = useCatalogPings(servers);
+  const pings = useCatalogPings(servers.slice(range[0], range[1] + 1));
   const total = pages.data?.pages[0]?.total;
+
+  const onRange = (first: number, last: number) => {
+    setRange([first, last]);
+    if (nearEnd(last, servers.length, ROWS_BEFORE_NEXT_PAGE) && pages.hasNextPage && !pages.isFetchingNextPage) {
+      void pages.fetchNextPage();
+    }
+  };
   return (
     <Panel
       title={textOf('servers.hubTitle')}
       subtitle={total !== undefined && textOf('servers.found', { n: total })}
       actions={<SearchField label={textOf('servers.hubSearch')} value={typed} onChange={setTyped} />}
     >
+      <Filters edition={edition} onEdition={setEdition} tag={tag} onTag={setTag} />
       {pages.error ? (
         <Note tone="warn" actions={<RetryButton onRetry={() => void pages.refetch()} />}>
           {textOf('hub.unreachable')}
@@ -102,12 +165,18 @@ export function CatalogServers() {
       ) : servers.length === 0 ? (
         <p className="hint">{textOf('disc.noResults')}</p>
       ) : (
-        servers.map((server) => <ServerRow key={server.id} server={server} ping={pings.get(serverAddress(server))} />)
-      )}
-      {pages.hasNextPage && (
-        <Button busy={pages.isFetchingNextPage} onClick={() => void pages.fetchNextPage()}>
-          {textOf('servers.more')}
-        </Button>
+        <VirtualList
+          className="catalog-server-list"
+          label={textOf('servers.hubTitle')}
+          items={servers}
+          rowHeight={ROW_PX}
+          overscan={EXTRA_ROWS}
+          fit
+          keyOf={(server) => server.id}
+          onRange={onRange}
+        >
+          {(server) => <ServerRow server={server} ping={pings.get(serverAddress(server))} />}
+        </VirtualList>
       )}
     </Panel>
   );

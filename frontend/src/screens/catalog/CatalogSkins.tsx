@@ -1,64 +1,131 @@
 import { useInfiniteQuery, useQuery } from '@tanstack/react-query';
-import { useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import { api } from '../../api/bridge';
 import type { HubCard } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatCount } from '../../i18n/format';
 import { MINUTE_MS } from '../../stores/queryClient';
-import { Button, Chip, Loading, Note, Panel, SearchField, Thumb, useDebounced } from '../../ui';
+import { Button, Chip, Loading, Note, Panel, SearchField, Thumb, useAction, useDebounced, VirtualList } from '../../ui';
 import { RetryButton } from '../../ui/ErrorPanel';
 import { activeAccount, useAccounts } from '../../stores/accounts';
-import { invalidate } from '../../stores/queryClient';
-import { pushToast, toastFailure } from '../../stores/toasts';
+import { keepProfile } from '../../stores/skins';
+import { pushToast } from '../../stores/toasts';
+import { toastServiceError } from '../skins/skinErrors';
 import { SkinPreview } from '../skins/SkinPreview';
 import { dataText, openCatalogAction } from './actionDialog';
-import { cardMeta } from './HomeCatalog';
+import { gridColumns, nearEnd } from './catalog';
 
 const KINDS = ['skins', 'capes'] as const;
 const PAGE = 48;
+const ROW_PX = 206;
+const EXTRA_ROWS = 2;
+const ROWS_BEFORE_NEXT_PAGE = 2;
 
 function Choice({ card, chosen, onChoose }: { card: HubCard; chosen: boolean; onChoose: () => void }) {
   return (
-    <button type="button" className="catalog-card" aria-pressed={chosen} onClick={onChoose}>
-      <span className="catalog-card-picture">
-        <Thumb src={card.thumb || null} name={card.title} size={48} />
+    <button type="button" className="catalog-tile" aria-pressed={chosen} onClick={onChoose}>
+      <Thumb src={card.thumb || null} name={card.title} size={112} />
+      <span className="catalog-card-title">
+        <span className="truncate">{card.title}</span>
+        <span className="kvn-badge">KVN</span>
       </span>
-      <span className="catalog-card-text">
-        <span className="catalog-card-title">
-          <span className="truncate">{card.title}</span>
-          <span className="kvn-badge">KVN</span>
-        </span>
-        <span className="hint truncate">{cardMeta(card)}</span>
-      </span>
+      <span className="hint truncate">{card.author && textOf('disc.by', { author: card.author })}</span>
     </button>
+  );
+}
+
+/**
+ * The width of an element as it lays out, read again whenever `neighbours` changes and when the window or the element
+ * resizes. The web view reports an element's resize only when it next paints, which may be much later.
+ */
+function useWidth(neighbours: unknown): [(element: HTMLElement | null) => void, number] {
+  const [element, setElement] = useState<HTMLElement | null>(null);
+  const [width, setWidth] = useState(0);
+  useLayoutEffect(() => {
+    if (element) setWidth(element.clientWidth);
+  }, [element, neighbours]);
+  useEffect(() => {
+    if (!element) return;
+    const measure = () => setWidth(element.clientWidth);
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    window.addEventListener('resize', measure);
+    return () => {
+      observer.disconnect();
+      window.removeEventListener('resize', measure);
+    };
+  }, [element]);
+  return [setElement, width];
+}
+
+/** The entries as rows of a grid that fits its width, of which only those in view are rendered. */
+function CardGrid(props: {
+  cards: HubCard[];
+  chosenId: string | undefined;
+  onChoose: (id: string) => void;
+  onNearEnd: () => void;
+}) {
+  const { cards, chosenId, onChoose, onNearEnd } = props;
+  // The chosen entry's preview takes room beside the grid.
+  const [measure, width] = useWidth(chosenId);
+  const columns = gridColumns(width);
+  const rows = useMemo(
+    () =>
+      Array.from({ length: Math.ceil(cards.length / columns) }, (_, row) =>
+        cards.slice(row * columns, (row + 1) * columns),
+      ),
+    [cards, columns],
+  );
+  return (
+    <div ref={measure} className="catalog-grid-room">
+      <VirtualList
+        className="catalog-grid"
+        label={textOf('skins.hubTitle')}
+        items={rows}
+        rowHeight={ROW_PX}
+        overscan={EXTRA_ROWS}
+        fit
+        onRange={(_, last) => {
+          if (nearEnd(last, rows.length, ROWS_BEFORE_NEXT_PAGE)) onNearEnd();
+        }}
+      >
+        {(row) => (
+          <div className="catalog-grid-row" style={{ gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))` }}>
+            {row.map((card) => (
+              <Choice key={card.id} card={card} chosen={card.id === chosenId} onChoose={() => onChoose(card.id)} />
+            ))}
+          </div>
+        )}
+      </VirtualList>
+    </div>
   );
 }
 
 /** A signed-in KVN ID takes the entry into its own wardrobe at once; a guest confirms it first. */
 function WearButtons({ card }: { card: HubCard }) {
   const account = activeAccount(useAccounts());
-  const skin = card.action === 'skin.apply';
-  const wearLabel = textOf(skin ? 'skins.wear' : 'skins.wearCape');
-  if (account?.kind !== 'q7Id' || account.signedOut) {
+  const signedIn = account?.kind === 'q7Id' && !account.signedOut ? account.id : undefined;
+  const take = useAction(async (wear: boolean) => {
+    if (!signedIn) return;
+    keepProfile(signedIn, await api.q7idFromHub({ id: signedIn, hubId: card.id, wear }));
+    pushToast({ kind: 'ok', title: textOf(wear ? 'skins.wearingNow' : 'skins.addedToWardrobe') });
+  }, toastServiceError);
+  const wearLabel = textOf(card.action === 'skin.apply' ? 'skins.wear' : 'skins.wearCape');
+  if (!signedIn) {
     return (
       <Button variant="primary" onClick={() => openCatalogAction(card)}>
         {wearLabel}
       </Button>
     );
   }
-  const take = (wear: boolean) =>
-    toastFailure(
-      api.q7idFromHub({ id: account.id, hubId: card.id, wear }).then(async () => {
-        await invalidate(['q7prof', account.id], ['q7ward', account.id]);
-        pushToast({ kind: 'ok', title: textOf(wear ? 'skins.wearingNow' : 'skins.addedToWardrobe') });
-      }),
-    );
   return (
     <div className="cluster">
-      <Button variant="primary" onClick={() => take(true)}>
+      <Button variant="primary" busy={take.busy} onClick={() => take.run(true)}>
         {wearLabel}
       </Button>
-      <Button onClick={() => take(false)}>{textOf('skins.addToWardrobe')}</Button>
+      <Button busy={take.busy} onClick={() => take.run(false)}>
+        {textOf('skins.addToWardrobe')}
+      </Button>
     </div>
   );
 }
@@ -130,18 +197,16 @@ export function CatalogSkins() {
         <p className="hint">{textOf('disc.noResults')}</p>
       ) : (
         <div className="catalog-skins">
-          <div className="catalog-cards grow">
-            {cards.map((card) => (
-              <Choice key={card.id} card={card} chosen={card.id === chosenId} onChoose={() => setChosenId(card.id)} />
-            ))}
-          </div>
+          <CardGrid
+            cards={cards}
+            chosenId={chosenId}
+            onChoose={setChosenId}
+            onNearEnd={() => {
+              if (pages.hasNextPage && !pages.isFetchingNextPage) void pages.fetchNextPage();
+            }}
+          />
           {chosen && <Chosen key={chosen.id} card={chosen} />}
         </div>
-      )}
-      {pages.hasNextPage && (
-        <Button busy={pages.isFetchingNextPage} onClick={() => void pages.fetchNextPage()}>
-          {textOf('servers.more')}
-        </Button>
       )}
     </Panel>
   );

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { bestCatalogFile } from './actionDialog';
+import { gridColumns, serverSearch } from './catalog';
 import { newsAge } from './HomeCatalog';
 
 describe('newsAge', () => {
@@ -39,5 +40,28 @@ describe('bestCatalogFile', () => {
   it('finds none for snapshots or loaders that a new instance does not take', () => {
     const files = [file('snap', ['24w10a'], ['fabric']), file('babric', ['1.21.1'], ['babric'])];
     expect(bestCatalogFile(files, releases)).toBeUndefined();
+  });
+});
+
+describe('gridColumns', () => {
+  it.each([
+    [0, 2],
+    [259, 2],
+    [387, 2],
+    [388, 3],
+    [900, 7],
+  ])('%s px hold %s columns', (width, columns) => {
+    expect(gridColumns(width)).toBe(columns);
+  });
+});
+
+describe('serverSearch', () => {
+  it.each([
+    ['', null, ''],
+    ['blocky', null, 'blocky'],
+    ['', 'smp', 'smp'],
+    ['blocky town', 'pvp', 'blocky town pvp'],
+  ])('"%s" with %s asks for "%s"', (text, tag, query) => {
+    expect(serverSearch(text, tag)).toBe(query);
   });
 });

@@ -47,3 +47,22 @@ export function catalogHostLabel(card: Pick<HubCard, 'sourceUrl' | 'sub'>): stri
 export function holdsEntry(instance: InstanceView | undefined, id: string): boolean {
   return instance?.content.some(({ projectId }) => projectId === id) ?? false;
 }
+
+/** The catalog's search for servers: the words typed, then the kind of play chosen. */
+export function serverSearch(text: string, tag: string | null): string {
+  return [text, tag].filter(Boolean).join(' ');
+}
+
+/** Whether a list whose last rendered row is `last` has come within `rows` rows of its end. */
+export function nearEnd(last: number, count: number, rows: number): boolean {
+  return count - 1 - last <= rows;
+}
+
+const GRID_COLUMN_PX = 128;
+/** The grid's own border and rounding, which no column may take. */
+const GRID_EDGE_PX = 4;
+
+/** How many columns of cards a grid of `width` pixels has room for; never fewer than two. */
+export function gridColumns(width: number): number {
+  return Math.max(2, Math.floor((width - GRID_EDGE_PX) / GRID_COLUMN_PX));
+}

@@ -2,13 +2,12 @@ import { useQuery } from '@tanstack/react-query';
 import { Check, Shirt, Trash2, X } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
-import { toErrorInfo } from '../../api/errors';
 import type { Profile, WardrobeItem } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatDate } from '../../i18n/format';
 import { accountsQuery, useAccounts } from '../../stores/accounts';
 import { invalidate, queryClient } from '../../stores/queryClient';
-import { q7ProfileQuery, q7WardrobeQuery, skinsQuery } from '../../stores/skins';
+import { keepProfile, q7ProfileQuery, q7WardrobeQuery, skinsQuery } from '../../stores/skins';
 import { pushToast } from '../../stores/toasts';
 import {
   Button,
@@ -24,14 +23,10 @@ import {
 } from '../../ui';
 import { type CardItem, useItemTexture } from './SkinCard';
 import { SkinPreview } from './SkinPreview';
-import { skinErrorText } from './skinErrors';
+import { skinErrorText, toastServiceError } from './skinErrors';
 import { WardrobeItems } from './WardrobeItems';
 
 type Kind = CardItem['kind'];
-
-function toastServiceError(thrown: unknown) {
-  pushToast({ kind: 'bad', title: textOf('err.title'), body: skinErrorText(toErrorInfo(thrown)) });
-}
 
 function cardOf(item: WardrobeItem, profile: Profile): CardItem {
   const kind: Kind = item.kind === 'cape' ? 'cape' : 'skin';
@@ -150,17 +145,15 @@ export function AccountWardrobe({ account }: { account: string }) {
 function Wardrobe({ account, profile, items }: { account: string; profile: Profile; items: WardrobeItem[] }) {
   const [kind, setKind] = useState<Kind>('skin');
   const [chosen, setChosen] = useState<string>();
-  const keepProfile = (changed: Profile | null) => {
-    if (!changed) return;
-    queryClient.setQueryData(q7ProfileQuery(account).queryKey, changed);
-    void queryClient.invalidateQueries({ queryKey: q7WardrobeQuery(account).queryKey });
-  };
-  const change = useAction((request: Promise<Profile | null>) => request.then(keepProfile), toastServiceError);
+  const change = useAction(
+    (request: Promise<Profile | null>) => request.then((changed) => keepProfile(account, changed)),
+    toastServiceError,
+  );
   const upload = useAction(
     () =>
       api.q7idUpload({ id: account, kind, model: 'classic' }).then((changed) => {
         if (!changed) return;
-        keepProfile(changed);
+        keepProfile(account, changed);
         setChosen((kind === 'skin' ? changed.skin : changed.cape)?.hash);
         pushToast({ kind: 'ok', title: textOf(kind === 'skin' ? 'skins.added' : 'skins.capeAdded') });
       }),
