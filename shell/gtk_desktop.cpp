@@ -14,7 +14,8 @@ namespace {
 
 /// The safety net for a page that never starts to load.
 constexpr auto reveal_time_limit = 12s;
-constexpr auto web_process_time_limit = 8s;
+/// Within the time that any quit may take, with the rest of the end.
+constexpr auto web_process_time_limit = 1500ms;
 /// For an answer from the GTK thread, which is busy only for moments.
 constexpr auto window_answer_time_limit = 10s;
 
@@ -82,7 +83,7 @@ void GtkDesktop::quit_for_uninstaller()
         close_everything();
         quit_thread_ = spawn_thread("q7-quit", [this](const std::stop_token& stop) {
             const auto start = Clock::now();
-            const auto left = wait_for_web_processes(web_process_time_limit, stop);
+            const auto left = end_web_processes(web_process_time_limit, stop);
             log::line("[q7] WebView2 đã thoát sau {} ms (còn {}) — thoát", elapsed_since(start).count(), left);
             quit();
         });

@@ -11,6 +11,7 @@
 #include "q7-os/memory.hpp"
 #include "q7-store/index.hpp"
 #include "q7-store/instances.hpp"
+#include "q7-store/leftovers.hpp"
 
 #include <fmt/format.h>
 
@@ -55,13 +56,15 @@ std::uint64_t ui_ready(AppState& app)
     return after.count();
 }
 
-/// Spares the first screens a cold disk. A failure is met again, and reported, by whoever needs the store.
+/// Spares the first screens a cold disk. A failure is met again, and reported, by whoever needs the store. Then
+/// clears what a launcher that was killed or lost its power left half written.
 void warm_up_stores(AppState& app)
 {
     const auto start = Clock::now();
     std::ignore = app.file_index().open();
     std::ignore = app.instances().load_all();
     log::line("[q7] làm ấm lõi xong sau {} ms (tính từ setup)", elapsed_since(start).count());
+    store::clear_leftovers(app.paths(), app.quitting());
 }
 
 /// Shows from outside that a panic is reported and survived.

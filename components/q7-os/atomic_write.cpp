@@ -1,5 +1,6 @@
 #include "q7-os/atomic_write.hpp"
 
+#include "q7-base/text.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
@@ -8,6 +9,11 @@
 #include <climits>
 
 namespace q7::os {
+namespace {
+
+constexpr std::string_view part_extension = ".part";
+
+} // namespace
 
 fs::path path_with_suffix(const fs::path& path, std::string_view suffix)
 {
@@ -20,9 +26,27 @@ std::string unique_name()
     return std::to_string(own_pid()) + '-' + std::to_string(next++);
 }
 
+std::string part_name_end()
+{
+    return unique_name() + std::string(part_extension);
+}
+
+bool is_abandoned_part(std::string_view name)
+{
+    const auto stem = text::strip_suffix(name, part_extension);
+    const auto counted = stem ? text::rsplit_once(*stem, "-") : std::nullopt;
+    if (!counted || !text::to_number<std::uint64_t>(counted->second)) {
+        return false;
+    }
+    const auto& before = counted->first;
+    const auto digits = before.size() - std::min(before.size(), before.find_last_not_of("0123456789") + 1);
+    const auto pid = text::to_number<Pid>(before.substr(before.size() - digits));
+    return pid && *pid > 0 && !process_exists(*pid);
+}
+
 fs::path part_path_for(const fs::path& target)
 {
-    const auto suffix = '.' + unique_name() + ".part";
+    const auto suffix = '.' + part_name_end();
     // A target whose name just fits must not fail for the length of its part's.
     const auto name = target.filename().native().substr(0, NAME_MAX - suffix.size());
     return target.parent_path() / (name + suffix);
@@ -64,7 +88,10 @@ Result<void> PartFile::commit()
 
 Result<void> write_file_atomic(const fs::path& path, std::string_view bytes, Mode mode)
 {
-    return write_stream_atomic(path, [bytes](const ByteSink& sink) { return sink(bytes); }, mode);
+    auto part = TRY(PartFile::create(path, mode));
+    TRY(part.file().write(bytes));
+    TRY(part.file().sync());
+    return part.commit();
 }
 
 Result<void> write_stream_atomic(const fs::path& path, const std::function<Result<void>(const ByteSink&)>& produce,

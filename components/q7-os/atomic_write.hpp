@@ -18,6 +18,13 @@ std::string unique_name();
 /// The target's path followed by ".<process id>-<n>.part".
 fs::path part_path_for(const fs::path& target);
 
+/// "<process id>-<n>.part": how the name of every part file and scratch folder of this process ends.
+std::string part_name_end();
+
+/// Whether `name` ends as `part_name_end` makes names end, for a process that has ended: what a killed launcher left
+/// half made. The process id alone is looked at, so one that a later process has taken keeps its leftovers a while.
+bool is_abandoned_part(std::string_view name);
+
 /// The next content of a file, under a part name beside it. Removes itself unless it is committed.
 class PartFile {
 public:
@@ -44,7 +51,8 @@ private:
 };
 
 /// Makes `bytes` the content of `path`, creating missing parents. After a failure the old content stands and no part
-/// file is left. With `mode_private` the content is at no time readable by other users.
+/// file is left. With `mode_private` the content is at no time readable by other users. The content is on the disk
+/// before the name leads to it, since what is written so is a record that every start reads.
 Result<void> write_file_atomic(const fs::path& path, std::string_view bytes, Mode mode = mode_default);
 
 /// The same for content that `produce` hands to a sink piece by piece. Its failure is passed on.

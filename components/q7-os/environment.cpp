@@ -4,9 +4,11 @@
 #include "q7-os/links.hpp"
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -174,6 +176,11 @@ Result<fs::path> own_executable()
 Pid own_pid()
 {
     return ::getpid();
+}
+
+bool process_exists(Pid pid)
+{
+    return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
 } // namespace q7::os

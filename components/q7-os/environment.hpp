@@ -64,5 +64,7 @@ Result<fs::path> own_executable();
 
 using Pid = int;
 Pid own_pid();
+/// Whether a process of that id is there, ours to signal or not.
+bool process_exists(Pid pid);
 
 } // namespace q7::os

@@ -195,6 +195,12 @@ Result<std::vector<DirEntry>> list_dir(const fs::path& dir)
     return entries;
 }
 
+Result<void> sync_file_system(const fs::path& path)
+{
+    const auto open = TRY(owned(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path));
+    return checked(::syncfs(open.get()), path);
+}
+
 Result<std::vector<DirEntry>> list_dir_if_exists(const fs::path& dir)
 {
     auto entries = list_dir(dir);

@@ -47,6 +47,9 @@ struct DirEntry {
     FileInfo info;
 };
 
+/// Puts on the disk all that has been written to the file system that holds `path`: one wait for many new files.
+Result<void> sync_file_system(const fs::path& path);
+
 /// Sorted by name in byte order. An entry that vanishes meanwhile is left out.
 Result<std::vector<DirEntry>> list_dir(const fs::path& dir);
 /// The same, with no entries for a folder that does not exist.

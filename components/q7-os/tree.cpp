@@ -108,7 +108,7 @@ Result<ScratchDir> ScratchDir::create(const fs::path& parent, std::string_view p
 {
     TRY(create_dirs(parent));
     while (true) {
-        auto path = parent / (std::string(prefix) + unique_name());
+        auto path = parent / (std::string(prefix) + part_name_end());
         if (TRY(create_new_dir(path))) {
             return ScratchDir(std::move(path));
         }

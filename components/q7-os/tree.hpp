@@ -51,7 +51,7 @@ Result<CopyTotals> copy_tree(const fs::path& from, const fs::path& to, const Cop
 /// A folder to build something in, removed with its content unless it was moved into place.
 class ScratchDir {
 public:
-    /// Creates "<prefix><process id>-<n>" in `parent`, and `parent` when it is missing.
+    /// Creates "<prefix><process id>-<n>.part" in `parent`, and `parent` when it is missing.
     static Result<ScratchDir> create(const fs::path& parent, std::string_view prefix);
 
     ScratchDir(ScratchDir&& other) noexcept;

@@ -185,6 +185,11 @@ Result<MissingFiles> find_missing(FileIndex& index, const fs::path& root, std::s
 
 Result<void> record_files_indexed(FileIndex& index, const fs::path& root, std::span<const net::FileSpec> files)
 {
+    if (files.empty()) {
+        return {};
+    }
+    // From now on the index vouches for these files without reading them, so they must be on the disk first.
+    TRY(os::sync_file_system(root));
     std::vector<FileRow> rows;
     for (const auto& file : files) {
         if (auto row = row_of_fresh_file(root, file)) {

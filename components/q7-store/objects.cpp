@@ -54,12 +54,20 @@ Result<void> copy_naming_source(const fs::path& source, const fs::path& destinat
     return {};
 }
 
+Result<void> sync_to_disk(const fs::path& file)
+{
+    return TRY(os::File::open(file)).sync();
+}
+
+/// From now on the object is trusted by its name, so its bytes reach the disk before the name does.
 Result<PlaceMode> create_object(const fs::path& object, const fs::path& copy, GoodCopy kind)
 {
     TRY(os::create_parent_dirs(object));
-    if (kind != GoodCopy::temporary || !os::rename_path(copy, object)) {
-        TRY(copy_naming_source(copy, object));
+    if (kind == GoodCopy::temporary && sync_to_disk(copy) && os::rename_path(copy, object)) {
+        return PlaceMode::created;
     }
+    TRY(copy_naming_source(copy, object));
+    TRY(sync_to_disk(object));
     return PlaceMode::created;
 }
 

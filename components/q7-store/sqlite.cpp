@@ -2,6 +2,7 @@
 
 #include "q7-base/scope_exit.hpp"
 #include "q7-base/time.hpp"
+#include "q7-os/failure.hpp"
 
 #include <sqlite3.h>
 
@@ -11,8 +12,12 @@ namespace {
 /// How long a write of another launcher on the same data folder is waited for.
 constexpr Duration busy_timeout = 30s;
 
+/// A full disk is the player's to mend, so it is told as every other write that meets one tells it.
 ErrorInfo last_error(sqlite3* connection)
 {
+    if (sqlite3_errcode(connection) == SQLITE_FULL) {
+        return os::system_failure(std::errc::no_space_on_device, sqlite3_db_filename(connection, "main"));
+    }
     return {ErrorCode::database, sqlite3_errmsg(connection)};
 }
 

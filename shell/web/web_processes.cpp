@@ -9,7 +9,9 @@
 namespace q7::shell {
 namespace {
 
-constexpr std::chrono::milliseconds poll_interval{100};
+constexpr std::chrono::milliseconds poll_interval{20};
+/// A web process ends by itself soon after its view, but not always soon enough for a player who waits.
+constexpr std::chrono::milliseconds web_process_grace{300};
 /// As the kernel has it: cut to 15 bytes.
 constexpr std::string_view web_process_name = "WebKitWebProces";
 
@@ -23,24 +25,38 @@ bool is_descendant(const os::ProcessInfo& process, const std::vector<os::Process
     return parent != all.end() && is_descendant(*parent, all);
 }
 
-std::size_t count_web_processes()
+std::vector<os::Pid> web_processes()
 {
     const auto all = os::list_processes();
-    return static_cast<std::size_t>(std::ranges::count_if(
-        all, [&](const auto& process) { return process.name == web_process_name && is_descendant(process, all); }));
+    std::vector<os::Pid> found;
+    for (const auto& process : all) {
+        if (process.name == web_process_name && is_descendant(process, all)) {
+            found.push_back(process.pid);
+        }
+    }
+    return found;
 }
 
 } // namespace
 
-std::size_t wait_for_web_processes(std::chrono::milliseconds limit, const std::stop_token& stop)
+std::size_t end_web_processes(std::chrono::milliseconds limit, const std::stop_token& stop)
 {
     const auto wait = os::Wait::at_most(limit, stop);
-    std::size_t left = count_web_processes();
-    while (left > 0 && wait.check()) {
+    const auto grace = Clock::now() + web_process_grace;
+    bool told = false;
+    for (auto left = web_processes(); !left.empty(); left = web_processes()) {
+        if (!wait.check()) {
+            return left.size();
+        }
+        if (!told && Clock::now() >= grace) {
+            told = true;
+            for (const auto pid : left) {
+                os::signal_process(pid, os::Signal::terminate);
+            }
+        }
         std::this_thread::sleep_for(poll_interval);
-        left = count_web_processes();
     }
-    return left;
+    return 0;
 }
 
 } // namespace q7::shell

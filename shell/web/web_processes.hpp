@@ -6,7 +6,8 @@
 
 namespace q7::shell {
 
-/// Waits until none of the web processes that this launcher started is left, and gives the number of those that are.
-std::size_t wait_for_web_processes(std::chrono::milliseconds limit, const std::stop_token& stop);
+/// Waits until none of the web processes that this launcher started is left, once their views are gone, and gives the
+/// number of those that are. One that takes its time is told to end.
+std::size_t end_web_processes(std::chrono::milliseconds limit, const std::stop_token& stop);
 
 } // namespace q7::shell

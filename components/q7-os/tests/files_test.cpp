@@ -90,6 +90,14 @@ TEST_F(Files, AFailedWriteKeepsTheOldContentAndLeavesNoPart)
 TEST_F(Files, PartsAreNamedAfterTheirTargetAndKeepSecretsPrivate)
 {
     EXPECT_THAT(part_path_for("d/a.json").native(), MatchesRegex(R"(d/a\.json\.[0-9]+-[0-9]+\.part)"));
+    EXPECT_FALSE(is_abandoned_part(part_path_for("a.json").filename().native()));
+    // No process has the id 999999999.
+    for (const auto* name : {"a.json.999999999-0.part", "content-999999999-12.part", "999999999-1.part"}) {
+        EXPECT_TRUE(is_abandoned_part(name)) << name;
+    }
+    for (const auto* name : {"a.json.999999999-0", "a-1.part", "a.x-1.part", "a.999999999-x.part", ".part"}) {
+        EXPECT_FALSE(is_abandoned_part(name)) << name;
+    }
     EXPECT_OK(write_file_atomic(root / std::string(255, 'n'), "longest name"));
     const auto key = put("key", "old");
     ASSERT_OK(write_file_atomic(key, "secret", mode_private));

@@ -7,6 +7,7 @@
 #include "q7-os/tree.hpp"
 #include "q7-pack/identify.hpp"
 #include "q7-pack/import/foreign_files.hpp"
+#include "q7-pack/modpack/pack_instance.hpp"
 
 namespace q7::pack {
 namespace {
@@ -116,14 +117,18 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
     }
     auto plan = TRY(plan_import(*choice, request.include));
 
-    const auto id = TRY(context.instances.create(record_of(*choice, instance_name(scan, *choice, request.name)))).id;
-    const auto game_dir = context.instances.game_dir(id);
+    auto instance = record_of(*choice, instance_name(scan, *choice, request.name));
+    const auto reservation = free_instance_id(context.instances, instance.name);
+    const auto folder = context.instances.instance_dir(reservation.id());
+    // Built beside the instances and moved in whole, so that an import cut short leaves no half instance behind.
+    auto staged = TRY(os::ScratchDir::create(folder.parent_path(), ".importing-"));
+    const auto game_dir = staged.path() / "minecraft";
     if (const auto copied = copy_game_files(choice->game_dir, game_dir, context.catalogs.http.quit_token()); !copied) {
         return copied.error().with_detail("src", choice->game_dir);
     }
     auto entries = TRY(place_items(context, std::move(plan), game_dir));
 
-    Imported imported{.instance_id = id, .worlds = choice->worlds.size()};
+    Imported imported{.worlds = choice->worlds.size()};
     imported.mods = std::ranges::count(entries, ContentKind::mod, &InstalledContent::content_type);
     if (identify_on_modrinth(context.catalogs.modrinth, entries).versions) {
         imported.warnings.emplace_back("modrinthUnknown");
@@ -131,10 +136,9 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
     for (const auto note : choice->notes) {
         imported.warnings.emplace_back(enum_name(note));
     }
-    TRY(context.instances.change(id, [&](Instance& instance) -> Result<void> {
-        content::append(instance.content, std::move(entries));
-        return {};
-    }));
+    content::append(instance.content, std::move(entries));
+    TRY(staged.move_to(folder));
+    imported.instance_id = TRY(context.instances.create(reservation, std::move(instance))).id;
     return imported;
 }
 

@@ -23,7 +23,7 @@ struct Imported {
 };
 
 /// Makes a new instance of one choice. Worlds and settings are copied; mods and zipped packs go through the store and
-/// are recorded. The game itself is not installed. After a failure the instance stays with what it has got.
+/// are recorded. The game itself is not installed. The instance is made whole or not at all.
 Result<Imported> import_instance(const content::InstallContext& context, const FolderScan& scan,
                                  const ImportRequest& request);
 

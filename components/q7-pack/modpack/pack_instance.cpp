@@ -4,9 +4,6 @@
 #include "q7-os/files.hpp"
 
 namespace q7::pack {
-namespace {
-
-/// A folder without a record is passed over too: what lies in it would become part of the pack.
 store::IdReservation free_instance_id(store::InstanceStore& instances, std::string_view name)
 {
     std::vector<store::IdReservation> tried;
@@ -15,8 +12,6 @@ store::IdReservation free_instance_id(store::InstanceStore& instances, std::stri
     } while (os::name_taken(instances.instance_dir(tried.back().id())));
     return std::move(tried.back());
 }
-
-} // namespace
 
 Result<std::string> create_pack_instance(const PackContext& context, std::string_view name, const std::string& mc,
                                          const LoaderSpec& loader)

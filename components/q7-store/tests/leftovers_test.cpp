@@ -1,0 +1,34 @@
+#include "q7-os/atomic_write.hpp"
+#include "q7-store/leftovers.hpp"
+#include "q7-store/tests/store_fixture.hpp"
+
+namespace q7::store {
+namespace {
+
+TEST_F(StoreFixture, WhatAKilledLauncherHalfMadeIsClearedAndAllElseKept)
+{
+    // No process has the id 999999999: it is above the kernel's limit.
+    const auto ours = "libraries/y.jar." + os::part_name_end();
+    for (const auto& kept : {std::string("libraries/x.jar"), ours, std::string("tmp/run-a-1-2"),
+                             std::string("instances/a/minecraft/mods/m-1-2.jar"),
+                             std::string("instances/a/minecraft/saves/World/region/r.0.0.mca"),
+                             std::string("instances/a/minecraft/saves/World/level.dat.999999999-1.part")}) {
+        test::write(paths.home() / kept, "kept");
+    }
+    for (const auto* left : {"libraries/x.jar.999999999-3.part", "instances/a/minecraft/mods/.m.999999999-0.part",
+                             "instances/a/minecraft/saves/.staged-999999999-7.part/world/level.dat",
+                             "store/tmp/content-999999999-2.part/a.jar"}) {
+        test::write(paths.home() / left, "half");
+    }
+
+    clear_leftovers(paths, {});
+
+    EXPECT_THAT(test::files_below(paths.home()),
+                ElementsAre("instances/a/minecraft/mods/m-1-2.jar",
+                            "instances/a/minecraft/saves/World/level.dat.999999999-1.part",
+                            "instances/a/minecraft/saves/World/region/r.0.0.mca", "libraries/x.jar", ours,
+                            "tmp/run-a-1-2"));
+}
+
+} // namespace
+} // namespace q7::store
