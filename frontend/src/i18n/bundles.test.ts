@@ -25,10 +25,8 @@ const mayStayEnglish = (text: string) => !/\p{L}{3,}\s+\p{L}{3,}/u.test(text.rep
 const english = textsOf('en');
 const others = LANGUAGES.filter((language) => language !== ENGLISH);
 
-// A language whose folder is not there yet is shown as skipped.
 describe.each(others.map((language) => [language.code, language] as const))('the %s texts', (code, language) => {
   const texts = textsOf(code);
-  if (texts.size === 0) return void it.skip('are there');
 
   it('have the files and keys of English, each with its placeholders', () => {
     expect(filesOf(code)).toEqual(filesOf('en'));
