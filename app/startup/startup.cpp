@@ -5,6 +5,7 @@
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-content/install/file_changes.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
@@ -57,7 +58,8 @@ std::uint64_t ui_ready(AppState& app)
 }
 
 /// Spares the first screens a cold disk. A failure is met again, and reported, by whoever needs the store. Then
-/// clears what a launcher that was killed or lost its power left half written.
+/// clears what a launcher that was killed or lost its power left half written, and settles the content changes it left
+/// unrecorded.
 void warm_up_stores(AppState& app)
 {
     const auto start = Clock::now();
@@ -65,6 +67,7 @@ void warm_up_stores(AppState& app)
     std::ignore = app.instances().load_all();
     log::line("[q7] làm ấm lõi xong sau {} ms (tính từ setup)", elapsed_since(start).count());
     store::clear_leftovers(app.paths(), app.quitting());
+    content::settle_unfinished_changes(app.instances());
 }
 
 /// Shows from outside that a panic is reported and survived.

@@ -5,6 +5,7 @@
 #include "q7-content/install/file_changes.hpp"
 #include "q7-content/install/outcome.hpp"
 #include "q7-content/kinds.hpp"
+#include "q7-os/environment.hpp"
 #include "q7-os/files.hpp"
 
 #include <fmt/core.h>
@@ -177,11 +178,15 @@ Result<InstallOutcome> commit_files(const InstallContext& context, std::string_v
     // Reading the jars now keeps the time under the lock short.
     take_inventory(context.instances.game_dir(instance_id), TRY(context.instances.load(instance_id)), *context.jars);
 
-    FileChanges changes;
-    auto outcome = TRY(context.instances.change(instance_id, [&](Instance& instance) {
+    FileChanges changes(context.instances, instance_id);
+    auto outcome = TRY(context.instances.change(instance_id, [&](Instance& instance) -> Result<InstallOutcome> {
         auto applied = Commit(context, instance, options, changes).apply(files);
         if (!applied) {
             changes.undo();
+        } else if (os::env_flag("Q7_TEST_STOP_BEFORE_RECORD")) {
+            // What a launcher killed at this instant leaves, for the next start to settle.
+            changes.abandon();
+            return ErrorInfo(ErrorCode::other, "stopped before the record was saved (Q7_TEST_STOP_BEFORE_RECORD)");
         }
         return applied;
     }));

@@ -1,8 +1,11 @@
 #include "q7-content/folder/entries.hpp"
 #include "q7-content/folder/listing.hpp"
+#include "q7-content/install/file_changes.hpp"
 #include "q7-content/install/updates.hpp"
 #include "q7-content/tests/fake_catalogs.hpp"
+#include "q7-os/files.hpp"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -105,6 +108,53 @@ TEST_F(Install, AFailureChangesNothing)
     test::write(game / "mods/b-1.jar", fabric_jar("b", "1"));
     EXPECT_THAT(must(install("b")).notes, IsEmpty());
     EXPECT_EQ(instance().content.back().version_id, b.id);
+}
+
+TEST_F(Install, AStartSettlesAnUpdateThatAKilledLauncherLeftUnrecorded)
+{
+    const auto journals = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : must(os::list_dir(paths.instance_dir("pack")))) {
+            if (entry.name.starts_with(".content-changes-")) {
+                found.push_back(entry.path);
+            }
+        }
+        return found;
+    };
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "the record was saved" : "the record was not saved");
+        const auto old = server.modrinth_mod("a", {}, saved ? 3 : 1);
+        must(install("a"));
+        const auto update = server.modrinth_mod("a", {}, saved ? 4 : 2);
+        {
+            const test::ScopedEnv stop("Q7_TEST_STOP_BEFORE_RECORD", "1");
+            EXPECT_FAILS(install("a"), ErrorCode::other);
+        }
+        const auto old_name = fmt::format("mods/a-{}.jar", saved ? 3 : 1);
+        const auto new_name = fmt::format("mods/a-{}.jar", saved ? 4 : 2);
+        EXPECT_THAT(recorded(), ElementsAre(old_name));
+        ASSERT_EQ(journals().size(), 1U);
+        // This launcher still runs: its journal is not touched.
+        settle_unfinished_changes(instances);
+        ASSERT_EQ(journals().size(), 1U);
+        EXPECT_EQ(files().size(), 2U);
+
+        fs::rename(journals()[0], paths.instance_dir("pack") / ".content-changes-999999999-0");
+        if (saved) {
+            edit([&](Instance& changed) {
+                changed.content[0].file = must(normalize_rel_path(new_name));
+                changed.content[0].sha1 = *update.files[0].hashes.sha1;
+            });
+        }
+        settle_unfinished_changes(instances);
+
+        EXPECT_THAT(journals(), IsEmpty());
+        EXPECT_THAT(files(), ElementsAre(saved ? new_name : old_name));
+        const auto& kept = saved ? update : old;
+        EXPECT_EQ(must(net::hash_file(game / files()[0])).hashes.sha1, *kept.files[0].hashes.sha1);
+        EXPECT_THAT(recorded(), ElementsAre(saved ? new_name : old_name));
+        must(remove_content(instances, "pack", recorded()[0]));
+    }
 }
 
 TEST_F(Install, OverlappingInstallsAreBothRecorded)
