@@ -72,7 +72,14 @@ private:
             auto& file = *std::ranges::find(result_.plan.files, native.path, &net::FileSpec::path);
             const bool wanted = options_.full_check || !os::is_file(shared_dir_ / file.path);
             if (!options_.verify_only && !file.hashes.sha1 && wanted) {
-                file.hashes.sha1 = TRY(fetch_published_sha1(client_.http(), file.urls.front())).str();
+                auto published = fetch_published_sha1(client_.http(), file.urls.front());
+                if (!published) {
+                    // The jar holds native code, so it is not fetched unchecked.
+                    auto error = std::move(published.error()).with_detail("library", native.library);
+                    error.message = "no checksum for the ARM natives (" + error.message + ") — refusing to install";
+                    return error;
+                }
+                file.hashes.sha1 = published->str();
             }
         }
         return {};

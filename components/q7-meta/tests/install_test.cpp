@@ -145,7 +145,7 @@ TEST_F(InstallVersion, AnArmJarIsCheckedByItsPublishedDigestWhenItIsDownloaded)
     for (const auto& [what, published, error] : refused) {
         SCOPED_TRACE(what);
         server.reply(arm_jar + ".sha1", published);
-        EXPECT_FAILS(install("1.20"), error);
+        EXPECT_FAILS(install("1.20"), error, error == ErrorCode::hash_mismatch ? "" : "refusing to install");
         EXPECT_FALSE(fs::exists(installed));
     }
 
