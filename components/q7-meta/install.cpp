@@ -64,13 +64,22 @@ private:
         return {};
     }
 
-    /// No document gives the digests of the ARM jars. Their repository is asked only about those that are not here.
+    /// No document gives the digests of the ARM jars. Their repository is asked about those that are not here, and
+    /// about all of them in a full check, which could not find a damaged one otherwise.
     Result<void> look_up_arm_digests()
     {
         for (const auto& native : result_.plan.arm_natives) {
             auto& file = *std::ranges::find(result_.plan.files, native.path, &net::FileSpec::path);
-            if (!options_.verify_only && !file.hashes.sha1 && !os::is_file(shared_dir_ / file.path)) {
-                file.hashes.sha1 = TRY(fetch_published_sha1(client_.http(), file.urls.front())).str();
+            const bool wanted = options_.full_check || !os::is_file(shared_dir_ / file.path);
+            if (!options_.verify_only && !file.hashes.sha1 && wanted) {
+                auto published = fetch_published_sha1(client_.http(), file.urls.front());
+                if (!published) {
+                    // The jar holds native code, so it is not fetched unchecked.
+                    auto error = std::move(published.error()).with_detail("library", native.library);
+                    error.message = "no checksum for the ARM natives (" + error.message + ") — refusing to install";
+                    return error;
+                }
+                file.hashes.sha1 = published->str();
             }
         }
         return {};

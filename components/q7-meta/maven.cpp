@@ -10,8 +10,6 @@
 namespace q7::meta {
 namespace {
 
-constexpr std::size_t sha1_digits = 40;
-
 std::string_view without_extension(std::string_view coordinate)
 {
     return coordinate.substr(0, coordinate.find('@'));
@@ -57,8 +55,9 @@ Result<Sha1> fetch_published_sha1(const net::HttpClient& http, const std::string
 {
     const auto digest_url = url + ".sha1";
     const auto body = TRY(net::get_with_retry(http, {digest_url}));
-    // Some repositories put the file's name after the digest.
-    const auto sha1 = Sha1::parse(text::trim(body).substr(0, sha1_digits));
+    // Some repositories put the file's name after the digest, so only the first word counts.
+    const auto words = text::split_whitespace(body);
+    const auto sha1 = Sha1::parse(words.empty() ? std::string_view() : words.front());
     return sha1 ? sha1 : sha1.error().with_detail("url", digest_url);
 }
 

@@ -1,3 +1,4 @@
+#include "q7-base/text.hpp"
 #include "q7-meta/install.hpp"
 #include "q7-meta/tests/game_host.hpp"
 #include "q7-meta/versions.hpp"
@@ -126,16 +127,40 @@ TEST_F(InstallVersion, AnArmJarIsCheckedByItsPublishedDigestWhenItIsDownloaded)
 {
     publish({.id = "1.20", .libraries = {library("org.lwjgl:lwjgl:3.3.1:natives-linux")}});
     const std::string arm_jar = "/central/org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux-arm64.jar";
+    const auto installed = shared / "libraries/org/lwjgl/lwjgl/3.3.1/lwjgl-3.3.1-natives-linux-arm64.jar";
+    const auto digest = net::sha1_hex("arm code");
     platform.arch = Arch::arm64;
-    server.serve(arm_jar + ".sha1", net::sha1_hex("arm code") + "  lwjgl.jar\n");
-    server.serve(arm_jar, "other code");
-    EXPECT_FAILS(install("1.20"), ErrorCode::hash_mismatch);
-
     server.serve(arm_jar, "arm code");
+
+    const struct {
+        std::string_view what;
+        test::HttpReply published;
+        ErrorCode error;
+    } refused[] = {
+        {"no digest", {.status = net::status::not_found}, ErrorCode::http},
+        {"not a digest", {.body = "<html>moved</html>"}, ErrorCode::parse},
+        {"digest run on", {.body = digest + "ff  lwjgl.jar"}, ErrorCode::parse},
+        {"another jar's", {.body = net::sha1_hex("other code") + "\n"}, ErrorCode::hash_mismatch},
+    };
+    for (const auto& [what, published, error] : refused) {
+        SCOPED_TRACE(what);
+        server.reply(arm_jar + ".sha1", published);
+        EXPECT_FAILS(install("1.20"), error, error == ErrorCode::hash_mismatch ? "" : "refusing to install");
+        EXPECT_FALSE(fs::exists(installed));
+    }
+
+    server.serve(arm_jar + ".sha1", text::to_upper(digest) + "  lwjgl.jar\n");
     EXPECT_EQ(must(install("1.20")).plan.arm_natives.size(), 1U);
+    EXPECT_EQ(test::read(installed), "arm code");
     server.forget_requests();
     ASSERT_OK(install("1.20"));
     EXPECT_EQ(server.count(), 0U);
+
+    // A full check asks for the digest again, so it finds a jar damaged in place.
+    const auto modified = fs::last_write_time(installed);
+    fs::last_write_time(test::write(installed, "ARM CODE"), modified);
+    EXPECT_EQ(must(install("1.20", {.full_check = true})).libraries.fetched, 1U);
+    EXPECT_EQ(test::read(installed), "arm code");
 }
 
 } // namespace
