@@ -78,6 +78,7 @@ test('a mod that the log says is missing is installed from the catalog by the fi
   await launcher.click('Survival');
   const inPanel = (name: string) => ({ name, within: { css: '.crash-panel' } });
   await launcher.sees(inPanel('Find the broken mod'));
+  await launcher.screenshotThemes('crash-panel-diagnosed');
   await launcher.click(inPanel('Help with this crash'));
   await expect
     .poll(() => launcher.desktop.opened())
