@@ -56,6 +56,7 @@ test('the real JVM is told why it would not start, and the cause is shown', asyn
   await launcher.click('Survival');
   await launcher.sees('The fix was applied');
   await launcher.sees('Set the memory to 4096');
+  await launcher.seesNo('Find the broken mod');
   await launcher.screenshotThemes('crash-panel');
   await launcher.click({ name: 'Dismiss', within: { css: '.crash-panel' } });
 
@@ -75,6 +76,16 @@ test('a mod that the log says is missing is installed from the catalog by the fi
 
   await launcher.reload();
   await launcher.click('Survival');
+  const inPanel = (name: string) => ({ name, within: { css: '.crash-panel' } });
+  await launcher.sees(inPanel('Find the broken mod'));
+  await launcher.screenshotThemes('crash-panel-diagnosed');
+  await launcher.click(inPanel('Help with this crash'));
+  await expect
+    .poll(() => launcher.desktop.opened())
+    .toContainEqual(expect.stringMatching(/\/help\/crash-fabric-missing-dep\/$/));
+  await launcher.click(inPanel('Report a problem'));
+  await launcher.sees('About Survival.');
+  await launcher.press('Escape');
   await launcher.click('Fix it');
   await launcher.sees('The fix was applied');
   const [fix] = (await launcher.invoke('list_tasks')).filter(({ kind }) => kind === 'fix');
@@ -109,9 +120,14 @@ test('a crash that a downloaded rule knows shows what helped others', async ({ l
   await launcher.click('Survival');
   await launcher.sees('Lamps explode on start');
   await launcher.seesNo('Fifth');
+  await launcher.sees({ name: 'Find the broken mod', within: { css: '.crash-panel' } });
   await launcher.screenshotThemes('crash-similar');
   await launcher.click('Read more');
   await expect.poll(() => launcher.desktop.opened()).toContain(rule.url);
+  await launcher.click('Help with this crash');
+  await expect
+    .poll(() => launcher.desktop.opened())
+    .toContainEqual(expect.stringMatching(/\/help\/the-game-crashed\/$/));
 });
 
 /** A crash of a mod that no rule knows, whose message names the player Wren. */

@@ -50,6 +50,13 @@ export function helpPage(site: string | undefined, path: string): string {
 
 export const PRIVACY_PAGE = '/help/crash-reports-and-privacy/';
 
+/** The help article about crashes of a rule, or the general one when the rule is unknown or its id unusual. */
+export function crashHelpPath(ruleId: string | undefined): string {
+  return ruleId && /^[a-z0-9._]+$/.test(ruleId)
+    ? `/help/crash-${ruleId.replace(/[._]/g, '-')}/`
+    : '/help/the-game-crashed/';
+}
+
 listen('q7-report', ({ instance }) => {
   void invalidate(instance === null ? ['lastcrash'] : ['lastcrash', instance], ['reportPending'], ['reportStatus']);
 });

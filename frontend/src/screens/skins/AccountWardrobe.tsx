@@ -88,7 +88,7 @@ function PlayerName({ account, profile }: { account: string; profile: Profile })
         setName(undefined);
         pushToast({ kind: 'ok', title: textOf('skins.renamed', { name: changed.name }) });
       }),
-    toastServiceError,
+    (thrown) => toastServiceError(thrown, profile.canRenameAt),
   );
   const waitUntil = profile.canRenameAt * 1000;
   const allowed = waitUntil <= Date.now();

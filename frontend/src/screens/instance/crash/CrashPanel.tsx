@@ -1,14 +1,16 @@
 import { useQuery } from '@tanstack/react-query';
-import { ExternalLink, FileText, Wrench } from 'lucide-react';
+import { BookOpen, ExternalLink, FileText, Flag, Search, Wrench } from 'lucide-react';
 import { api } from '../../../api/bridge';
 import type { InstanceView, LastCrash, Similar } from '../../../api/generated';
 import { textOf } from '../../../i18n';
 import { crashChangeText } from '../../../i18n/crashChange';
 import { formatDuration } from '../../../i18n/format';
 import { dismissCrash, lastCrashQuery, similarCrashQuery } from '../../../stores/crash';
+import { crashHelpPath, helpPage, reportProblem } from '../../../stores/reports';
 import { go } from '../../../stores/route';
+import { useAppInfo } from '../../../stores/settings';
 import { startJob, useActiveJob, useIsBusy } from '../../../stores/tasks';
-import { toastError } from '../../../stores/toasts';
+import { toastError, toastFailure } from '../../../stores/toasts';
 import { Button, Note, Tag, useAction } from '../../../ui';
 import { CrashReportCard } from '../../reports/ReportDecision';
 import type { Action } from '../../../ui/hooks';
@@ -88,6 +90,14 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
   const changes = fixed ? fixed.split(', ').map(crashChangeText).join(' · ') : '';
   const fix = fixed === null ? diagnosis?.fix : undefined;
   const startFix = () => startJob(() => api.fixLastCrash({ id }));
+  const helpSite = useAppInfo()?.helpSite;
+  // Finding the mod at fault is offered for any crash not yet fixed: first when no rule explained it, after the log when one did.
+  const bisectable = fixed === null && instance.loader.loader !== 'vanilla';
+  const bisect = (
+    <Button size="small" icon={Search} disabled={busy} onClick={() => startJob(() => api.bisectStart({ id }))}>
+      {textOf('bisect.start')}
+    </Button>
+  );
   // Only a crash that no rule explained is compared with known ones.
   const unexplained = fixed === null && !diagnosis;
   const { data: asked } = useQuery(similarCrashQuery(id, crash.at, unexplained && !crash.similar));
@@ -100,6 +110,7 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
         title={heading(crash)}
         actions={
           <>
+            {bisectable && !diagnosis && bisect}
             {fix && AUTOMATIC_FIXES.has(fix.kind) && (
               <Button size="small" variant="primary" icon={Wrench} busy={fixing} disabled={busy} onClick={startFix}>
                 {textOf('crash.fix')}
@@ -117,8 +128,20 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
             <Button size="small" icon={FileText} onClick={() => go({ s: 'instance', id, tab: 'logs' })}>
               {textOf('crash.showLog')}
             </Button>
+            {bisectable && diagnosis && bisect}
             <Button size="small" variant="ghost" busy={dismiss.busy} onClick={() => dismiss.run()}>
               {textOf('act.dismiss')}
+            </Button>
+            <Button
+              size="small"
+              variant="ghost"
+              icon={BookOpen}
+              onClick={() => toastFailure(api.openHelp({ url: helpPage(helpSite, crashHelpPath(diagnosis?.ruleId)) }))}
+            >
+              {textOf('rep.helpArticle')}
+            </Button>
+            <Button size="small" variant="ghost" icon={Flag} onClick={() => reportProblem(id)}>
+              {textOf('help.report')}
             </Button>
           </>
         }
