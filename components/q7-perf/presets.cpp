@@ -12,16 +12,11 @@ namespace {
 
 constexpr std::uint64_t builtin_version = 2026112906;
 
-using Levels = std::vector<std::string>;
-
 template <class List, class Item>
 bool has(const List& list, const Item& item)
 {
     return std::ranges::find(list, item) != std::ranges::end(list);
 }
-
-const Levels every_level{"low", "balanced", "quality"};
-const Levels quality_only{"quality"};
 
 /// "1.21" with 3 gives 1.21, 1.21.1, 1.21.2 and 1.21.3.
 std::vector<std::string> series(std::string_view major, int last, int first = 0)
@@ -47,45 +42,188 @@ std::vector<std::string> new_versions()
     return {"26.1", "26.1.1", "26.1.2", "26.2", "26.3"};
 }
 
-std::vector<std::string> forge_versions()
+/// The catalog's loaders, in the order a game version lists its presets.
+constexpr std::array<std::string_view, 4> catalog_loaders{"fabric", "quilt", "neoforge", "forge"};
+
+/// Each loader's game versions, oldest first.
+std::map<std::string_view, std::vector<std::string>> preset_versions()
 {
-    return joined({{"1.8.9"},
-                   series("1.9", 4),
-                   series("1.10", 2),
-                   series("1.11", 2),
-                   series("1.12", 2),
-                   series("1.16", 5),
-                   series("1.17", 1),
-                   series("1.18", 2),
-                   series("1.19", 4),
-                   series("1.20", 6),
-                   series("1.21", 10)});
+    const auto fabric = joined({series("1.16", 5, 2), series("1.17", 1), series("1.18", 2), series("1.19", 4),
+                                series("1.20", 6), series("1.21", 11), new_versions()});
+    return {
+        {"fabric", fabric},
+        {"quilt", fabric},
+        {"neoforge", joined({series("1.20", 6), series("1.21", 11), new_versions()})},
+        {"forge", joined({{"1.8.9"},
+                          series("1.9", 4),
+                          series("1.10", 2),
+                          series("1.11", 2),
+                          series("1.12", 2),
+                          series("1.16", 5),
+                          series("1.17", 1),
+                          series("1.18", 2),
+                          series("1.19", 4),
+                          series("1.20", 6),
+                          series("1.21", 10)})},
+    };
 }
 
-std::vector<std::string> fabric_versions()
+/// A run of game versions of some loaders, both ends included; without `last`, the one version `first`.
+struct Span {
+    /// Loader names, separated by spaces.
+    std::string_view loaders;
+    std::string_view first;
+    std::string_view last = {};
+};
+
+enum class Levels : std::uint8_t { every, quality };
+
+/// One project, and where it comes.
+struct Row {
+    std::string_view slug;
+    std::string_view project_id;
+    Levels levels;
+    std::string_view reason;
+    std::vector<Span> spans;
+};
+
+constexpr std::string_view picked = "spec";
+constexpr std::string_view picked_for_quality = "spec (quality)";
+constexpr std::string_view discovered = "discovered (Modrinth search: optimization, by downloads)";
+constexpr std::string_view fabric_family = "fabric quilt";
+
+// The mods of every preset, in the order a preset lists them. Which versions a project comes with is chosen here:
+// - Fabric and Quilt get sodium, lithium, ferrite-core and iris from 1.16.2, immediatelyfast from 1.17, and
+//   entityculling, with the Fabric API it needs, from 1.17.1. On 1.18.1 sodium comes only with iris, at quality.
+// - NeoForge before 1.21 takes Forge's renderer, embeddium, with oculus on 1.20.1; from 1.21 it takes sodium and
+//   lithium, and iris from 1.21.1.
+// - The 26 versions are too new for most projects: they get lithium, and sodium up to 26.1.2, with no shader loader.
+// - Forge keeps embeddium and oculus to the releases that modded play settled on (1.16.5, 1.18.2, 1.19.2, 1.20.1);
+//   1.19.4 and 1.20 get oculus with rubidium, its renderer, at quality only. Entityculling covers every Forge
+//   version from 1.16, and reaches back to 1.12.2 with mixinbooter; immediatelyfast comes from 1.19, ferrite-core and
+//   modernfix on the most played releases.
+// - Modernfix stays between 1.19.2 and 1.21.5 on Fabric and Quilt, and between 1.20.1 and 1.21.1 on NeoForge.
+// - The old Forge line (1.8.9 to 1.12.2), where the usual mods were never made, gets the mods that a search for
+//   optimization mods found, so that every version has at least one and the long-lived 1.8.9, 1.10.2, 1.11.2 and
+//   1.12.2 have the most.
+// Where a version has no file of a project, installing it leaves a warning and the level goes on with the rest.
+const std::vector<Row>& preset_rows()
 {
-    return joined({series("1.16", 5, 2), series("1.17", 1), series("1.18", 2), series("1.19", 4), series("1.20", 6),
-                   series("1.21", 11), new_versions()});
+    static const std::vector<Row> rows{
+        {"sodium",
+         "AANobbMI",
+         Levels::every,
+         picked,
+         {{fabric_family, "1.16.2", "1.18"}, {fabric_family, "1.18.2", "26.1.2"}, {"neoforge", "1.21", "26.1.2"}}},
+        {"sodium", "AANobbMI", Levels::quality, "dependency of iris", {{fabric_family, "1.18.1"}}},
+        {"embeddium",
+         "sk9rgfiA",
+         Levels::every,
+         picked,
+         {{"neoforge", "1.20", "1.20.6"},
+          {"forge", "1.16.5"},
+          {"forge", "1.17.1"},
+          {"forge", "1.18.2"},
+          {"forge", "1.19.2"},
+          {"forge", "1.20.1"}}},
+        {"rubidium", "4ZqxOvjD", Levels::quality, "dependency of oculus", {{"forge", "1.19.4"}, {"forge", "1.20"}}},
+        {"lithium",
+         "gvQqBUqZ",
+         Levels::every,
+         picked,
+         {{fabric_family, "1.16.2", "26.3"}, {"neoforge", "1.21", "26.3"}}},
+        {"ferrite-core",
+         "uXXizFIs",
+         Levels::every,
+         picked,
+         {{fabric_family, "1.16.2", "1.21.11"},
+          {"neoforge", "1.20", "1.21.11"},
+          {"forge", "1.16.5"},
+          {"forge", "1.17.1"},
+          {"forge", "1.18.2"},
+          {"forge", "1.19.2", "1.19.4"},
+          {"forge", "1.20.1", "1.20.2"},
+          {"forge", "1.20.4"},
+          {"forge", "1.20.6", "1.21.1"}}},
+        {"immediatelyfast",
+         "5ZwdcRci",
+         Levels::every,
+         picked,
+         {{fabric_family, "1.17", "1.21.11"}, {"neoforge", "1.20", "1.21.11"}, {"forge", "1.19", "1.21.10"}}},
+        {"entityculling",
+         "NNAgCjsB",
+         Levels::every,
+         picked,
+         {{fabric_family, "1.17.1", "1.21.11"},
+          {"neoforge", "1.20", "1.21.11"},
+          {"forge", "1.12.2"},
+          {"forge", "1.16", "1.21.10"}}},
+        {"modernfix",
+         "nmDcB62a",
+         Levels::every,
+         picked,
+         {{fabric_family, "1.19.2", "1.21.5"},
+          {"neoforge", "1.20.1", "1.21.1"},
+          {"forge", "1.16.5"},
+          {"forge", "1.18.2"},
+          {"forge", "1.19.2"},
+          {"forge", "1.19.4"},
+          {"forge", "1.20.1", "1.20.2"},
+          {"forge", "1.20.4"},
+          {"forge", "1.21.1"}}},
+        {"iris",
+         "YL57xq9U",
+         Levels::quality,
+         picked_for_quality,
+         {{fabric_family, "1.16.2", "1.21.11"}, {"neoforge", "1.21.1", "1.21.11"}}},
+        {"oculus",
+         "GchcoXML",
+         Levels::quality,
+         picked_for_quality,
+         {{"forge", "1.16.5"},
+          {"forge", "1.18.2"},
+          {"forge", "1.19.2"},
+          {"forge", "1.19.4", "1.20.1"},
+          {"neoforge", "1.20.1"}}},
+        {"fabric-api",
+         "P7dR8mSH",
+         Levels::every,
+         "dependency of entityculling",
+         {{fabric_family, "1.17.1", "1.21.11"}}},
+        {"mixinbooter", "G1ckZuWK", Levels::every, "dependency of entityculling", {{"forge", "1.12.2"}}},
+        {"instarestock", "5kZMR4tZ", Levels::every, discovered, {{"forge", "1.9", "1.11"}}},
+        {"pylon", "wx17t6U9", Levels::every, discovered, {{"forge", "1.8.9", "1.9.4"}, {"forge", "1.12.1"}}},
+        {"inputmethodblocker",
+         "WnIsJ8LS",
+         Levels::every,
+         discovered,
+         {{"forge", "1.9.4"}, {"forge", "1.10.2"}, {"forge", "1.11.2", "1.12"}, {"forge", "1.12.2"}}},
+        {"crash-assistant", "ix1qq8Ux", Levels::every, discovered, {{"forge", "1.11", "1.11.2"}}},
+        {"fps-reducer",
+         "iZ10HXDj",
+         Levels::every,
+         discovered,
+         {{"forge", "1.8.9"}, {"forge", "1.10.2"}, {"forge", "1.12.2"}}},
+        {"foamfix",
+         "jupr7Bf5",
+         Levels::every,
+         discovered,
+         {{"forge", "1.10.2"}, {"forge", "1.11.2"}, {"forge", "1.12.2"}}},
+        {"purescale", "OKV8azEt", Levels::every, discovered, {{"forge", "1.8.9"}, {"forge", "1.12.2"}}},
+        {"phosphorlegacyforge", "oCBQFmrZ", Levels::every, discovered, {{"forge", "1.11.2"}, {"forge", "1.12.2"}}},
+        {"vanillaicecreamfix", "5HUqEye3", Levels::every, discovered, {{"forge", "1.8.9"}, {"forge", "1.12.2"}}},
+        {"dyeable-saplings", "3EG88wbD", Levels::every, discovered, {{"forge", "1.11.2"}}},
+        {"vnc", "uxOkzaAO", Levels::every, discovered, {{"forge", "1.10.2"}}},
+        {"pingfix", "9GikcByI", Levels::every, discovered, {{"forge", "1.8.9"}}},
+    };
+    return rows;
 }
 
-std::vector<std::string> neoforge_versions()
-{
-    return joined({series("1.20", 6), series("1.21", 11), new_versions()});
-}
-
-/// Where the installer picks the version: only the project is known.
-PresetMod project(std::string slug, std::string id, const Levels& levels, std::string reason)
-{
-    return {.slug = std::move(slug), .project_id = std::move(id), .levels = levels, .reason = std::move(reason)};
-}
-
-std::string cdn_url(const PresetMod& mod)
-{
-    return fmt::format("https://cdn.modrinth.com/data/{}/versions/{}/{}", mod.project_id, mod.version_id,
-                       text::replace_all(mod.file, "+", "%2B"));
-}
-
+/// A file that a preset's mod is pinned to.
 struct Pin {
+    std::string_view loader;
+    std::string_view mc;
+    std::string_view slug;
     std::string_view version_id;
     std::string_view version_number;
     std::string_view version_type;
@@ -94,113 +232,60 @@ struct Pin {
     std::uint64_t size;
 };
 
-PresetMod pinned(PresetMod mod, const Pin& pin)
+// Only these files are known; every other mod is a project, and the installer picks its file.
+constexpr std::array pins{
+    Pin{"fabric", "1.20.1", "sodium", "ryOMVRuG", "mc1.20.1-0.5.12-beta.2-fabric", "beta",
+        "sodium-fabric-0.5.12-beta.2+mc1.20.1.jar", "8f6bdf3c1fe2737f819fd4f186f5d89ad68d2e51", 971376},
+    Pin{"fabric", "1.20.1", "lithium", "iEcXOkz4", "mc1.20.1-0.11.4-fabric", "release",
+        "lithium-fabric-mc1.20.1-0.11.4.jar", "048227ed60a3005cf9fa55880dfe0cf20b0ba680", 691483},
+    Pin{"fabric", "1.20.1", "ferrite-core", "unerR5MN", "6.0.1", "release", "ferritecore-6.0.1-fabric.jar",
+        "8fa3b84fc5860dbc30fdf8cced02af68dffcf3fa", 125197},
+    Pin{"fabric", "1.20.1", "immediatelyfast", "iwYUrQJO", "1.5.5+1.20.4-fabric", "release",
+        "ImmediatelyFast-Fabric-1.5.5+1.20.4.jar", "9f0110b60dc752ca093f2fc10a72d221b6dc8ac3", 348818},
+    Pin{"fabric", "1.20.1", "entityculling", "rYDYcz8z", "1.12.2", "release",
+        "entityculling-fabric-1.12.2-mc1.20.1.jar", "6c8f57ac4666f8fca5ee332ef7ca7a6e530ff7f0", 1531140},
+    Pin{"fabric", "1.20.1", "modernfix", "rPmgLeZC", "5.25.2+mc1.20.1", "release",
+        "modernfix-fabric-5.25.2+mc1.20.1.jar", "be03b9eb570c1e9df7593e68623f0fecbd039460", 545175},
+    Pin{"fabric", "1.20.1", "iris", "s5eFLITc", "1.7.6+1.20.1", "release", "iris-1.7.6+mc1.20.1.jar",
+        "880c0b9ce38bb4997645793407c1801df83f4233", 2726899},
+    Pin{"fabric", "1.20.1", "fabric-api", "rvI2dfzR", "0.92.12+1.20.1", "release", "fabric-api-0.92.12+1.20.1.jar",
+        "3e9cdd3e2f827ca9a259df9eb8e31949437b6bd4", 2137232},
+};
+
+std::vector<std::string> level_names(Levels levels)
 {
-    mod.version_id = pin.version_id;
-    mod.version_number = pin.version_number;
-    mod.version_type = pin.version_type;
-    mod.file = pin.file;
-    mod.sha1 = pin.sha1;
-    mod.size = pin.size;
+    if (levels == Levels::quality) {
+        return {"quality"};
+    }
+    return {perf_levels.begin(), perf_levels.end()};
+}
+
+std::string cdn_url(const PresetMod& mod)
+{
+    return fmt::format("https://cdn.modrinth.com/data/{}/versions/{}/{}", mod.project_id, mod.version_id,
+                       text::replace_all(mod.file, "+", "%2B"));
+}
+
+void pin(PresetMod& mod, const Pin& file)
+{
+    mod.version_id = file.version_id;
+    mod.version_number = file.version_number;
+    mod.version_type = file.version_type;
+    mod.file = file.file;
+    mod.sha1 = file.sha1;
+    mod.size = file.size;
     mod.url = cdn_url(mod);
-    return mod;
 }
 
 PresetMod shader()
 {
-    return pinned(project("complementary-reimagined", "HVnmMxH1", quality_only,
-                          "light shader (Modrinth tags potato/low, by downloads)"),
-                  {"RKfUB9VC", "r5.10", "release", "ComplementaryReimagined_r5.10.zip",
-                   "ce5f303920c12f858c6b4c27a521fe7a1ba70aea", 567387});
-}
-
-PresetMod sodium()
-{
-    return project("sodium", "AANobbMI", every_level, "performance");
-}
-PresetMod lithium()
-{
-    return project("lithium", "gvQqBUqZ", every_level, "performance");
-}
-PresetMod ferrite_core()
-{
-    return project("ferrite-core", "uXXizFIs", every_level, "performance");
-}
-PresetMod immediatelyfast()
-{
-    return project("immediatelyfast", "5ZwdcRci", every_level, "performance");
-}
-PresetMod entityculling()
-{
-    return project("entityculling", "NNAgCjsB", every_level, "performance");
-}
-PresetMod modernfix()
-{
-    return project("modernfix", "nmDcB62a", every_level, "performance");
-}
-PresetMod iris()
-{
-    return project("iris", "YL57xq9U", quality_only, "shader loader (quality)");
-}
-PresetMod fabric_api()
-{
-    return project("fabric-api", "P7dR8mSH", every_level, "dependency of entityculling");
-}
-
-/// The renderer of the Fabric family, its shader loader, and what they stand on.
-std::vector<PresetMod> sodium_family(bool with_fabric_api)
-{
-    std::vector mods{sodium(), lithium(), ferrite_core(), immediatelyfast(), entityculling(), modernfix(), iris()};
-    if (with_fabric_api) {
-        mods.push_back(fabric_api());
-    }
-    return mods;
-}
-
-/// Exactly the files that the 1.20.1 preset for Fabric was made with.
-std::vector<PresetMod> fabric_1_20_1()
-{
-    return {
-        pinned(sodium(),
-               {"ryOMVRuG", "mc1.20.1-0.5.12-beta.2-fabric", "beta", "sodium-fabric-0.5.12-beta.2+mc1.20.1.jar",
-                "8f6bdf3c1fe2737f819fd4f186f5d89ad68d2e51", 971376}),
-        pinned(lithium(), {"iEcXOkz4", "mc1.20.1-0.11.4-fabric", "release", "lithium-fabric-mc1.20.1-0.11.4.jar",
-                           "048227ed60a3005cf9fa55880dfe0cf20b0ba680", 691483}),
-        pinned(ferrite_core(), {"unerR5MN", "6.0.1", "release", "ferritecore-6.0.1-fabric.jar",
-                                "8fa3b84fc5860dbc30fdf8cced02af68dffcf3fa", 125197}),
-        pinned(immediatelyfast(),
-               {"iwYUrQJO", "1.5.5+1.20.4-fabric", "release", "ImmediatelyFast-Fabric-1.5.5+1.20.4.jar",
-                "9f0110b60dc752ca093f2fc10a72d221b6dc8ac3", 348818}),
-        pinned(entityculling(), {"rYDYcz8z", "1.12.2", "release", "entityculling-fabric-1.12.2-mc1.20.1.jar",
-                                 "6c8f57ac4666f8fca5ee332ef7ca7a6e530ff7f0", 1531140}),
-        pinned(modernfix(), {"rPmgLeZC", "5.25.2+mc1.20.1", "release", "modernfix-fabric-5.25.2+mc1.20.1.jar",
-                             "be03b9eb570c1e9df7593e68623f0fecbd039460", 545175}),
-        pinned(iris(), {"s5eFLITc", "1.7.6+1.20.1", "release", "iris-1.7.6+mc1.20.1.jar",
-                        "880c0b9ce38bb4997645793407c1801df83f4233", 2726899}),
-        pinned(fabric_api(), {"rvI2dfzR", "0.92.12+1.20.1", "release", "fabric-api-0.92.12+1.20.1.jar",
-                              "3e9cdd3e2f827ca9a259df9eb8e31949437b6bd4", 2137232}),
-    };
-}
-
-/// Forge from 1.16, and NeoForge before 1.21.
-std::vector<PresetMod> embeddium_family()
-{
-    return {project("embeddium", "sk9rgfiA", every_level, "performance"),
-            ferrite_core(),
-            immediatelyfast(),
-            entityculling(),
-            modernfix(),
-            project("oculus", "GchcoXML", quality_only, "shader loader (quality)")};
-}
-
-std::vector<PresetMod> old_forge(std::string_view mc)
-{
-    std::vector mods{entityculling(), project("foamfix", "jupr7Bf5", every_level,
-                                              "discovered (Modrinth search: optimization, by downloads)")};
-    if (mc == "1.12.2") {
-        mods.push_back(project("mixinbooter", "G1ckZuWK", every_level, "dependency of entityculling"));
-    }
-    return mods;
+    PresetMod mod{.slug = "complementary-reimagined",
+                  .project_id = "HVnmMxH1",
+                  .levels = level_names(Levels::quality),
+                  .reason = "light shader (Modrinth tags potato/low, by downloads)"};
+    pin(mod, {"", "", mod.slug, "RKfUB9VC", "r5.10", "release", "ComplementaryReimagined_r5.10.zip",
+              "ce5f303920c12f858c6b4c27a521fe7a1ba70aea", 567387});
+    return mod;
 }
 
 /// Dotted numbers, compared piece by piece.
@@ -216,27 +301,39 @@ bool earlier(std::string_view a, std::string_view b)
     return numbers(a) < numbers(b);
 }
 
-std::vector<PresetMod> mods_of(std::string_view mc, std::string_view loader)
+bool covers(const Span& span, const std::vector<std::string>& versions, std::string_view loader, std::string_view mc)
 {
-    if (loader == "fabric" && mc == "1.20.1") {
-        return fabric_1_20_1();
+    if (!has(text::split(span.loaders, " "), loader)) {
+        return false;
     }
-    if (loader == "fabric" || loader == "quilt") {
-        return sodium_family(true);
+    const auto at = [&](std::string_view version) { return std::ranges::find(versions, version); };
+    const auto here = at(mc);
+    return here != versions.end() && at(span.first) <= here && here <= at(span.last.empty() ? span.first : span.last);
+}
+
+std::vector<PresetMod> mods_of(const std::vector<std::string>& versions, std::string_view loader, std::string_view mc)
+{
+    std::vector<PresetMod> mods;
+    for (const auto& row : preset_rows()) {
+        if (std::ranges::none_of(row.spans, [&](const Span& span) { return covers(span, versions, loader, mc); })) {
+            continue;
+        }
+        auto& mod = mods.emplace_back(PresetMod{.slug = std::string(row.slug),
+                                                .project_id = std::string(row.project_id),
+                                                .levels = level_names(row.levels),
+                                                .reason = std::string(row.reason)});
+        const auto file = std::ranges::find_if(
+            pins, [&](const Pin& one) { return one.loader == loader && one.mc == mc && one.slug == row.slug; });
+        if (file != pins.end()) {
+            pin(mod, *file);
+        }
     }
-    if (loader == "neoforge") {
-        return earlier(mc, "1.21") ? embeddium_family() : sodium_family(false);
-    }
-    return earlier(mc, "1.16") ? old_forge(mc) : embeddium_family();
+    return mods;
 }
 
 std::vector<Preset> builtin_presets()
 {
-    constexpr std::array<std::string_view, 4> loaders{"fabric", "quilt", "neoforge", "forge"};
-    const std::map<std::string_view, std::vector<std::string>> versions{{"fabric", fabric_versions()},
-                                                                        {"quilt", fabric_versions()},
-                                                                        {"neoforge", neoforge_versions()},
-                                                                        {"forge", forge_versions()}};
+    const auto versions = preset_versions();
     std::vector<std::string> all;
     for (const auto& [loader, list] : versions) {
         all.insert(all.end(), list.begin(), list.end());
@@ -247,9 +344,10 @@ std::vector<Preset> builtin_presets()
 
     std::vector<Preset> presets;
     for (const auto& mc : all) {
-        for (const auto loader : loaders) {
-            if (has(versions.at(loader), mc)) {
-                presets.push_back({mc, std::string(loader), mods_of(mc, loader), shader(), {}});
+        for (const auto loader : catalog_loaders) {
+            const auto& list = versions.at(loader);
+            if (has(list, mc)) {
+                presets.push_back({mc, std::string(loader), mods_of(list, loader, mc), shader(), {}});
             }
         }
     }

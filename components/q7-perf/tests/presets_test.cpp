@@ -5,6 +5,7 @@
 #include "tests/support/files.hpp"
 
 #include <algorithm>
+#include <set>
 
 namespace q7::perf {
 namespace {
@@ -37,23 +38,31 @@ TEST(Presets, EachLoaderAndVersionHasItsOwnMods)
          "quality",
          {"sodium", "lithium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "iris", "fabric-api",
           "complementary-reimagined"}},
-        {"26.3",
-         quilt,
-         "balanced",
-         {"sodium", "lithium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "fabric-api"}},
+        {"26.3", quilt, "balanced", {"lithium"}},
         {"1.21.4",
          neoforge,
          "quality",
-         {"sodium", "lithium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "iris",
-          "complementary-reimagined"}},
-        {"1.20.4",
+         {"sodium", "lithium", "ferrite-core", "immediatelyfast", "entityculling", "iris", "complementary-reimagined"}},
+        {"1.20.1",
          neoforge,
          "quality",
          {"embeddium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix", "oculus",
           "complementary-reimagined"}},
-        {"1.16.5", forge, "low", {"embeddium", "ferrite-core", "immediatelyfast", "entityculling", "modernfix"}},
-        {"1.12.2", forge, "low", {"entityculling", "foamfix", "mixinbooter"}},
-        {"1.8.9", forge, "quality", {"entityculling", "foamfix", "complementary-reimagined"}},
+        {"1.20", forge, "low", {"immediatelyfast", "entityculling"}},
+        {"1.20",
+         forge,
+         "quality",
+         {"rubidium", "immediatelyfast", "entityculling", "oculus", "complementary-reimagined"}},
+        {"1.16.5", forge, "low", {"embeddium", "ferrite-core", "entityculling", "modernfix"}},
+        {"1.12.2",
+         forge,
+         "low",
+         {"entityculling", "mixinbooter", "inputmethodblocker", "fps-reducer", "foamfix", "purescale",
+          "phosphorlegacyforge", "vanillaicecreamfix"}},
+        {"1.8.9",
+         forge,
+         "quality",
+         {"pylon", "fps-reducer", "purescale", "vanillaicecreamfix", "pingfix", "complementary-reimagined"}},
         {"1.20.1", fabric, "Low", {}},
         {"1.20.01", fabric, "low", {}},
         {"1.20.1", vanilla, "low", {}},
@@ -70,6 +79,94 @@ TEST(Presets, EachLoaderAndVersionHasItsOwnMods)
         });
         EXPECT_LE(renderers, 1) << preset.mc << " " << preset.loader;
     }
+}
+
+TEST(Presets, TheCatalogHasItsProjectsInTheirNumbers)
+{
+    struct Expected {
+        std::size_t entries;
+        std::set<std::string> loaders;
+        std::vector<std::string> levels;
+    };
+    const std::set<std::string> all{"fabric", "quilt", "neoforge", "forge"};
+    const std::set<std::string> fabric_neoforge{"fabric", "quilt", "neoforge"};
+    const std::set<std::string> forge_only{"forge"};
+    const std::vector<std::string> every{"low", "balanced", "quality"};
+    const std::vector<std::string> quality{"quality"};
+    const std::map<std::string, Expected> expected{
+        {"entityculling", {110, all, every}},
+        {"immediatelyfast", {100, all, every}},
+        {"ferrite-core", {97, all, every}},
+        {"lithium", {93, fabric_neoforge, every}},
+        {"sodium", {87, fabric_neoforge, every}},
+        {"iris", {77, fabric_neoforge, quality}},
+        {"fabric-api", {56, {"fabric", "quilt"}, every}},
+        {"modernfix", {48, all, every}},
+        {"embeddium", {12, {"forge", "neoforge"}, every}},
+        {"oculus", {7, {"forge", "neoforge"}, quality}},
+        {"rubidium", {2, forge_only, quality}},
+        {"mixinbooter", {1, forge_only, every}},
+        {"instarestock", {9, forge_only, every}},
+        {"pylon", {7, forge_only, every}},
+        {"inputmethodblocker", {5, forge_only, every}},
+        {"crash-assistant", {3, forge_only, every}},
+        {"fps-reducer", {3, forge_only, every}},
+        {"foamfix", {3, forge_only, every}},
+        {"purescale", {2, forge_only, every}},
+        {"phosphorlegacyforge", {2, forge_only, every}},
+        {"vanillaicecreamfix", {2, forge_only, every}},
+        {"dyeable-saplings", {1, forge_only, every}},
+        {"vnc", {1, forge_only, every}},
+        {"pingfix", {1, forge_only, every}},
+    };
+    const auto catalog = must(builtin_perf_data());
+    std::map<std::string, Expected> found;
+    std::map<std::string, std::size_t> by_loader;
+    std::size_t entries = 0;
+    std::size_t sodium_for_iris = 0;
+    std::set<std::string> shader_loaders;
+    std::set<std::string> renderer_for_quality;
+    for (const auto& preset : catalog.presets) {
+        const auto name = preset.mc + " " + preset.loader;
+        ++by_loader[preset.loader];
+        entries += preset.mods.size();
+        EXPECT_TRUE(!preset.mods.empty() && preset.mods.size() <= 8) << name;
+        EXPECT_EQ(preset.shader, catalog.presets.front().shader) << name;
+        for (const auto& mod : preset.mods) {
+            auto& project = found[mod.slug];
+            ++project.entries;
+            project.loaders.insert(preset.loader);
+            EXPECT_EQ(std::ranges::count(mod.levels, "low"), std::ranges::count(mod.levels, "balanced")) << name;
+            if (mod.slug == "iris" || mod.slug == "oculus") {
+                EXPECT_TRUE(shader_loaders.insert(name).second) << name;
+            }
+            if (mod.slug == "sodium" && mod.levels == quality) {
+                ++sodium_for_iris;
+                EXPECT_EQ(mod.reason, "dependency of iris");
+            } else if (project.levels.empty()) {
+                project.levels = mod.levels;
+            } else {
+                EXPECT_EQ(mod.levels, project.levels) << name << " " << mod.slug;
+            }
+            if ((mod.slug == "sodium" || mod.slug == "rubidium") && mod.levels == quality) {
+                renderer_for_quality.insert(name);
+            }
+        }
+    }
+    for (const auto& [slug, wanted] : expected) {
+        const auto& got = found[slug];
+        EXPECT_EQ(got.entries, wanted.entries) << slug;
+        EXPECT_EQ(got.loaders, wanted.loaders) << slug;
+        EXPECT_EQ(got.levels, wanted.levels) << slug;
+    }
+    EXPECT_EQ(found.size(), expected.size());
+    EXPECT_EQ(entries, 729U);
+    EXPECT_EQ(sodium_for_iris, 2U);
+    EXPECT_EQ(shader_loaders.size(), 84U);
+    EXPECT_EQ(renderer_for_quality,
+              (std::set<std::string>{"1.18.1 fabric", "1.18.1 quilt", "1.19.4 forge", "1.20 forge"}));
+    EXPECT_EQ(by_loader,
+              (std::map<std::string, std::size_t>{{"fabric", 38}, {"quilt", 38}, {"neoforge", 24}, {"forge", 49}}));
 }
 
 TEST(Presets, OnlyTheGivenFilesArePinned)
