@@ -206,3 +206,72 @@ test("the instance's settings choose a level and tell what it brings", async ({ 
   await launcher.sees({ text: 'Quality · current', within: panel });
   expect(await filesIn(instance, 'shaderpacks')).toEqual([versions.glow.fileName]);
 });
+
+/** The built-in presets' projects by their Modrinth ids, and the files pinned for Fabric 1.20.1. */
+const builtInProjects: Record<string, { id: string; pinned?: string }> = {
+  sodium: { id: 'AANobbMI', pinned: 'ryOMVRuG' },
+  lithium: { id: 'gvQqBUqZ', pinned: 'iEcXOkz4' },
+  'ferrite-core': { id: 'uXXizFIs', pinned: 'unerR5MN' },
+  immediatelyfast: { id: '5ZwdcRci', pinned: 'iwYUrQJO' },
+  entityculling: { id: 'NNAgCjsB', pinned: 'rYDYcz8z' },
+  modernfix: { id: 'nmDcB62a', pinned: 'rPmgLeZC' },
+  'fabric-api': { id: 'P7dR8mSH', pinned: 'rvI2dfzR' },
+  iris: { id: 'YL57xq9U' },
+  'complementary-reimagined': { id: 'HVnmMxH1', pinned: 'RKfUB9VC' },
+  mixinbooter: { id: 'G1ckZuWK' },
+  inputmethodblocker: { id: 'WnIsJ8LS' },
+  'fps-reducer': { id: 'iZ10HXDj' },
+  foamfix: { id: 'jupr7Bf5' },
+  purescale: { id: 'OKV8azEt' },
+  phosphorlegacyforge: { id: 'oCBQFmrZ' },
+  vanillaicecreamfix: { id: '5HUqEye3' },
+};
+
+test('the built-in presets show and install for Fabric, Forge and NeoForge', async ({ launcher, modrinth }) => {
+  const cases = [
+    { name: 'Fabric', mc: '1.20.1', loader: 'fabric', level: 'Low', mods: 7 },
+    { name: 'Forge', mc: '1.12.2', loader: 'forge', level: 'Balanced', mods: 8 },
+    { name: 'NeoForge', mc: latestRelease, loader: 'neoforge', level: 'Quality', mods: 8 },
+  ] as const;
+  const published = new Set<string>();
+  const panel = { css: 'section.panel', name: 'Performance' };
+  for (const { name, mc, loader, level, mods } of cases) {
+    const instance = await createInstance(launcher, { name, mc, loader });
+    const { levels } = await launcher.invoke('perf_info', { id: instance.id });
+    const wanted = levels[level.toLowerCase()]!.mods;
+    expect(wanted).toHaveLength(mods);
+    const files = wanted.map((slug) => {
+      const { id, pinned } = builtInProjects[slug]!;
+      const shader = slug === 'complementary-reimagined';
+      const version = {
+        mc: [mc],
+        loaders: shader ? [] : [loader],
+        ...(loader === 'fabric' && pinned ? { id: pinned } : {}),
+        ...(shader ? { id: pinned } : {}),
+      };
+      const file = published.has(slug)
+        ? modrinth.publish(slug, version)
+        : modrinth.add({ slug, id, kind: shader ? 'shader' : 'mod' }, version);
+      published.add(slug);
+      return file.fileName;
+    });
+
+    await launcher.click({ name, within: { css: 'article' } });
+    await launcher.click({ role: 'tab', name: 'Settings' });
+    await launcher.click({ name: level, within: panel });
+    await launcher.sees({ text: `Adds: ${wanted.join(', ')}`, within: panel });
+    await launcher.evaluate(() =>
+      [...document.querySelectorAll('section.panel')]
+        .find((section) => section.querySelector('h2')?.textContent === 'Performance')
+        ?.scrollIntoView({ block: 'start' }),
+    );
+    await launcher.screenshotThemes(`perf-presets-${loader}`);
+    await launcher.click({ name: 'Apply', within: panel });
+    await launcher.sees({ text: `Performance level: ${level}`, role: 'status' });
+
+    const { content } = await launcher.invoke('get_instance', { id: instance.id });
+    const installed = content.map(({ file }) => file.split('/').pop());
+    expect(installed.sort()).toEqual(files.sort());
+    expect(content.every(({ managed }) => managed === 'perf')).toBe(true);
+  }
+});

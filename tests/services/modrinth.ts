@@ -10,18 +10,20 @@ const idOf = (text: string) =>
   Buffer.from(digest('md5', text), 'hex').toString('base64').replace(/\W/g, '').slice(0, 8);
 
 export const modrinthId = (slug: string) => idOf(slug);
-export const modrinthVersionId = ({ project, fileName }: Version) => idOf(`${project.slug}/${fileName}`);
+const projectIdOf = (project: Project) => project.id ?? modrinthId(project.slug);
+export const modrinthVersionId = ({ id, project, fileName }: Version) => id ?? idOf(`${project.slug}/${fileName}`);
 
 export function modrinthFileUrl(version: Version): string {
-  const folder = `${cdn}/${modrinthId(version.project.slug)}/versions/${modrinthVersionId(version)}`;
+  const folder = `${cdn}/${projectIdOf(version.project)}/versions/${modrinthVersionId(version)}`;
   return `${folder}/${encodeURIComponent(version.fileName)}`;
 }
 
 const listParam = <Item = string>({ url }: Request, name: string) =>
   JSON.parse(url.searchParams.get(name) ?? '[]') as Item[];
 
-function summaryOf({ slug, title, summary, kind, downloads }: Project) {
-  const icon = `${cdn}/${modrinthId(slug)}/icon.png`;
+function summaryOf(project: Project) {
+  const { slug, title, summary, kind, downloads } = project;
+  const icon = `${cdn}/${projectIdOf(project)}/icon.png`;
   return { slug, title, description: summary, project_type: kind, downloads, icon_url: icon, color: null };
 }
 
@@ -30,7 +32,7 @@ const followersOf = ({ downloads }: Project) => Math.floor(downloads / 400);
 function hitRecord(project: Project) {
   return {
     ...summaryOf(project),
-    project_id: modrinthId(project.slug),
+    project_id: projectIdOf(project),
     author: project.author,
     categories: ['utility', ...supported(project, 'loaders')],
     versions: supported(project, 'mc'),
@@ -42,7 +44,7 @@ function hitRecord(project: Project) {
 function projectRecord(project: Project) {
   return {
     ...summaryOf(project),
-    id: modrinthId(project.slug),
+    id: projectIdOf(project),
     status: 'approved',
     body: project.body,
     body_url: null,
@@ -56,14 +58,15 @@ function projectRecord(project: Project) {
   };
 }
 
-function versionRecord(version: Version) {
+/** `projectId` gives the id of a project that a version names by its slug. */
+function versionRecordOf(version: Version, projectId: (slug: string) => string) {
   const { project, number, bytes, sha1, fileName } = version;
   const dependencies = (slugs: string[], type: string) =>
-    slugs.map((slug) => ({ version_id: null, project_id: modrinthId(slug), file_name: null, dependency_type: type }));
+    slugs.map((slug) => ({ version_id: null, project_id: projectId(slug), file_name: null, dependency_type: type }));
   const hashes = { sha512: digest('sha512', bytes), sha1 };
   return {
     id: modrinthVersionId(version),
-    project_id: modrinthId(project.slug),
+    project_id: projectIdOf(project),
     name: `${project.title} ${number}`,
     version_number: number,
     version_type: version.channel,
@@ -87,6 +90,7 @@ function versionRecord(version: Version) {
 export class Modrinth extends Projects {
   constructor(services: Services) {
     super();
+    const versionRecord = (version: Version) => versionRecordOf(version, (slug) => this.idOfSlug(slug));
     services.route(`GET ${modrinthApi}/search`, (request) => this.searchPage(request));
     services.route(`GET ${modrinthApi}/project/:id`, (_, { id }) => this.projectsOf([id]).map(projectRecord)[0]);
     services.route(`GET ${modrinthApi}/version/:id`, (_, { id }) => this.versionsOf([id]).map(versionRecord)[0]);
@@ -110,7 +114,14 @@ export class Modrinth extends Projects {
   }
 
   private projectsOf(idsOrSlugs: (string | undefined)[]): Project[] {
-    return this.projects.filter(({ slug }) => idsOrSlugs.includes(slug) || idsOrSlugs.includes(modrinthId(slug)));
+    return this.projects.filter((project) =>
+      [project.slug, projectIdOf(project)].some((id) => idsOrSlugs.includes(id)),
+    );
+  }
+
+  private idOfSlug(slug: string): string {
+    const project = this.projects.find((each) => each.slug === slug);
+    return project ? projectIdOf(project) : modrinthId(slug);
   }
 
   private versionsOf(ids: (string | undefined)[]): Version[] {

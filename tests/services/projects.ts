@@ -6,6 +6,8 @@ import { latestRelease } from './mojang';
 export type Kind = 'mod' | 'modpack' | 'resourcepack' | 'shader' | 'datapack' | 'plugin';
 
 export interface Version {
+  /** The id its service gives it, where a test needs a given one. */
+  id?: string;
   project: Project;
   number: string;
   channel: 'release' | 'beta' | 'alpha';
@@ -23,6 +25,8 @@ export interface Version {
 }
 
 export interface Project {
+  /** The id its service gives it, where a test needs a given one. */
+  id?: string;
   slug: string;
   title: string;
   kind: Kind;

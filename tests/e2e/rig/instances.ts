@@ -8,7 +8,7 @@ import { until } from './until';
 export interface InstanceOptions {
   name?: string;
   mc?: string;
-  loader?: 'vanilla' | 'fabric';
+  loader?: 'vanilla' | 'fabric' | 'quilt' | 'forge' | 'neoforge';
 }
 
 /** An instance of the stand-in game. */
