@@ -252,6 +252,15 @@ constexpr std::array pins{
         "3e9cdd3e2f827ca9a259df9eb8e31949437b6bd4", 2137232},
 };
 
+/// The shader pack of every preset.
+constexpr Pin shader_file{.slug = "complementary-reimagined",
+                          .version_id = "RKfUB9VC",
+                          .version_number = "r5.10",
+                          .version_type = "release",
+                          .file = "ComplementaryReimagined_r5.10.zip",
+                          .sha1 = "ce5f303920c12f858c6b4c27a521fe7a1ba70aea",
+                          .size = 567387};
+
 std::vector<std::string> level_names(Levels levels)
 {
     if (levels == Levels::quality) {
@@ -279,12 +288,11 @@ void pin(PresetMod& mod, const Pin& file)
 
 PresetMod shader()
 {
-    PresetMod mod{.slug = "complementary-reimagined",
+    PresetMod mod{.slug = std::string(shader_file.slug),
                   .project_id = "HVnmMxH1",
                   .levels = level_names(Levels::quality),
                   .reason = "light shader (Modrinth tags potato/low, by downloads)"};
-    pin(mod, {"", "", mod.slug, "RKfUB9VC", "r5.10", "release", "ComplementaryReimagined_r5.10.zip",
-              "ce5f303920c12f858c6b4c27a521fe7a1ba70aea", 567387});
+    pin(mod, shader_file);
     return mod;
 }
 
