@@ -347,9 +347,10 @@ public:
             ++result_.skipped;
             return {};
         }
-        auto hash = uploaded_item_hash(TRY(std::move(answer)));
+        const auto reply = TRY(std::move(answer));
+        auto hash = uploaded_item_hash(reply);
         if (!hash) {
-            hash = TRY(hash_in_profile(item, *answer));
+            hash = TRY(hash_in_profile(item, reply));
         }
         ++result_.moved;
         if (item.worn && item.kind == "skin") {

@@ -267,6 +267,38 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   await launcher.screenshotThemes('skins-kvn-id');
 });
 
+test('a copy to a service whose uploads answer with the profile takes off what they put on', async ({
+  stoppedLauncher,
+  services,
+  desktop,
+}) => {
+  const kvnId = new KvnId(services);
+  const launcher = await stoppedLauncher.start({
+    env: { Q7_TEST_PICK_FILE: await desktop.write('home/Red.png', stripes('rgba')) },
+  });
+  const id = await signIn(launcher, kvnId);
+  await launcher.invoke('skin_upload', { kind: 'skin' });
+  const putOn = { hash: 'ef'.repeat(32), url: 'https://textures.korvane.invalid/t/x' };
+  kvnId.api('PUT /q7/skin', () => ({ profile: { ...kvnId.profile, skin: putOn } }));
+  kvnId.api('DELETE /q7/skin', () => ({ ...kvnId.profile, skin: null }));
+  kvnId.api('DELETE /q7/cape', () => ({ ...kvnId.profile, cape: null }));
+  services.forgetRequests();
+
+  expect(await launcher.invoke('q7id_move_wardrobe', { id })).toMatchObject({
+    moved: 1,
+    skipped: 0,
+    profile: { skin: null, cape: null },
+    retryAfter: null,
+  });
+  expect(services.requests(/\/q7\/(skin|cape|profile)/).map(({ method, url }) => `${method} ${url.pathname}`)).toEqual([
+    'GET /q7/profile',
+    'PUT /q7/skin',
+    'DELETE /q7/skin',
+    'DELETE /q7/cape',
+  ]);
+  expect((await launcher.invoke('accounts_list')).wardrobeMoved).toEqual([id]);
+});
+
 test("the catalog's skins fill a grid as wide as the room, and a KVN ID wears one or keeps it", async ({
   launcher,
   catalog,
