@@ -27,7 +27,9 @@ diag::LastCrash crash_record(const GameRun& run, const diag::CrashFiles& files)
 
 std::optional<diag::LastCrash> check_for_crash(AppState& app, const GameRun& run)
 {
-    const auto files = diag::find_crash_files(app.paths().game_dir(run.instance), run.log_file, run.started);
+    const auto earlier = diag::load_last_crash(app.paths(), run.instance);
+    const auto files = diag::find_crash_files(app.paths().game_dir(run.instance), run.log_file, run.started,
+                                              earlier ? std::optional(earlier->at) : std::nullopt);
     const bool crashed = !run.stopped_by_player && files.crashed(run.exit.code);
     auto crash = crash_record(run, files);
     crash.diagnosis = diag::match_crash_rules(builtin_crash_rules(app), files.sources, crashed);

@@ -10,13 +10,19 @@
 namespace q7::diag {
 namespace {
 
+/// Writes `name` in `game` as if at `time`.
+fs::path written_at(const test::TempDir& game, const char* name, Timestamp time, const std::string& text = "text")
+{
+    test::must(os::set_modified(test::write(game / name, text), time));
+    return game / name;
+}
+
 TEST(CrashFiles, OnlyTheNewestFilesOfThisRunCount)
 {
     const test::TempDir game;
     const auto launched = now();
     const auto written = [&](const char* name, Duration after_launch, const std::string& text = "text") {
-        test::must(os::set_modified(test::write(game / name, text), launched + after_launch));
-        return game / name;
+        return written_at(game, name, launched + after_launch, text);
     };
     written("crash-reports/old.txt", -3s);
     written("crash-reports/loud.TXT", 9s);
@@ -40,6 +46,28 @@ TEST(CrashFiles, OnlyTheNewestFilesOfThisRunCount)
     EXPECT_EQ(files.sources[2].text.size(), 4 * MiB);
     EXPECT_TRUE(files.sources[2].text.ends_with("end"));
     EXPECT_EQ(files.sources[3].name, "launcher-log");
+}
+
+TEST(CrashFiles, WhatAnEarlierCrashLeftIsNotThisRunsWhenTheGameIsStartedAgainAtOnce)
+{
+    const test::TempDir game;
+    const auto launched = now();
+    const auto recorded = launched - 500ms;
+    written_at(game, "crash-reports/earlier.txt", recorded - 100ms);
+    written_at(game, "logs/latest.log", recorded - 100ms);
+    auto files = find_crash_files(game.path(), std::nullopt, launched, recorded);
+    EXPECT_EQ(files.crash_report, std::nullopt);
+    EXPECT_TRUE(files.sources.empty());
+
+    // A record from before the files, or from after the launch (a clock put back), says nothing of them.
+    EXPECT_TRUE(find_crash_files(game.path(), std::nullopt, launched, launched - 1h).crash_report);
+    EXPECT_TRUE(find_crash_files(game.path(), std::nullopt, launched, launched + 1s).crash_report);
+
+    const auto own = written_at(game, "crash-reports/own.txt", recorded + 1ms);
+    written_at(game, "logs/latest.log", recorded + 1ms);
+    files = find_crash_files(game.path(), std::nullopt, launched, recorded);
+    EXPECT_EQ(files.crash_report, own);
+    EXPECT_EQ(files.sources.size(), 2U);
 }
 
 TEST(LastCrash, KeepsItsFileFormat)
