@@ -102,8 +102,9 @@ Result<std::string> check_remote_crash_rules(AppState& app)
     const auto document = diag::crash_rules_cache_path(app.paths());
     const auto folder = document.parent_path();
     const bool cached = os::file_info(document).has_value();
+    // A mark from the future, left by a clock that was set back, says nothing of when the rules were last asked for.
     if (const auto checked = os::file_info(folder / "crashkv.checked");
-        cached && checked && now() - checked->modified < check_interval) {
+        cached && checked && checked->modified <= now() && now() - checked->modified < check_interval) {
         return std::string("Fresh");
     }
     if (auto made = os::create_dirs(folder); !made) {

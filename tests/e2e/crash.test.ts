@@ -218,4 +218,10 @@ test("the maker's crash rules are fetched again after a day, and an unchanged do
   await launcher.restart({ env });
   await until('a new check', async () => (await checked()) > old.getTime());
   expect(services.requests(url).map(({ headers }) => headers['if-none-match'])).toEqual(['"v1"']);
+
+  // A mark from the future, as a clock set back leaves it, does not put the next check off.
+  const ahead = new Date(Date.now() + 25 * 60 * 60 * 1000);
+  await utimes(join(folder, 'crashkv.checked'), ahead, ahead);
+  await launcher.restart({ env });
+  await until('a check despite the mark', async () => (await checked()) < Date.now() + 60_000);
 });
