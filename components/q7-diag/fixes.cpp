@@ -326,7 +326,7 @@ std::vector<fs::path> find_mod_jars(const fs::path& mods, std::string_view id)
 {
     std::vector<fs::path> jars;
     for (const auto& entry : os::list_dir(mods).value_or(std::vector<os::DirEntry>())) {
-        if (!entry.name.ends_with(".jar") || !os::is_file(entry.path)) {
+        if (!text::to_lower(entry.name).ends_with(".jar") || !os::is_file(entry.path)) {
             continue;
         }
         const auto own = content::read_mod_metadata(entry.path).id();

@@ -1,3 +1,4 @@
+#include "q7-archive/zip_writer.hpp"
 #include "q7-diag/fixes.hpp"
 #include "q7-os/files.hpp"
 #include "tests/support/expect.hpp"
@@ -81,6 +82,26 @@ TEST(Fixes, ASwitchedOffFileIsNeverReplaced)
 
 namespace q7::diag {
 namespace {
+
+TEST(Fixes, ADuplicateKeepsItsNewestJarWhateverTheCaseOfTheirNames)
+{
+    const test::TempDir game;
+    const FixContext context{.game_dir = game.path()};
+    auto instance = new_instance("a", "A", "1.21.1");
+    const auto jar = [&](const char* name, std::string_view metadata) {
+        test::must(archive::write_zip(game / "mods" / name, {{"fabric.mod.json", std::string(metadata)}}));
+    };
+    jar("Sodium-0.5.JAR", R"({"id":"Sodium","version":"0.5.8"})");
+    jar("sodium-0.6.jar", R"({"id":"sodium","version":"0.6.1"})");
+    jar("sodium.jar.disabled", R"({"id":"sodium","version":"0.7.0"})");
+    jar("unnamed.jar", R"({"version":"1"})");
+
+    const auto outcome = test::must(apply_fix(context, instance, with_fix("remove_duplicate", {{"mod", "sodium"}})));
+    EXPECT_THAT(outcome.notes, testing::ElementsAre("disabled:mods/Sodium-0.5.JAR"));
+    EXPECT_TRUE(os::is_file(game / "mods/sodium-0.6.jar"));
+    EXPECT_EQ(apply_fix(context, instance, with_fix("remove_duplicate", {{"mod", "sodium"}})).error().detail("reason"),
+              "dupNotFound");
+}
 
 TEST(Fixes, AMissingModIsLookedForUnderTheSlugsItIsLikelyToHave)
 {
