@@ -6,6 +6,7 @@
 #include "app/play/game_services.hpp"
 #include "app/play/install_job.hpp"
 #include "app/play/launch_job.hpp"
+#include "app/worlds/server_lists.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/hub/api.hpp"
 #include "q7-content/hub/titles.hpp"
@@ -136,13 +137,15 @@ Result<std::optional<JobId>> hub_server_join(AppState& app, std::string_view id,
             TRY(create_catalog_instance(app, short_name(item, max_instance_name_chars), manifest->latest.release));
     }
 
-    const auto game = app.instances().game_dir(instance.id);
-    const auto listed = world::read_server_list(game).value_or(std::vector<world::ServerEntry>{});
-    const bool known = std::ranges::any_of(
-        listed, [&](const world::ServerEntry& entry) { return text::equals_ignore_case(entry.ip, server.address); });
-    if (!known) {
-        TRY(world::add_server_entry(game, short_name(item, max_server_name_chars), server.address));
-    }
+    // Through the list's own lock and the common list where the instance shares one, as every change of it goes.
+    TRY(change_servers(app, instance.id, [&](const fs::path& game) -> Result<void> {
+        const auto listed = world::read_server_list(game).value_or(std::vector<world::ServerEntry>{});
+        const bool known = std::ranges::any_of(listed, [&](const world::ServerEntry& entry) {
+            return text::equals_ignore_case(entry.ip, server.address);
+        });
+        return known ? Result<void>()
+                     : world::add_server_entry(game, short_name(item, max_server_name_chars), server.address);
+    }));
     if (!join) {
         return std::nullopt;
     }

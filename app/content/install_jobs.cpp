@@ -54,7 +54,10 @@ Notes ensure_iris(const InstallContext& context, std::string_view instance_id)
         return {};
     }
     const auto installed = install_iris(context, *instance);
-    // Codes, which the front end words.
+    if (!installed) {
+        log::line("[q7] Iris không cài được: {}", installed.error().message);
+    }
+    // Codes, which the front end words; the log keeps why it failed.
     return {installed ? "warn:irisAdded" : "warn:irisFailed"};
 }
 

@@ -110,14 +110,18 @@ Result<std::string> check_remote_crash_rules(AppState& app)
     if (auto made = os::create_dirs(folder); !made) {
         return std::move(made.error());
     }
-    net::Request request{.url = url, .timeout = 20s};
+    // The cap ends a longer body as soon as it is passed, before it is held whole.
+    net::Request request{.url = url, .timeout = 20s, .max_body = largest_rules};
     const auto tag = os::read_file(folder / "crashkv.etag");
     if (cached && tag && is_sendable_etag(text::trim(*tag))) {
         request.headers.push_back({"If-None-Match", std::string(text::trim(*tag))});
     }
-    auto reply = app.http().fetch(request);
+    auto reply = app.http().send(request);
+    if (!reply && reply.error().kind == net::Failure::Kind::too_large) {
+        return ErrorInfo(ErrorCode::parse, "crash rules file is too large").with_detail("url", url);
+    }
     if (!reply) {
-        return std::move(reply.error()).with_detail("url", url);
+        return std::move(reply.error().error).with_detail("url", url);
     }
     if (reply->status == 304 && cached) {
         stamp_check(folder);
@@ -125,9 +129,6 @@ Result<std::string> check_remote_crash_rules(AppState& app)
     }
     if (reply->status != 200) {
         return ErrorInfo(ErrorCode::http, fmt::format("HTTP {}", reply->status)).with_detail("url", url);
-    }
-    if (reply->body.size() > largest_rules) {
-        return ErrorInfo(ErrorCode::parse, "crash rules file is too large").with_detail("url", url);
     }
     if (!text::is_valid_utf8(reply->body)) {
         return ErrorInfo(ErrorCode::parse, "crash rules file is not UTF-8").with_detail("url", url);

@@ -190,7 +190,7 @@ Result<ShareCreateResult> share_create(AppState& app, std::string_view id, std::
                                 .created = to_rfc3339(now()),
                                 .delete_token = created.delete_token});
     }));
-    log::line("[q7] share: made code {} of instance {} ({} items, {} bytes)", created.code, id, manifest.content.size(),
+    log::line("[q7] chia sẻ: tạo mã {} cho instance {} ({} mục, {} byte)", created.code, id, manifest.content.size(),
               created.bytes);
     return ShareCreateResult{.code = created.code,
                              .link = std::string(share_link_prefix) + created.code,

@@ -292,13 +292,24 @@ Result<void> make_seed_world(AppState& app, const Instance& instance, std::int64
     return {};
 }
 
-Notes job_notes(const Instance& instance, const std::vector<ItemResult>& items)
+struct Tally {
+    std::int64_t exact = 0;
+    std::int64_t other = 0;
+    std::int64_t missing = 0;
+};
+
+Tally tally_of(const std::vector<ItemResult>& items)
 {
     const auto count = [&](std::string_view status) { return std::ranges::count(items, status, &ItemResult::status); };
     const auto other = count("other");
-    const auto absent = count("missing");
-    Notes notes{"instance:" + instance.id, fmt::format("shareOk:{}", std::ssize(items) - other - absent),
-                fmt::format("shareOther:{}", other), fmt::format("shareMissing:{}", absent)};
+    const auto missing = count("missing");
+    return {.exact = std::ssize(items) - other - missing, .other = other, .missing = missing};
+}
+
+Notes job_notes(const Instance& instance, const std::vector<ItemResult>& items, const Tally& tally)
+{
+    Notes notes{"instance:" + instance.id, fmt::format("shareOk:{}", tally.exact),
+                fmt::format("shareOther:{}", tally.other), fmt::format("shareMissing:{}", tally.missing)};
     for (const auto& item : items) {
         if (item.status == "missing") {
             notes.push_back("missing:" + item.name);
@@ -326,9 +337,10 @@ Result<Notes> share_job(AppState& app, const Job& job, const std::string& code, 
     }
     log::if_failed(os::write_json_file(report_path(app, instance.id), report), "share: the report was not written");
 
-    auto notes = job_notes(instance, report.items);
-    log::line("[q7] share: took code {} into instance {}: {}, {}, {}", code, instance.id, notes[1], notes[2], notes[3]);
-    return notes;
+    const auto tally = tally_of(report.items);
+    log::line("[q7] chia sẻ: nhận mã {} ⇒ instance {}: {} đúng bản, {} bản khác, {} không tìm được", code, instance.id,
+              tally.exact, tally.other, tally.missing);
+    return job_notes(instance, report.items, tally);
 }
 
 } // namespace

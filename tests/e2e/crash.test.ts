@@ -225,3 +225,28 @@ test("the maker's crash rules are fetched again after a day, and an unchanged do
   await launcher.restart({ env });
   await until('a check despite the mark', async () => (await checked()) < Date.now() + 60_000);
 });
+
+test("the maker's crash rules document may be 4 MiB and no larger", async ({ launcher, services }) => {
+  const url = 'https://api.korvane.invalid/meta/v1/diag/rules.json';
+  const rules = (title: string) => ({
+    version: 1,
+    mode: 'append',
+    rules: [{ id: 'crashkv.lamps', match: ['Lamp burst'], explain: {}, title, url: 'https://help.korvane.invalid/l' }],
+  });
+  const document = (title: string, bytes: number) => JSON.stringify(rules(title)).padEnd(bytes, ' ');
+  let served = document('Lamps', 4 * 1024 * 1024);
+  services.route(`GET ${url}`, () => new Reply(200, served));
+  const env = { Q7_CRASH_RULES_DELAY_MS: '0', Q7_META_API: 'https://api.korvane.invalid/meta/v1' };
+  const file = launcher.path('meta', 'diag', 'crashkv.json');
+  await launcher.restart({ env });
+  await until('the rules', () => launcher.program.stderr.includes('bản mới 1 luật'));
+  expect(await readFile(file, 'utf8')).toBe(served);
+
+  const old = new Date(Date.now() - 25 * 60 * 60 * 1000);
+  await utimes(launcher.path('meta', 'diag', 'crashkv.checked'), old, old);
+  const kept = served;
+  served = document('Lamps again', 4 * 1024 * 1024 + 1);
+  await launcher.restart({ env });
+  await until('the refusal', () => launcher.program.stderr.includes('crash rules file is too large'));
+  expect(await readFile(file, 'utf8')).toBe(kept);
+});

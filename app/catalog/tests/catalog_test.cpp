@@ -208,5 +208,25 @@ TEST(ServerEntry, DataTextTakesTextsAndIntegersOnly)
     EXPECT_EQ(hub_data_text(item, "f"), std::nullopt);
 }
 
+TEST_F(Catalog, ServerFromTheCatalogJoinsAListThatInstancesShare)
+{
+    for (const auto* name : {"a", "b"}) {
+        must(app.instances().create({.name = name, .mc = "1.20.1", .shared = {.servers = true}}));
+    }
+    HubProject town{.item = {.id = "www:town", .type = "server", .title = "Blocky Town", .action = "server.join"}};
+    town.item.data = must(json::parse_tree(R"({"host": "play.blocky.example", "port": 25570})"));
+    server.answer("/hub/project/www:town", town);
+
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(must(hub_server_join(app, "www:town", "a", false)), std::nullopt);
+    }
+    for (const auto rows = must(call("my_servers")); const auto& row : rows.items()) {
+        if (row["id"].text() != "quilt") {
+            ASSERT_EQ(row["servers"].items().size(), 1) << *row["id"].text();
+            EXPECT_EQ(row["servers"][0]["ip"].text(), "play.blocky.example:25570");
+        }
+    }
+}
+
 } // namespace
 } // namespace q7::app
