@@ -1,5 +1,6 @@
 #include "app/instances/cmd_instances.hpp"
 
+#include "app/content/manual_downloads.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
 #include "app/core/jobs.hpp"
@@ -75,6 +76,8 @@ Result<void> delete_instance(AppState& app, std::string_view given_id)
     const auto id = TRY(normalize_rel_path(given_id)).str();
     const auto hold = TRY(app.jobs().hold(id));
     TRY(app.instances().remove(id, app.quitting()));
+    // A new instance may take the same id, and must not inherit the files that this one waited for.
+    cf_manual_forget(app, id);
     return deselect_instance(app.settings(), id);
 }
 

@@ -98,7 +98,7 @@ Placeholders placeholder_values(const GameCommandRequest& request)
 }
 
 /// One pass: a value that itself looks like a placeholder is not looked at again.
-std::string substitute_placeholders(std::string_view rest, const Placeholders& values)
+std::string substitute_placeholders(std::string_view rest, const Placeholders& values, Args& unknown)
 {
     std::string out;
     while (const auto opened = text::split_once(rest, "${")) {
@@ -106,18 +106,25 @@ std::string substitute_placeholders(std::string_view rest, const Placeholders& v
         if (!closed) {
             break;
         }
-        const auto value = values.find(closed->first);
+        const auto& [name, after] = *closed;
         out += opened->first;
-        out += value != values.end() ? value->second : fmt::format("${{{}}}", closed->first);
-        rest = closed->second;
+        if (const auto value = values.find(name); value != values.end()) {
+            out += value->second;
+        } else {
+            out += fmt::format("${{{}}}", name);
+            if (std::ranges::count(unknown, name) == 0) {
+                unknown.emplace_back(name);
+            }
+        }
+        rest = after;
     }
     return out += rest;
 }
 
-Args substituted(Args args, const Placeholders& values)
+Args substituted(Args args, const Placeholders& values, Args& unknown)
 {
     for (auto& arg : args) {
-        arg = substitute_placeholders(arg, values);
+        arg = substitute_placeholders(arg, values, unknown);
     }
     return args;
 }
@@ -203,7 +210,7 @@ Args legacy_server_args(const GameCommandRequest& request)
 
 } // namespace
 
-Result<Args> build_game_command(const GameCommandRequest& request)
+Result<GameArguments> build_game_command(const GameCommandRequest& request)
 {
     const auto& version = request.plan.version;
     if (!version.main_class) {
@@ -213,15 +220,17 @@ Result<Args> build_game_command(const GameCommandRequest& request)
     const auto platform = with_launch_features(request);
     const auto values = placeholder_values(request);
 
-    auto args = heap_and_default_jvm_args(request.heap, meta::evaluate_arguments(listed.default_user_jvm, platform),
-                                          request.java_major);
+    GameArguments command;
+    auto& [args, unknown] = command;
+    args = heap_and_default_jvm_args(request.heap, meta::evaluate_arguments(listed.default_user_jvm, platform),
+                                     request.java_major);
     append(args, request.jvm_args);
-    append(args, substituted(jvm_args_of(listed, platform), values));
+    append(args, substituted(jvm_args_of(listed, platform), values, unknown));
     append(args, log_config_args(request));
     args.push_back(*version.main_class);
-    append(args, substituted(game_args_of(request, listed, platform), values));
+    append(args, substituted(game_args_of(request, listed, platform), values, unknown));
     append(args, legacy_server_args(request));
-    return args;
+    return command;
 }
 
 bool version_has_placeholder(const meta::VersionJson& version, std::string_view name)

@@ -36,8 +36,14 @@ struct GameCommandRequest {
     std::optional<QuickPlay> quick_play{};
 };
 
-/// Every argument after the Java program. A placeholder that has no value stays as it is.
-Result<std::vector<std::string>> build_game_command(const GameCommandRequest& request);
+struct GameArguments {
+    /// Every argument after the Java program.
+    std::vector<std::string> args;
+    /// The names of the placeholders that had no value and stayed as they were, each once, as first met.
+    std::vector<std::string> unknown_placeholders;
+};
+
+Result<GameArguments> build_game_command(const GameCommandRequest& request);
 
 /// Whether a game argument of the version holds "${<name>}", whatever its rules say.
 bool version_has_placeholder(const meta::VersionJson& version, std::string_view name);

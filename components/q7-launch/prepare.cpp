@@ -198,7 +198,11 @@ private:
             .window = instance_.window,
             .quick_play = request_.quick_play,
         };
-        auto args = TRY(build_game_command(request));
+        auto [args, unknown] = TRY(build_game_command(request));
+        if (!unknown.empty()) {
+            // The game gets them as they are written; a loader's profile may need a newer launcher.
+            progress_.notice("placeholders without a value: " + text::join(unknown, ", "));
+        }
         if (const auto count = simulated_cpu_count(); count && can_limit_processors) {
             args.insert(args.begin(), active_processor_count_arg(*count));
         }

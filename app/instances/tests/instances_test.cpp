@@ -1,3 +1,4 @@
+#include "app/content/manual_downloads.hpp"
 #include "app/core/settings.hpp"
 #include "app/instances/last_log.hpp"
 #include "app/play/running_games.hpp"
@@ -94,16 +95,21 @@ TEST_F(InstanceCommands, NoSpellingOfItsIdReachesTheFilesOfARunningGame)
     EXPECT_TRUE(fs::exists(world));
 }
 
-TEST_F(InstanceCommands, DeletingSparesSharedContentAndClearsOnlyItsOwnSelection)
+TEST_F(InstanceCommands, DeletingSparesSharedContentAndClearsOnlyWhatWasItsOwn)
 {
     must(create("A"));
     must(create("B"));
     test::write(app.paths().game_dir("a") / "screenshots/shot.png", "picture");
     EXPECT_EQ(must(on("set_shared", "a"))["moved"], 1);
     EXPECT_EQ(must(on("shared_status", "b"))[2]["others"][0], "A");
+    for (const auto* id : {"a", "b"}) {
+        set_cf_manual_pending(app, id, {{.mod_id = 1, .file_name = "blocked.jar"}});
+    }
 
     must(on("delete_instance", "a"));
     EXPECT_EQ(selected(), "b");
+    EXPECT_TRUE(cf_manual_pending(app, "a").empty());
+    EXPECT_EQ(cf_manual_pending(app, "b").size(), 1U);
     must(on("delete_instance", "b"));
     EXPECT_EQ(selected(), std::nullopt);
     EXPECT_EQ(test::read(app.paths().common_dir() / "screenshots/shot.png"), "picture");

@@ -31,7 +31,7 @@ protected:
     std::string line_for(std::string_view document)
     {
         plan.version = test::must(meta::parse_version_json(document, "test"));
-        return text::join(test::must(build_game_command(request)), " ");
+        return text::join(test::must(build_game_command(request)).args, " ");
     }
 
     meta::LaunchPlan plan{
@@ -92,6 +92,13 @@ TEST_F(GameCommand, AnOldVersionJoinsAServerButOpensNoWorld)
     }
     request.quick_play = Singleplayer{"World"};
     EXPECT_THAT(line_for(old_version), Not(HasSubstr("World")));
+}
+
+TEST_F(GameCommand, PlaceholdersWithoutAValueStayAndAreNamedOnce)
+{
+    EXPECT_THAT(line_for(R"({"id":"x","mainClass":"M","minecraftArguments":"${} ${auth_uuid}${odd} a${b ${odd}${}"})"),
+                EndsWith("M ${} uuid${odd} a${b ${odd}${}"));
+    EXPECT_THAT(test::must(build_game_command(request)).unknown_placeholders, testing::ElementsAre("", "odd"));
 }
 
 TEST_F(GameCommand, NeedsAMainClass)

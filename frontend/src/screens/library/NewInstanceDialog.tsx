@@ -98,6 +98,7 @@ export function NewInstanceDialog({ onClose }: { onClose: () => void }) {
         <GameVersionField draft={draft} />
         {loader !== 'vanilla' && <LoaderVersionField draft={draft} />}
       </div>
+      {versions.data?.offline && <Note>{textOf('new.offlineVersions')}</Note>}
       {builds.data?.length === 0 && (
         <Note tone="warn">{textOf('new.noLoaderBuilds', { loader: loaderName(loader), mc })}</Note>
       )}
