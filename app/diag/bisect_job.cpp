@@ -337,8 +337,13 @@ void restore_interrupted_bisects(AppState& app, std::span<const std::string> ids
 {
     for (const auto& id : ids) {
         if (!app.jobs().instance_is_busy(id) && diag::has_bisect_state(app.paths(), id)) {
-            log::if_failed(diag::restore_bisect_snapshot(app.paths(), id),
-                           "mods of an interrupted search not restored");
+            const auto restored = diag::restore_bisect_snapshot(app.paths(), id);
+            if (restored) {
+                log::line("[q7] bisect dở của {}: khôi phục {} tệp, giống hệt: {}", id, restored->renamed,
+                          restored->identical);
+            } else {
+                log::line("[q7] bisect dở của {}: khôi phục lỗi {}", id, restored.error().to_string());
+            }
         }
     }
 }
