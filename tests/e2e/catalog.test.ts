@@ -104,14 +104,15 @@ test('with the catalog refusing connections, Home and an entry page say so at on
   expect(await launcher.evaluate(() => document.querySelector('main.has-bg'))).toBeNull();
 });
 
-test("the catalog's servers and skins word a refusal as what it is, not as an unreachable catalog", async ({
+test("Home and the catalog's servers and skins word a refusal as what it is, not as an unreachable catalog", async ({
   launcher,
   services,
 }) => {
-  services.fail(`${catalogApi}/servers`, 429);
-  services.fail(`${catalogApi}/skins`, 429);
+  for (const list of ['feed/home', 'servers', 'skins']) services.fail(`${catalogApi}/${list}`, 429);
   await launcher.invoke('set_nick', { nick: 'Steve' });
   await launcher.reload();
+  await launcher.click('Home');
+  await launcher.sees({ text: 'Too many downloads from Korvane right now.', within: { role: 'alert' } });
   await launcher.click('Servers');
   await launcher.sees({ text: 'Too many downloads from Korvane right now.', within: { role: 'alert' } });
   await launcher.click('Skins');
