@@ -2,7 +2,7 @@ import { useInfiniteQuery } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api/bridge';
 import type { HubCard, PingStatus, ServerEdition } from '../../api/generated';
-import { textOf } from '../../i18n';
+import { countText, textOf } from '../../i18n';
 import { MINUTE_MS } from '../../stores/queryClient';
 import { Button, Chip, Chips, Panel, Row, SearchField, Tag, Thumb, useDebounced, VirtualList } from '../../ui';
 import { isPingable } from '../servers/usePings';
@@ -139,7 +139,7 @@ export function CatalogServers() {
   return (
     <Panel
       title={textOf('servers.hubTitle')}
-      subtitle={total !== undefined && textOf('servers.found', { n: total })}
+      subtitle={total !== undefined && countText('servers.found', total)}
       actions={<SearchField label={textOf('servers.hubSearch')} value={typed} onChange={setTyped} />}
     >
       <Filters edition={edition} onEdition={setEdition} tag={tag} onTag={setTag} />
