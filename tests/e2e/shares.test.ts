@@ -117,6 +117,9 @@ test('with the catalog refusing connections, sharing and receiving say so at onc
 
   await launcher.click('Library');
   await launcher.click({ role: 'button', name: 'Receive a share' });
+  // The keys move the focus round the dialog, and show where it is.
+  await launcher.press('Shift', 'Tab');
+  expect(await launcher.evaluate(() => document.activeElement?.matches('.dialog-close:focus-visible'))).toBe(true);
   await launcher.type('Share code', 'Ab3dEf9h');
   await launcher.click({ role: 'button', name: 'Look up' });
   await launcher.sees('Korvane catalog is unreachable. Check your connection and try again.');
