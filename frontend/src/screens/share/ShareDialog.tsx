@@ -12,6 +12,7 @@ import {
   ErrorPanel,
   Field,
   Loaded,
+  Note,
   Select,
   TextField,
   useAction,
@@ -207,7 +208,12 @@ export function ShareDialog({ instance, onClose }: { instance: InstanceView; onC
             </p>
             <Choices preview={shown} choice={choice} onChange={setChoice} />
             <Contents preview={shown} />
-            {create.error && <ErrorPanel error={create.error} compact />}
+            {create.error &&
+              (create.error.context.reason === 'hubUnreachable' ? (
+                <Note tone="warn">{textOf('hub.unreachable')}</Note>
+              ) : (
+                <ErrorPanel error={create.error} compact />
+              ))}
           </div>
         )}
       </Loaded>
