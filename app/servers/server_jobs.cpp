@@ -176,7 +176,8 @@ KeyedMutex::Lock lock_server_record(AppState& app, const std::string& id)
 
 Result<JobId> start_create_job(AppState& app, CreateSpec spec)
 {
-    auto title = fmt::format("{} {}", spec.name, spec.mc);
+    // The name that the create dialog suggests already ends with the version; it is not said twice.
+    auto title = spec.name.ends_with(" " + spec.mc) ? spec.name : fmt::format("{} {}", spec.name, spec.mc);
     return app.jobs().spawn_task(
         {.kind = TaskKind::server, .title = std::move(title)},
         [&app, spec = std::move(spec)](const Job& job) { return create_server(app, job, spec); });

@@ -1,4 +1,4 @@
-import { catalogId } from '../services/catalog';
+import { catalogApi, catalogId } from '../services/catalog';
 import { png, type Rgba } from '../services/formats';
 import { latestRelease } from '../services/mojang';
 import { expect, test, until } from './rig';
@@ -102,6 +102,22 @@ test('with the catalog refusing connections, Home and an entry page say so at on
   await launcher.click('Home');
   await launcher.sees('Welcome to Korvane');
   expect(await launcher.evaluate(() => document.querySelector('main.has-bg'))).toBeNull();
+});
+
+test("Home and the catalog's servers and skins word a refusal as what it is, not as an unreachable catalog", async ({
+  launcher,
+  services,
+}) => {
+  for (const list of ['feed/home', 'servers', 'skins']) services.fail(`${catalogApi}/${list}`, 429);
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+  await launcher.click('Home');
+  await launcher.sees({ text: 'Too many downloads from Korvane right now.', within: { role: 'alert' } });
+  await launcher.click('Servers');
+  await launcher.sees({ text: 'Too many downloads from Korvane right now.', within: { role: 'alert' } });
+  await launcher.click('Skins');
+  await launcher.sees({ text: 'Too many downloads from Korvane right now.', within: { role: 'alert' } });
+  await launcher.seesNo("The Korvane catalog can't be reached right now.");
 });
 
 test('links handed to a second start ask first, and then do what they say', async ({ launcher, catalog, services }) => {

@@ -111,15 +111,18 @@ test('with the catalog refusing connections, sharing and receiving say so at onc
   await launcher.click({ role: 'button', name: 'Share' });
   await launcher.sees('No files: only the game version and its loader.');
   await launcher.click({ role: 'button', name: 'Make a code' });
-  await launcher.sees('Korvane catalog is unreachable. Check your connection and try again.');
+  await launcher.sees("The Korvane catalog can't be reached right now.");
   await launcher.screenshotThemes('share-create-down');
   await launcher.press('Escape');
 
   await launcher.click('Library');
   await launcher.click({ role: 'button', name: 'Receive a share' });
+  // The keys move the focus round the dialog, and show where it is.
+  await launcher.press('Shift', 'Tab');
+  expect(await launcher.evaluate(() => document.activeElement?.matches('.dialog-close:focus-visible'))).toBe(true);
   await launcher.type('Share code', 'Ab3dEf9h');
   await launcher.click({ role: 'button', name: 'Look up' });
-  await launcher.sees('Korvane catalog is unreachable. Check your connection and try again.');
+  await launcher.sees("The Korvane catalog can't be reached right now.");
   await launcher.screenshotThemes('share-receive-down');
   expect(await readdir(launcher.path('instances'))).toEqual(['island']);
 });

@@ -241,7 +241,12 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
       ? { item: { hash: copied } }
       : { ...kvnId.profile, skin: { ...worn, ...(JSON.parse(body.toString()) as object) } },
   );
+  // Out of reach, the wardrobe says so in its own words, and Retry brings it back.
+  const mendId = services.down(kvnIdHost);
   await launcher.click({ role: 'button', name: 'Skins' });
+  await launcher.sees("KVN ID can't be reached. Check the connection and try again.");
+  mendId();
+  await launcher.click({ name: 'Retry', within: { css: '.note', text: 'KVN ID' } });
   await launcher.click('Copy them');
   await launcher.sees('1 copied to KVN ID');
   expect(services.requests('/q7/skin').map(({ url }) => url.search)).toContain(

@@ -1,21 +1,18 @@
-import { ChevronRight, RotateCw, ScrollText } from 'lucide-react';
+import { RotateCw, ScrollText } from 'lucide-react';
 import type { ErrorInfo } from '../api/generated';
 import { textOf } from '../i18n';
 import { errorDetails, errorText } from '../i18n/errorText';
 import { openLogsOf } from '../stores/folders';
 import { Button } from './Button';
+import { Disclosure } from './Disclosure';
 import './ErrorPanel.css';
 import { Note } from './status';
 
 export function ErrorDetails({ error }: { error: ErrorInfo }) {
   return (
-    <details className="error-details">
-      <summary>
-        <ChevronRight className="mirror" aria-hidden />
-        {textOf('err.details')}
-      </summary>
+    <Disclosure className="error-details" summary={textOf('err.details')}>
       <pre dir="ltr">{errorDetails(error)}</pre>
-    </details>
+    </Disclosure>
   );
 }
 

@@ -1,6 +1,7 @@
 export { Button, IconButton } from './Button';
 export { Chip, Chips } from './Chips';
 export { ConfirmDialog, Dialog } from './Dialog';
+export { Disclosure } from './Disclosure';
 export { ErrorPanel } from './ErrorPanel';
 export { Checkbox, Field, Form, SearchField, Select, Slider, Switch, TextArea, TextField } from './fields';
 export { useAction, useDebounced, useFlash } from './hooks';

@@ -1,16 +1,21 @@
 import { type RefObject, useEffectEvent, useLayoutEffect } from 'react';
 
 const CONTROLS = ':is(input, select, button, textarea):enabled';
+/** `focusVisible` is newer than the DOM types that TypeScript knows. */
+const KEYBOARD_FOCUS = { focusVisible: true } as FocusOptions;
 const TAB_STOPS = `${CONTROLS}, a[href], summary, [tabindex="0"]`;
 
 /** The open dialogs and popovers; only the last one answers to keys and clicks. */
 const overlays: HTMLElement[] = [];
 
-/** Moves the focus `step` places through the elements that match, wrapping round at the ends. */
+/**
+ * Moves the focus `step` places through the elements that match, wrapping round at the ends. It answers a key, so the
+ * focus shows: the web view draws no ring on a button that a script focused.
+ */
 export function moveFocus(within: Element, selector: string, step: 1 | -1): void {
   const stops = [...within.querySelectorAll<HTMLElement>(selector)];
   const from = stops.indexOf(document.activeElement as HTMLElement);
-  stops.at(from < 0 && step < 0 ? -1 : (from + step) % stops.length)?.focus();
+  stops.at(from < 0 && step < 0 ? -1 : (from + step) % stops.length)?.focus(KEYBOARD_FOCUS);
 }
 
 /**

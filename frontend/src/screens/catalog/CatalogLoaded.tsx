@@ -1,20 +1,18 @@
-import type { UseQueryResult } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
-import { toErrorInfo } from '../../api/errors';
 import { textOf } from '../../i18n';
-import { Loaded, Note } from '../../ui';
-import { RetryButton } from '../../ui/ErrorPanel';
-
-type Read<Data> = Pick<UseQueryResult<Data>, 'data' | 'error' | 'refetch'>;
+import { ServiceLoaded, type ServiceRead } from '../../ui/ServiceLoaded';
 
 /** A read of the catalog: when the catalog cannot be reached it says so in one line, and the rest stays usable. */
-export function CatalogLoaded<Data>({ query, children }: { query: Read<Data>; children: (data: Data) => ReactNode }) {
-  if (query.data === undefined && query.error && toErrorInfo(query.error).context.reason === 'hubUnreachable') {
-    return (
-      <Note tone="warn" actions={<RetryButton onRetry={() => void query.refetch()} />}>
-        {textOf('hub.unreachable')}
-      </Note>
-    );
-  }
-  return <Loaded query={query}>{children}</Loaded>;
+export function CatalogLoaded<Data>({
+  query,
+  children,
+}: {
+  query: ServiceRead<Data>;
+  children: (data: Data) => ReactNode;
+}) {
+  return (
+    <ServiceLoaded query={query} unreachable="hubUnreachable" text={textOf('hub.unreachable')}>
+      {children}
+    </ServiceLoaded>
+  );
 }

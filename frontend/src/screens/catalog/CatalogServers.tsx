@@ -2,25 +2,12 @@ import { useInfiniteQuery } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { api } from '../../api/bridge';
 import type { HubCard, PingStatus, ServerEdition } from '../../api/generated';
-import { textOf } from '../../i18n';
+import { countText, textOf } from '../../i18n';
 import { MINUTE_MS } from '../../stores/queryClient';
-import {
-  Button,
-  Chip,
-  Chips,
-  Loading,
-  Note,
-  Panel,
-  Row,
-  SearchField,
-  Tag,
-  Thumb,
-  useDebounced,
-  VirtualList,
-} from '../../ui';
-import { RetryButton } from '../../ui/ErrorPanel';
+import { Button, Chip, Chips, Panel, Row, SearchField, Tag, Thumb, useDebounced, VirtualList } from '../../ui';
 import { isPingable } from '../servers/usePings';
 import { PingLine } from '../servers/PingLine';
+import { CatalogLoaded } from './CatalogLoaded';
 import { editionOf, openCatalogAction, serverAddress } from './actionDialog';
 import { nearEnd, serverSearch } from './catalog';
 
@@ -152,32 +139,30 @@ export function CatalogServers() {
   return (
     <Panel
       title={textOf('servers.hubTitle')}
-      subtitle={total !== undefined && textOf('servers.found', { n: total })}
+      subtitle={total !== undefined && countText('servers.found', total)}
       actions={<SearchField label={textOf('servers.hubSearch')} value={typed} onChange={setTyped} />}
     >
       <Filters edition={edition} onEdition={setEdition} tag={tag} onTag={setTag} />
-      {pages.error ? (
-        <Note tone="warn" actions={<RetryButton onRetry={() => void pages.refetch()} />}>
-          {textOf('hub.unreachable')}
-        </Note>
-      ) : pages.isPending ? (
-        <Loading />
-      ) : servers.length === 0 ? (
-        <p className="hint">{textOf('disc.noResults')}</p>
-      ) : (
-        <VirtualList
-          className="catalog-server-list"
-          label={textOf('servers.hubTitle')}
-          items={servers}
-          rowHeight={ROW_PX}
-          overscan={EXTRA_ROWS}
-          fit
-          keyOf={(server) => server.id}
-          onRange={onRange}
-        >
-          {(server) => <ServerRow server={server} ping={pings.get(serverAddress(server))} />}
-        </VirtualList>
-      )}
+      <CatalogLoaded query={pages}>
+        {() =>
+          servers.length === 0 ? (
+            <p className="hint">{textOf('disc.noResults')}</p>
+          ) : (
+            <VirtualList
+              className="catalog-server-list"
+              label={textOf('servers.hubTitle')}
+              items={servers}
+              rowHeight={ROW_PX}
+              overscan={EXTRA_ROWS}
+              fit
+              keyOf={(server) => server.id}
+              onRange={onRange}
+            >
+              {(server) => <ServerRow server={server} ping={pings.get(serverAddress(server))} />}
+            </VirtualList>
+          )
+        }
+      </CatalogLoaded>
     </Panel>
   );
 }

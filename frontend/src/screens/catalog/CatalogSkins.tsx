@@ -5,13 +5,13 @@ import type { HubCard } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatCount } from '../../i18n/format';
 import { MINUTE_MS } from '../../stores/queryClient';
-import { Button, Chip, Loading, Note, Panel, SearchField, Thumb, useAction, useDebounced, VirtualList } from '../../ui';
-import { RetryButton } from '../../ui/ErrorPanel';
+import { Button, Chip, Panel, SearchField, Thumb, useAction, useDebounced, VirtualList } from '../../ui';
 import { activeAccount, useAccounts } from '../../stores/accounts';
 import { keepProfile } from '../../stores/skins';
 import { pushToast } from '../../stores/toasts';
 import { toastServiceError } from '../skins/skinErrors';
 import { SkinPreview } from '../skins/SkinPreview';
+import { CatalogLoaded } from './CatalogLoaded';
 import { dataText, openCatalogAction } from './actionDialog';
 import { gridColumns, nearEnd } from './catalog';
 
@@ -187,27 +187,25 @@ export function CatalogSkins() {
       subtitle={total !== undefined && textOf('skins.found', { n: formatCount(total) })}
       actions={controls}
     >
-      {pages.error ? (
-        <Note tone="warn" actions={<RetryButton onRetry={() => void pages.refetch()} />}>
-          {textOf('hub.unreachable')}
-        </Note>
-      ) : pages.isPending ? (
-        <Loading />
-      ) : cards.length === 0 ? (
-        <p className="hint">{textOf('disc.noResults')}</p>
-      ) : (
-        <div className="catalog-skins">
-          <CardGrid
-            cards={cards}
-            chosenId={chosenId}
-            onChoose={setChosenId}
-            onNearEnd={() => {
-              if (pages.hasNextPage && !pages.isFetchingNextPage) void pages.fetchNextPage();
-            }}
-          />
-          {chosen && <Chosen key={chosen.id} card={chosen} />}
-        </div>
-      )}
+      <CatalogLoaded query={pages}>
+        {() =>
+          cards.length === 0 ? (
+            <p className="hint">{textOf('disc.noResults')}</p>
+          ) : (
+            <div className="catalog-skins">
+              <CardGrid
+                cards={cards}
+                chosenId={chosenId}
+                onChoose={setChosenId}
+                onNearEnd={() => {
+                  if (pages.hasNextPage && !pages.isFetchingNextPage) void pages.fetchNextPage();
+                }}
+              />
+              {chosen && <Chosen key={chosen.id} card={chosen} />}
+            </div>
+          )
+        }
+      </CatalogLoaded>
     </Panel>
   );
 }

@@ -1,13 +1,13 @@
 import { useQuery } from '@tanstack/react-query';
 import { api } from '../../api/bridge';
-import type { HubCard } from '../../api/generated';
+import type { HubCard, HubHomeView } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatDate, joinFacts } from '../../i18n/format';
 import { toastFailure } from '../../stores/toasts';
-import { Button, Note, Panel, Row, Spinner, Tag, Thumb } from '../../ui';
-import { RetryButton } from '../../ui/ErrorPanel';
+import { Button, Panel, Row, Spinner, Tag, Thumb } from '../../ui';
 import { loaderTags, versionRange } from '../discover/HitRow';
 import { dataText, openCatalogAction } from './actionDialog';
+import { CatalogLoaded } from './CatalogLoaded';
 import { catalogHostLabel, contentKindOf, homeFeedQuery } from './catalog';
 import './catalog.css';
 
@@ -118,25 +118,8 @@ function Servers({ servers }: { servers: HubCard[] }) {
   );
 }
 
-/** The catalog's part of Home. When the catalog cannot be reached it says so in one line, and Home stays usable. */
-export function HomeCatalog() {
-  const feed = useQuery(homeFeedQuery);
-  if (feed.error) {
-    return (
-      <Note tone="warn" actions={<RetryButton onRetry={() => void feed.refetch()} />}>
-        {textOf('hub.unreachable')}
-      </Note>
-    );
-  }
-  if (!feed.data) {
-    return (
-      <div className="loading" role="status">
-        <Spinner />
-        {textOf('home.loadingCatalog')}
-      </div>
-    );
-  }
-  const { featured, newContent, news, seeds, servers, generated, source } = feed.data;
+function Feed({ feed }: { feed: HubHomeView }) {
+  const { featured, newContent, news, seeds, servers, generated, source } = feed;
   return (
     <div className="stack home-catalog">
       <Cards title={textOf('home.popular')} cards={featured.slice(0, 8)} />
@@ -147,4 +130,18 @@ export function HomeCatalog() {
       <p className="hint">{textOf('home.source', { src: source, time: generated ? formatDate(generated) : '—' })}</p>
     </div>
   );
+}
+
+/** The catalog's part of Home. When the catalog cannot be reached it says so in one line, and Home stays usable. */
+export function HomeCatalog() {
+  const feed = useQuery(homeFeedQuery);
+  if (!feed.data && !feed.error) {
+    return (
+      <div className="loading" role="status">
+        <Spinner />
+        {textOf('home.loadingCatalog')}
+      </div>
+    );
+  }
+  return <CatalogLoaded query={feed}>{(data) => <Feed feed={data} />}</CatalogLoaded>;
 }

@@ -72,6 +72,8 @@ function searchQuery(req: Omit<SearchReq, 'page'>) {
     initialPageParam: 0,
     getNextPageParam: (last: SearchResult) => (last.more ? last.page + 1 : undefined),
     staleTime: MINUTE_MS,
+    // The last results stay, rather than a spinner, while a changed search loads: a click on one is not lost.
+    placeholderData: (previous) => previous,
   });
 }
 

@@ -1,6 +1,7 @@
 import type { UseQueryResult } from '@tanstack/react-query';
 import type { ReactNode } from 'react';
-import { BackButton, ErrorPanel, Loading, PageHeader, Thumb } from '../../ui';
+import { BackButton, Loading, PageHeader, Thumb } from '../../ui';
+import { CatalogLoaded } from '../catalog/CatalogLoaded';
 import { SourceBadge } from '../discover/SourceBadge';
 
 interface ProjectHeaderProps {
@@ -50,7 +51,10 @@ export function ProjectRead<Data>({
     return (
       <>
         <BackButton onClick={onBack} />
-        <ErrorPanel error={query.error} onRetry={() => void query.refetch()} />
+        {/* The failure alone, even over data from before: the page is not shown behind it. */}
+        <CatalogLoaded query={{ data: undefined, error: query.error, refetch: query.refetch }}>
+          {children}
+        </CatalogLoaded>
       </>
     );
   }

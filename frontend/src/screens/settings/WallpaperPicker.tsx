@@ -15,9 +15,9 @@ export function chooseWallpaper(patch: Parameters<typeof changeSettings>[0]): vo
   toastFailure(changeSettings(patch).then(() => invalidate(['bg'])));
 }
 
-function Wallpapers({ cards, onChosen }: { cards: HubCard[]; onChosen: () => void }) {
+function Wallpapers({ cards, first, onChosen }: { cards: HubCard[]; first: boolean; onChosen: () => void }) {
   const { bgId } = useSettings();
-  if (cards.length === 0) return <EmptyState icon={ImageOff} title={textOf('bg.none')} />;
+  if (cards.length === 0) return <EmptyState icon={ImageOff} title={textOf(first ? 'bg.noneYet' : 'bg.none')} />;
   return (
     <div className="wallpapers">
       {cards.map(({ id, title, thumb }) => (
@@ -64,7 +64,9 @@ export function WallpaperPicker({ onClose }: { onClose: () => void }) {
         </>
       }
     >
-      <CatalogLoaded query={list}>{(cards) => <Wallpapers cards={cards} onChosen={onClose} />}</CatalogLoaded>
+      <CatalogLoaded query={list}>
+        {(cards) => <Wallpapers cards={cards} first={page === 1} onChosen={onClose} />}
+      </CatalogLoaded>
     </Dialog>
   );
 }

@@ -4,7 +4,19 @@ import { api } from '../../api/bridge';
 import type { InstanceView, ShareCreateResult, SharePreview } from '../../api/generated';
 import { countText, textOf } from '../../i18n';
 import { pushToast, toastError } from '../../stores/toasts';
-import { Button, Checkbox, Dialog, ErrorPanel, Field, Loaded, Select, TextField, useAction } from '../../ui';
+import {
+  Button,
+  Checkbox,
+  Dialog,
+  Disclosure,
+  ErrorPanel,
+  Field,
+  Loaded,
+  Note,
+  Select,
+  TextField,
+  useAction,
+} from '../../ui';
 import { loaderLine } from './share';
 import './share.css';
 import { ShareItems } from './ShareItems';
@@ -95,10 +107,9 @@ function Contents({ preview }: { preview: SharePreview }) {
           </ul>
         </section>
       )}
-      <details>
-        <summary className="hint">{textOf('share.exact', { n: bytes })}</summary>
+      <Disclosure className="hint" summary={textOf('share.exact', { n: bytes })}>
         <pre className="share-json">{JSON.stringify(manifest, null, 2)}</pre>
-      </details>
+      </Disclosure>
     </>
   );
 }
@@ -197,7 +208,12 @@ export function ShareDialog({ instance, onClose }: { instance: InstanceView; onC
             </p>
             <Choices preview={shown} choice={choice} onChange={setChoice} />
             <Contents preview={shown} />
-            {create.error && <ErrorPanel error={create.error} compact />}
+            {create.error &&
+              (create.error.context.reason === 'hubUnreachable' ? (
+                <Note tone="warn">{textOf('hub.unreachable')}</Note>
+              ) : (
+                <ErrorPanel error={create.error} compact />
+              ))}
           </div>
         )}
       </Loaded>

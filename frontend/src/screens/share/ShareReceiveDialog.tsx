@@ -17,9 +17,10 @@ const MAX_NAME_CHARS = 64;
 const close = () => shareReceiveDialog.set(null);
 
 /** The refusals that a player can mend by typing again. */
-const KNOWN_REFUSALS: Record<string, 'share.notFound' | 'share.badCode'> = {
+const KNOWN_REFUSALS: Record<string, 'share.notFound' | 'share.badCode' | 'hub.unreachable'> = {
   shareNotFound: 'share.notFound',
   badCode: 'share.badCode',
+  hubUnreachable: 'hub.unreachable',
 };
 
 function Found({ found, name, onName }: { found: ShareFetched; name: string; onName: (name: string) => void }) {

@@ -1,6 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { Check, Shirt, Trash2, X } from 'lucide-react';
-import { useState } from 'react';
+import { type ReactNode, useState } from 'react';
 import { api } from '../../api/bridge';
 import type { Profile, WardrobeItem } from '../../api/generated';
 import { textOf } from '../../i18n';
@@ -9,18 +9,8 @@ import { accountsQuery, useAccounts } from '../../stores/accounts';
 import { invalidate, queryClient } from '../../stores/queryClient';
 import { keepProfile, q7ProfileQuery, q7WardrobeQuery, skinsQuery } from '../../stores/skins';
 import { pushToast } from '../../stores/toasts';
-import {
-  Button,
-  Chips,
-  ConfirmDialog,
-  Form,
-  IconButton,
-  Loaded,
-  Note,
-  SettingRow,
-  TextField,
-  useAction,
-} from '../../ui';
+import { Button, Chips, ConfirmDialog, Form, IconButton, Note, SettingRow, TextField, useAction } from '../../ui';
+import { ServiceLoaded, type ServiceRead } from '../../ui/ServiceLoaded';
 import { type CardItem, useItemTexture } from './SkinCard';
 import { SkinPreview } from './SkinPreview';
 import { skinErrorText, toastServiceError } from './skinErrors';
@@ -123,6 +113,15 @@ function PlayerName({ account, profile }: { account: string; profile: Profile })
   );
 }
 
+/** A read of KVN ID, which says so calmly when the service cannot be reached. */
+function KvnIdLoaded<Data>({ query, children }: { query: ServiceRead<Data>; children: (data: Data) => ReactNode }) {
+  return (
+    <ServiceLoaded query={query} unreachable="offline" text={textOf('skins.err.offline')}>
+      {children}
+    </ServiceLoaded>
+  );
+}
+
 /** The wardrobe that a signed-in KVN ID keeps on the service. */
 export function AccountWardrobe({ account }: { account: string }) {
   const profile = useQuery(q7ProfileQuery(account));
@@ -130,14 +129,16 @@ export function AccountWardrobe({ account }: { account: string }) {
   return (
     <>
       <MoveOffer account={account} />
-      <Loaded query={profile}>
+      <KvnIdLoaded query={profile}>
         {(shown) => (
           <>
             <PlayerName account={account} profile={shown} />
-            <Loaded query={wardrobe}>{(items) => <Wardrobe account={account} profile={shown} items={items} />}</Loaded>
+            <KvnIdLoaded query={wardrobe}>
+              {(items) => <Wardrobe account={account} profile={shown} items={items} />}
+            </KvnIdLoaded>
           </>
         )}
-      </Loaded>
+      </KvnIdLoaded>
     </>
   );
 }

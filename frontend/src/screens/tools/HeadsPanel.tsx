@@ -6,7 +6,8 @@ import { textOf } from '../../i18n';
 import { instancesQuery, instanceTag, useSelectedInstance } from '../../stores/instances';
 import { MINUTE_MS } from '../../stores/queryClient';
 import { toastFailure } from '../../stores/toasts';
-import { EmptyState, Field, Loaded, Panel, SearchField, Select, Thumb, useDebounced } from '../../ui';
+import { EmptyState, Field, Panel, SearchField, Select, Thumb, useDebounced } from '../../ui';
+import { CatalogLoaded } from '../catalog/CatalogLoaded';
 import { copyHeadCommand } from './heads';
 
 const HEADS_SHOWN = 12;
@@ -41,7 +42,7 @@ export function HeadsPanel() {
         )}
         <SearchField label={textOf('heads.search')} value={search} onChange={setSearch} />
       </div>
-      <Loaded query={heads}>
+      <CatalogLoaded query={heads}>
         {(found) =>
           found.length === 0 ? (
             <EmptyState icon={Smile} title={textOf('heads.none')} />
@@ -63,7 +64,7 @@ export function HeadsPanel() {
             </div>
           )
         }
-      </Loaded>
+      </CatalogLoaded>
     </Panel>
   );
 }

@@ -6,7 +6,8 @@ import type { ToolView } from '../../api/generated';
 import { countText, textOf } from '../../i18n';
 import { MINUTE_MS } from '../../stores/queryClient';
 import { toastFailure } from '../../stores/toasts';
-import { Button, Chips, EmptyState, Loaded, SearchField, Tag } from '../../ui';
+import { Button, Chips, EmptyState, SearchField, Tag } from '../../ui';
+import { CatalogLoaded } from '../catalog/CatalogLoaded';
 import { groupTools, matchesSearch, shownCategory, type ToolGroup } from './tools';
 
 const CARDS_PER_GROUP = 12;
@@ -98,7 +99,7 @@ export function ToolList() {
         {textOf('tools.title')}
         {tools.data && <span className="hint"> · {countText('tools.count', tools.data.length)}</span>}
       </h2>
-      <Loaded query={tools}>{(all) => <Tools tools={all} />}</Loaded>
+      <CatalogLoaded query={tools}>{(all) => <Tools tools={all} />}</CatalogLoaded>
     </section>
   );
 }

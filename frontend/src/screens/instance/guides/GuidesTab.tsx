@@ -3,7 +3,7 @@ import { BookOpen, SearchX } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../../api/bridge';
 import type { InstanceView, LookupEntry, LookupInstance, LookupMod } from '../../../api/generated';
-import { textOf } from '../../../i18n';
+import { countText, textOf } from '../../../i18n';
 import { formatCount } from '../../../i18n/format';
 import { contentQuery } from '../../../stores/content';
 import { toastFailure } from '../../../stores/toasts';
@@ -141,7 +141,7 @@ function GuidePanel({ guide }: { guide: Guide }) {
         <div className="stack tight grow">
           <h3>{guide.name}</h3>
           <span className="hint">
-            {sections.length > 0 ? textOf('lk.sub', { n: sections.length }) : textOf('lk.onlyWiki')}
+            {sections.length > 0 ? countText('lk.sub', sections.length) : textOf('lk.onlyWiki')}
           </span>
         </div>
         {wiki && (
