@@ -43,6 +43,12 @@ test('a player signs in through the browser, and out again', async ({ launcher, 
   const kvnId = new KvnId(services);
   const startSignIn = () => signInPage(launcher, () => launcher.click('Sign in with KVN ID'));
 
+  const mend = services.down('korvane.invalid');
+  await launcher.click('Sign in with KVN ID');
+  await launcher.sees("KVN ID can't be reached right now. You can still play under a guest name.");
+  expect(await launcher.desktop.opened()).toEqual([]);
+  mend();
+
   await startSignIn();
   await launcher.click('Cancel');
   await launcher.seesNo({ role: 'dialog' });
