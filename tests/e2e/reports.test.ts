@@ -124,6 +124,13 @@ test('a problem report with a picture of the window passes the proof of work', a
   const service = new ReportService(services);
   await launcher.invoke('set_nick', { nick: 'Kestrel7' });
   await launcher.reload();
+  const focused = () => launcher.evaluate(() => document.activeElement?.ariaLabel ?? document.activeElement?.tagName);
+  await launcher.click({ role: 'button', name: 'Help' });
+  await launcher.click('Report a problem');
+  await expect.poll(focused).toBe('TEXTAREA');
+  await launcher.press('Escape');
+  await expect.poll(focused).toBe('Help');
+
   await launcher.click({ role: 'button', name: 'Help' });
   await launcher.screenshotThemes('help-menu');
   await launcher.click('Report a problem');
