@@ -132,9 +132,12 @@ test('sign-ins are kept in the keyring when the desktop has one', async ({ stopp
 });
 
 test('a host whose certificate is not trusted gets no request', async ({ stoppedLauncher, services }) => {
-  const kvnId = new KvnId(services);
+  new KvnId(services);
   const launcher = await stoppedLauncher.start({ env: { SSL_CERT_FILE: undefined } });
-  await expect(signIn(launcher, kvnId)).rejects.toThrow('certificate');
+  const { context } = await launcher.rejection('q7id_login');
+  expect(context.reason).toBe('offline');
+  expect(context.detail).toContain('certificate');
+  expect(await launcher.desktop.opened()).toEqual([]);
   expect(services.requests()).toEqual([]);
 });
 
