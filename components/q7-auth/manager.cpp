@@ -57,6 +57,7 @@ Result<Uid> AccountManager::sign_in(const std::function<void(const std::string& 
 
 Result<TokenResponse> AccountManager::ask_browser(const std::function<void(const std::string& url)>& show_page)
 {
+    TRY(client_.reach_site());
     auto browser = TRY(BrowserSignIn::listen());
     std::stop_source cancel;
     const std::stop_callback on_quit(quit_, [&] { cancel.request_stop(); });

@@ -19,7 +19,8 @@ public:
     const std::string& id_base_url() const { return client_.id_base_url(); }
 
     /// Hands the sign-in page to `show_page`, waits for the browser to come back, and makes the user the active
-    /// account. Fails as `BrowserSignIn`, `Q7idClient` or `Tokens::adopt` does.
+    /// account. A site that does not answer ends it at once, before any page is shown. Fails as `BrowserSignIn`,
+    /// `Q7idClient` or `Tokens::adopt` does.
     Result<Uid> sign_in(const std::function<void(const std::string& url)>& show_page);
     /// Ends the latest sign-in if it is waiting for the browser, and tells whether it was.
     bool cancel_sign_in();

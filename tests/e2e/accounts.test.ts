@@ -43,6 +43,12 @@ test('a player signs in through the browser, and out again', async ({ launcher, 
   const kvnId = new KvnId(services);
   const startSignIn = () => signInPage(launcher, () => launcher.click('Sign in with KVN ID'));
 
+  const mend = services.down('korvane.invalid');
+  await launcher.click('Sign in with KVN ID');
+  await launcher.sees("KVN ID can't be reached right now. You can still play under a guest name.");
+  expect(await launcher.desktop.opened()).toEqual([]);
+  mend();
+
   await startSignIn();
   await launcher.click('Cancel');
   await launcher.seesNo({ role: 'dialog' });
@@ -126,9 +132,12 @@ test('sign-ins are kept in the keyring when the desktop has one', async ({ stopp
 });
 
 test('a host whose certificate is not trusted gets no request', async ({ stoppedLauncher, services }) => {
-  const kvnId = new KvnId(services);
+  new KvnId(services);
   const launcher = await stoppedLauncher.start({ env: { SSL_CERT_FILE: undefined } });
-  await expect(signIn(launcher, kvnId)).rejects.toThrow('certificate');
+  const { context } = await launcher.rejection('q7id_login');
+  expect(context.reason).toBe('offline');
+  expect(context.detail).toContain('certificate');
+  expect(await launcher.desktop.opened()).toEqual([]);
   expect(services.requests()).toEqual([]);
 });
 

@@ -95,6 +95,12 @@ test('the service has its way with every answer, across restarts', async ({ stop
   expect(service.crashes[0]).toHaveProperty('log_gz_b64');
   expect(service.crashes[1]).not.toHaveProperty('log_gz_b64');
   expect(await queued()).toBe(1);
+  const mend = services.down('korvane.invalid');
+  await launcher.click({ name: 'Dismiss', within: { role: 'alert', text: 'Starting Survival' } });
+  await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+  await launcher.click('Send now');
+  await launcher.sees("The report service can't be reached. Check your connection and try again.");
+  mend();
 
   service.answerCrash(new Reply(429, { error: 'rate_limited', retry_after: 3600 }));
   await launcher.restart();
@@ -102,8 +108,9 @@ test('the service has its way with every answer, across restarts', async ({ stop
   await until(async () => (await launcher.invoke('report_status')).backoffUntil !== null);
 
   await launcher.restart();
-  await launcher.invoke('report_send_now');
-  await launcher.sees('Survival');
+  await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+  await launcher.click('Send now');
+  await launcher.sees('Too many reports were sent. Try again in 60 min.');
   expect(service.crashes).toHaveLength(3);
   expect(await queued()).toBe(1);
 
@@ -124,6 +131,13 @@ test('a problem report with a picture of the window passes the proof of work', a
   const service = new ReportService(services);
   await launcher.invoke('set_nick', { nick: 'Kestrel7' });
   await launcher.reload();
+  const focused = () => launcher.evaluate(() => document.activeElement?.ariaLabel ?? document.activeElement?.tagName);
+  await launcher.click({ role: 'button', name: 'Help' });
+  await launcher.click('Report a problem');
+  await expect.poll(focused).toBe('TEXTAREA');
+  await launcher.press('Escape');
+  await expect.poll(focused).toBe('Help');
+
   await launcher.click({ role: 'button', name: 'Help' });
   await launcher.screenshotThemes('help-menu');
   await launcher.click('Report a problem');

@@ -20,6 +20,7 @@ namespace status = net::status;
 constexpr Duration request_timeout = 30s;
 constexpr Duration ticket_timeout = 20s;
 constexpr Duration metadata_timeout = 15s;
+constexpr Duration reach_timeout = 10s;
 constexpr std::uint64_t default_retry_seconds = 60;
 constexpr std::size_t longest_device_name = 64;
 constexpr std::string_view ticket_prefix = "kv_";
@@ -181,6 +182,12 @@ Result<json::Value> Q7idClient::request(std::string_view access_token, const Api
         return answer.api_error();
     }
     return answer.body;
+}
+
+Result<void> Q7idClient::reach_site() const
+{
+    TRY(send({.method = net::Method::head, .url = web_base_url_ + "/", .timeout = reach_timeout}, "sign-in page"));
+    return {};
 }
 
 Result<std::string> Q7idClient::metadata() const

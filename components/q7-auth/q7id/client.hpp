@@ -33,6 +33,8 @@ public:
     const std::string& web_base_url() const { return web_base_url_; }
     const std::string& id_base_url() const { return id_base_url_; }
 
+    /// Whether the sign-in site answers at all, whatever it answers: the browser cannot sign in where it cannot go.
+    Result<void> reach_site() const;
     Result<TokenResponse> exchange_code(std::string_view code, std::string_view verifier) const;
     Result<TokenResponse> refresh(std::string_view refresh_token, Duration timeout) const;
     /// Whether the service confirmed it.

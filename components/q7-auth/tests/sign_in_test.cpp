@@ -47,7 +47,7 @@ TEST_F(SignIn, WaitsThroughStrayRequestsForAWellFormedCode)
     EXPECT_EQ(come_back(with_state("code=%41b")), 200);
 
     EXPECT_EQ(must(outcome.get()), uid);
-    EXPECT_EQ(must(json::parse(server.requests().at(0).body, "form"))["code"].text(), "Ab");
+    EXPECT_EQ(must(json::parse(server.requests("POST /").at(0).body, "form"))["code"].text(), "Ab");
     EXPECT_EQ(account().nick, "Alex");
     EXPECT_FAILS(net::HttpClient().fetch({.url = page.at("redirect_uri")}), ErrorCode::offline);
 }
@@ -82,7 +82,17 @@ TEST_F(SignIn, EndsWhenDeniedCancelledOrLeftAlone)
     EXPECT_FALSE(manager.cancel_sign_in());
 
     EXPECT_EQ(must(BrowserSignIn::listen()).wait_for_code({}, 1ms).error().reason(), "loginTimeout");
-    EXPECT_EQ(server.count(), 0U);
+    EXPECT_EQ(server.count("POST /"), 0U);
+}
+
+TEST_F(SignIn, WithTheSiteUnreachableEndsAtOnceAndOpensNoPage)
+{
+    const test::ScopedEnv nowhere{"Q7_WWW_URL", test::HttpServer::refused_url()};
+    AccountManager offline(home.path(), net::HttpClient());
+    bool shown = false;
+    const auto outcome = offline.sign_in([&](const std::string&) { shown = true; });
+    EXPECT_EQ(outcome.error().reason(), "offline");
+    EXPECT_FALSE(shown);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-import { type RefObject, useEffectEvent, useLayoutEffect } from 'react';
+import { type RefObject, useEffectEvent, useLayoutEffect, useState } from 'react';
 
 const CONTROLS = ':is(input, select, button, textarea):enabled';
 /** `focusVisible` is newer than the DOM types that TypeScript knows. */
@@ -7,6 +7,15 @@ const TAB_STOPS = `${CONTROLS}, a[href], summary, [tabindex="0"]`;
 
 /** The open dialogs and popovers; only the last one answers to keys and clicks. */
 const overlays: HTMLElement[] = [];
+/** What had the focus before each of them opened. */
+const openers = new WeakMap<HTMLElement, Element | null>();
+
+/** What had the focus, and for a dialog that takes the place of another, what had it before that one. */
+function focusBefore(): { focused: Element | null; outer: Element | null } {
+  const focused = document.activeElement;
+  const within = overlays.findLast((overlay) => overlay.contains(focused));
+  return { focused, outer: within ? (openers.get(within) ?? null) : null };
+}
 
 /**
  * Moves the focus `step` places through the elements that match, wrapping round at the ends. It answers a key, so the
@@ -38,23 +47,28 @@ export function useOverlay(
   const onMouseDown = useEffectEvent((event: MouseEvent) => {
     if (closesOn(event.target as Node)) onClose();
   });
+  // Read while the overlay is first drawn: by its effects a field inside with `autoFocus` has taken the focus.
+  const [before] = useState(focusBefore);
 
   useLayoutEffect(() => {
     const overlay = ref.current!;
-    const opener = document.activeElement;
     const listening = new AbortController();
     const { signal } = listening;
     const isTop = () => overlays.at(-1) === overlay;
 
     overlays.push(overlay);
-    (overlay.querySelector<HTMLElement>(CONTROLS) ?? overlay).focus({ preventScroll: true });
+    openers.set(overlay, before.focused);
+    if (!overlay.contains(document.activeElement)) {
+      (overlay.querySelector<HTMLElement>(CONTROLS) ?? overlay).focus({ preventScroll: true });
+    }
     document.addEventListener('keydown', (event) => isTop() && onKeyDown(event, overlay), { signal });
     document.addEventListener('mousedown', (event) => isTop() && onMouseDown(event), { signal });
 
     return () => {
       listening.abort();
       overlays.splice(overlays.indexOf(overlay), 1);
+      const opener = before.focused?.isConnected ? before.focused : before.outer;
       if (opener instanceof HTMLElement) opener.focus({ preventScroll: true });
     };
-  }, [ref]);
+  }, [ref, before]);
 }

@@ -13,6 +13,7 @@ export const loginWait = createStore<{ url: string | null } | null>(null);
 function failureText(error: ErrorInfo): string {
   if (error.context.reason === 'loginTimeout') return textOf('acct.err.timeout');
   if (error.context.reason === 'loginDenied') return textOf('acct.err.denied');
+  if (error.context.reason === 'offline') return textOf('acct.err.unreachable');
   return errorText(error);
 }
 

@@ -23,7 +23,7 @@ export function ChoiceStep({ scan, onBack, onClose }: { scan: ImportScan; onBack
     choices.map((choice, index): Selection => ({ choice, ticked: index === 0, approved: [] })),
   );
   const ticked = selections.filter((selection) => selection.ticked);
-  const anyShared = choices.some((choice) => choice.sharedMods);
+  const sharing = choices.filter((choice) => choice.sharedMods).length > 1;
 
   const run = useAction(async () => {
     for (const { choice, approved } of ticked) {
@@ -53,7 +53,7 @@ export function ChoiceStep({ scan, onBack, onClose }: { scan: ImportScan; onBack
       onClose={onClose}
       onSubmit={run.run}
     >
-      {anyShared && <Note>{textOf('imp.sharedNote')}</Note>}
+      {sharing && <Note>{textOf('imp.sharedNote')}</Note>}
       <div className="stack tight">
         {selections.map((selection, index) => (
           <ChoiceCard

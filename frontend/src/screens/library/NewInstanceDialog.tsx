@@ -82,8 +82,13 @@ export function NewInstanceDialog({ onClose }: { onClose: () => void }) {
       onClose={onClose}
       onSubmit={create.run}
     >
-      <Field label={textOf('new.name')}>
-        <TextField maxLength={LONGEST_INSTANCE_NAME} value={draft.name} onChange={draft.setName} />
+      <Field label={textOf('new.name')} hint={draft.name.trim() === '' && textOf('err.reason.badName')}>
+        <TextField
+          maxLength={LONGEST_INSTANCE_NAME}
+          aria-invalid={draft.name.trim() === ''}
+          value={draft.name}
+          onChange={draft.setName}
+        />
       </Field>
       <div className="field">
         <span className="field-label">{textOf('new.loader')}</span>

@@ -1,4 +1,4 @@
-import type { ErrorInfo } from '../../api/generated';
+import type { ErrorInfo, ReportStatus } from '../../api/generated';
 import { textOf } from '../../i18n';
 
 const SECONDS_PER_MINUTE = 60;
@@ -21,6 +21,13 @@ export function failureText({ message, context }: ErrorInfo): string {
       if (context.reason === 'report_bad_value' && context.field === 'email') return textOf('rp.err.email');
       return textOf('rp.err.other', { code: context.reason?.replace(/^report_/, '') || message || '?' });
   }
+}
+
+/** Why reports still wait after they were sent: the service asked for a pause, or could not be reached. */
+export function stillQueuedText({ backoffUntil }: ReportStatus, nowMs = Date.now()): string {
+  if (backoffUntil === null) return textOf('rp.err.net');
+  const seconds = backoffUntil - nowMs / 1000;
+  return textOf('rp.err.rate', { min: Math.max(1, Math.ceil(seconds / SECONDS_PER_MINUTE)) });
 }
 
 /** Whether `a` is a newer version than `b`. */

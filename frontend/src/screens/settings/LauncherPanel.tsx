@@ -1,8 +1,11 @@
+import { useQuery } from '@tanstack/react-query';
+import { toErrorInfo } from '../../api/errors';
 import { textOf } from '../../i18n';
 import { joinFacts } from '../../i18n/format';
 import { LANGUAGES, resolveLanguage } from '../../i18n/languages';
 import { changeSettings, changeTheme, useAppInfo, useSettings } from '../../stores/settings';
 import { toastFailure } from '../../stores/toasts';
+import { wallpaperQuery } from '../../stores/wallpapers';
 import { useState } from 'react';
 import { Chips, Panel, Select, SettingRow, Switch } from '../../ui';
 import { chooseWallpaper, WallpaperPicker } from './WallpaperPicker';
@@ -11,10 +14,12 @@ const THEMES = ['dark', 'light'] as const;
 const WALLPAPERS = ['off', 'daily', 'pick'] as const;
 
 function WallpaperRow() {
-  const { bgMode } = useSettings();
+  const { bgMode, bgId } = useSettings();
   const [picking, setPicking] = useState(false);
+  const { error } = useQuery(wallpaperQuery(bgMode, bgId));
+  const unreachable = error && toErrorInfo(error).context.reason === 'hubUnreachable';
   return (
-    <SettingRow label={textOf('bg.title')} hint={textOf('bg.hint')}>
+    <SettingRow label={textOf('bg.title')} hint={textOf(unreachable ? 'hub.unreachable' : 'bg.hint')}>
       <Chips
         label={textOf('bg.title')}
         options={WALLPAPERS.map((value) => ({ value, label: textOf(`bg.${value}`) }))}

@@ -1,12 +1,14 @@
 import { useQuery } from '@tanstack/react-query';
+import { useState } from 'react';
 import { api } from '../../api/bridge';
 import type { ArgsOf } from '../../api/bridge';
 import { textOf } from '../../i18n';
-import { invalidate } from '../../stores/queryClient';
+import { queryClient } from '../../stores/queryClient';
 import { helpPage, invalidateReports, PRIVACY_PAGE, reportProblem, reportStatusQuery } from '../../stores/reports';
 import { changeSettings, useAppInfo, useSettings } from '../../stores/settings';
-import { toastFailure } from '../../stores/toasts';
-import { Button, Chips, Panel, SettingRow, Switch } from '../../ui';
+import { toastError, toastFailure } from '../../stores/toasts';
+import { Button, Chips, Panel, SettingRow, Switch, useAction } from '../../ui';
+import { stillQueuedText } from '../reports/reportTexts';
 
 const MODES = ['never', 'ask', 'always'] as const;
 const STATUS_AGAIN_MS = 3000;
@@ -15,14 +17,22 @@ function change(patch: ArgsOf<'set_settings'>['patch']) {
   toastFailure(changeSettings(patch).then(invalidateReports));
 }
 
-function sendNow() {
-  toastFailure(api.reportSendNow().then(() => setTimeout(() => void invalidate(['reportStatus']), STATUS_AGAIN_MS)));
+const afterAWhile = () => new Promise((resolve) => setTimeout(resolve, STATUS_AGAIN_MS));
+
+/** Sends the queue at once, and answers why a report still waits afterwards, if one does. */
+async function sendNow(): Promise<string | null> {
+  await api.reportSendNow();
+  await afterAWhile();
+  const status = await queryClient.fetchQuery({ ...reportStatusQuery, staleTime: 0 });
+  return status.queued > 0 ? stillQueuedText(status) : null;
 }
 
 export function PrivacyPanel() {
   const settings = useSettings();
   const site = useAppInfo()?.helpSite;
   const queued = useQuery(reportStatusQuery).data?.queued ?? 0;
+  const [unsent, setUnsent] = useState<string | null>(null);
+  const send = useAction(async () => setUnsent(await sendNow()), toastError);
   const { telemetry } = settings;
   return (
     <Panel title={textOf('set.privacy')}>
@@ -39,8 +49,8 @@ export function PrivacyPanel() {
         />
       </SettingRow>
       {telemetry && queued > 0 && (
-        <SettingRow label={queued === 1 ? textOf('set.crQueue1') : textOf('set.crQueue', { n: queued })}>
-          <Button size="small" onClick={sendNow}>
+        <SettingRow label={queued === 1 ? textOf('set.crQueue1') : textOf('set.crQueue', { n: queued })} hint={unsent}>
+          <Button size="small" busy={send.busy} disabled={send.busy} onClick={() => send.run()}>
             {textOf('set.crSendNow')}
           </Button>
         </SettingRow>

@@ -91,7 +91,13 @@ export function LogsTab({ instance: { id } }: { instance: InstanceView }) {
       {last?.error && <ErrorPanel error={last.error} onRetry={last.refetch} />}
       {last?.isPending && <Loading />}
       {last?.data?.truncated && <p className="hint">{textOf('logs.truncated')}</p>}
-      {shown?.length === 0 && <EmptyState icon={ScrollText} title={textOf('logs.none')} />}
+      {shown?.length === 0 && (
+        <EmptyState
+          icon={ScrollText}
+          title={textOf('logs.none')}
+          body={lines?.length === 0 ? textOf('logs.noneBody') : undefined}
+        />
+      )}
       {shown && shown.length > 0 && (
         <VirtualList
           className="log selectable"
