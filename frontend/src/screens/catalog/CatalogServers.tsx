@@ -146,7 +146,7 @@ export function CatalogServers() {
       <CatalogLoaded query={pages}>
         {() =>
           servers.length === 0 ? (
-            <p className="hint">{textOf('disc.noResults')}</p>
+            <p className="hint">{textOf(query ? 'disc.noResults' : 'servers.hubNoneYet')}</p>
           ) : (
             <VirtualList
               className="catalog-server-list"

@@ -190,7 +190,7 @@ export function CatalogSkins() {
       <CatalogLoaded query={pages}>
         {() =>
           cards.length === 0 ? (
-            <p className="hint">{textOf('disc.noResults')}</p>
+            <p className="hint">{textOf(query ? 'disc.noResults' : 'skins.hubNoneYet')}</p>
           ) : (
             <div className="catalog-skins">
               <CardGrid
