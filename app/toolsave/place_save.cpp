@@ -10,6 +10,7 @@
 #include "q7-base/text.hpp"
 #include "q7-model/debug_escape.hpp"
 #include "q7-model/rel_path.hpp"
+#include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
 #include "q7-store/instances.hpp"
 #include "q7-world/saves.hpp"
@@ -66,11 +67,10 @@ Result<fs::path> place_function(const fs::path& game_dir, const fs::path& folder
 {
     const auto name = TRY(function_file_name(request.name));
     const auto pack = world::saves_dir(game_dir) / *request.world / "datapacks" / function_pack;
+    // Written whole or not at all: a cut-short description would stay, and the game would refuse the pack for good.
     if (!os::path_exists(pack / "pack.mcmeta")) {
         TRY(os::create_dirs(pack));
-        auto description = TRY(os::File::create_new(pack / "pack.mcmeta"));
-        TRY(description.write(pack_description(instance.mc)));
-        TRY(description.close());
+        TRY(os::write_file_atomic(pack / "pack.mcmeta", pack_description(instance.mc)));
     }
     auto written = TRY(write_unique_file(folder, name, bytes_of(request), true));
     extra.push_back("/function korvane:" +

@@ -170,8 +170,10 @@ std::optional<std::string> find_dependency_project(const content::ModrinthClient
     if (!found) {
         return std::nullopt;
     }
+    const auto wanted_slug = normalize_project_name(slug);
+    const auto wanted_name = name ? std::optional(normalize_project_name(*name)) : std::nullopt;
     for (const auto& hit : found->hits) {
-        if (slug_of_name(hit.slug) == slug_of_name(slug) || (name && slug_of_name(hit.title) == slug_of_name(*name))) {
+        if (normalize_project_name(hit.slug) == wanted_slug || normalize_project_name(hit.title) == wanted_name) {
             return hit.project_id;
         }
     }
@@ -249,6 +251,17 @@ std::string dependency_slug(std::string_view id)
         return "cloth-config";
     }
     return std::string(id);
+}
+
+std::string normalize_project_name(std::string_view name)
+{
+    std::string normal;
+    for (const char c : name) {
+        if (c != '_' && c != '-' && c != ' ') {
+            normal += text::to_lower(c);
+        }
+    }
+    return normal;
 }
 
 std::vector<std::string> dependency_candidates(std::string_view id, const std::optional<std::string>& name)

@@ -56,6 +56,9 @@ std::vector<std::string> split_mod_ids(std::string_view mods);
 
 /// The Modrinth slug under which a mod id is most likely found.
 std::string dependency_slug(std::string_view id);
+/// A project's slug or title as a search hit is compared: ASCII letters lower-cased, "_", "-" and blanks left out,
+/// so that the mod id "clothconfig" is the project "cloth-config".
+std::string normalize_project_name(std::string_view name);
 /// The slugs to try for a missing mod, in order, without repeats in a row.
 std::vector<std::string> dependency_candidates(std::string_view id, const std::optional<std::string>& name);
 

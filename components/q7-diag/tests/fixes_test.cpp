@@ -119,5 +119,18 @@ TEST(Fixes, AMissingModIsLookedForUnderTheSlugsItIsLikelyToHave)
     }
 }
 
+TEST(Fixes, ASearchHitIsTheMissingModWhateverItsSeparators)
+{
+    for (const auto& [slug, hit] : std::vector<std::pair<std::string_view, std::string_view>>{
+             {"clothconfig", "cloth-config"},
+             {"fabric_language_kotlin", "Fabric Language Kotlin"},
+             {"Sodium-Extra", "sodiumextra"},
+         }) {
+        EXPECT_EQ(normalize_project_name(slug), normalize_project_name(hit)) << slug;
+    }
+    EXPECT_NE(normalize_project_name("sodium-extra+"), normalize_project_name("sodium-extra"));
+    EXPECT_NE(normalize_project_name("créate"), normalize_project_name("create"));
+}
+
 } // namespace
 } // namespace q7::diag
