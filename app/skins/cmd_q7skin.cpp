@@ -49,7 +49,7 @@ Q7_RECORD(WardrobeItem, hash, kind, (label, defaulted), model, (src, defaulted),
 
 Result<void> check_texture_hash_text(std::string_view hash)
 {
-    if (hash.size() != texture_hash_length || !std::ranges::all_of(hash, text::is_hex_digit)) {
+    if (!is_hex(hash, texture_hash_length)) {
         return ErrorInfo(ErrorCode::other, "bad texture hash");
     }
     return {};
