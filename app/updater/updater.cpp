@@ -180,16 +180,6 @@ std::uint32_t rollout_bucket(std::string_view install_id)
     return number % full_rollout;
 }
 
-std::vector<std::string> update_endpoints(std::string_view channel)
-{
-    const auto fill = [&](std::string_view pattern) { return text::replace_all(pattern, "{channel}", channel); };
-    if (const auto given = os::env_nonempty("Q7_UPDATE_ENDPOINT")) {
-        return {fill(*given)};
-    }
-    return {fill(endpoints::maker_downloads() + "/{channel}/latest.json"),
-            fill(endpoints::maker_api() + "/release/{channel}/latest.json")};
-}
-
 bool is_newer_version(std::string_view version, std::string_view current)
 {
     const auto split = [](std::string_view text) {
@@ -216,11 +206,11 @@ UpdateStatus run_update_check(AppState& app)
 {
     const auto channel = std::string(enum_name(app.settings().current().update_channel));
     const auto id = install_id(app.paths().home());
-    const auto endpoints = update_endpoints(channel);
+    const auto manifests = endpoints::update_manifest_urls(channel);
     UpdateStatus status{.current = std::string(product_version()),
                         .channel = channel,
                         .bucket = rollout_bucket(id),
-                        .endpoint = endpoints.front()};
+                        .endpoint = manifests.front()};
     if (app.part<Startup>().portable) {
         status.state = "portable";
         return status;
@@ -233,7 +223,7 @@ UpdateStatus run_update_check(AppState& app)
         }
         return status;
     };
-    const auto body = net::get_with_retry(app.http(), endpoints);
+    const auto body = net::get_with_retry(app.http(), manifests);
     if (!body) {
         return fail(body.error());
     }
