@@ -36,7 +36,7 @@ std::string report_base_url()
 {
     auto base = os::env("Q7_REPORT_URL").value_or("");
     if (base.empty() || !text::is_valid_utf8(base)) {
-        base = fmt::format("https://reports.{}", endpoints::maker_domain());
+        base = endpoints::maker_reports();
     }
     while (base.ends_with('/')) {
         base.pop_back();
