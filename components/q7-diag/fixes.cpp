@@ -267,14 +267,6 @@ std::vector<std::string> dependency_candidates(std::string_view id, const std::o
     return candidates;
 }
 
-bool can_apply(std::string_view kind)
-{
-    static constexpr std::string_view kinds[] = {
-        "remove_jvm_arg",     "raise_memory",     "set_java",          "update_loader", "disable_mod",
-        "switch_loader_hint", "remove_duplicate", "update_gpu_driver", "repair_files",  "install_dep"};
-    return std::ranges::find(kinds, kind) != std::end(kinds);
-}
-
 Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, const Diagnosis& diagnosis)
 {
     if (!diagnosis.fix) {
