@@ -24,20 +24,7 @@ struct ArchiveFacts {
 
 std::optional<std::string> metadata_text(archive::ZipReader& jar, std::string_view entry)
 {
-    const auto* found = jar.find(entry);
-    if (found == nullptr || found->size > max_metadata_bytes) {
-        return std::nullopt;
-    }
-    auto bytes = jar.read(*found, max_metadata_bytes);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    auto text = text::to_valid_utf8(*bytes);
-    std::string_view rest = text;
-    while (rest.starts_with("\xEF\xBB\xBF")) {
-        rest.remove_prefix(3);
-    }
-    return std::string(rest);
+    return content::read_jar_text(jar, entry, max_metadata_bytes);
 }
 
 std::optional<json::Value> metadata_json(archive::ZipReader& jar, std::string_view entry)
