@@ -3,6 +3,7 @@
 #include "q7-base/text.hpp"
 #include "q7-content/folder/entries.hpp"
 #include "q7-content/install/choose.hpp"
+#include "q7-content/lists.hpp"
 #include "q7-content/modrinth/api.hpp"
 #include "q7-content/mods/metadata.hpp"
 #include "q7-content/mods/version_range.hpp"
@@ -337,9 +338,7 @@ std::vector<std::string> split_mod_ids(std::string_view mods)
             ids.emplace_back(id);
         }
     }
-    std::ranges::sort(ids);
-    const auto [first, last] = std::ranges::unique(ids);
-    ids.erase(first, last);
+    content::sort_unique(ids);
     return ids;
 }
 

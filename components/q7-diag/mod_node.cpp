@@ -4,6 +4,7 @@
 #include "q7-base/json.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/units.hpp"
+#include "q7-content/lists.hpp"
 #include "q7-content/mods/jar.hpp"
 
 #include <algorithm>
@@ -164,13 +165,6 @@ ArchiveFacts read_archive(archive::ZipReader& jar)
     return facts;
 }
 
-void sort_unique(std::vector<std::string>& list)
-{
-    std::ranges::sort(list);
-    const auto [first, last] = std::ranges::unique(list);
-    list.erase(first, last);
-}
-
 std::string lossy_name(const fs::path& path)
 {
     return text::to_valid_utf8(path.filename().native());
@@ -229,8 +223,8 @@ ModNode read_mod_node(const fs::path& jar)
             push_nested(*archive, inner.nested, nested.depth + 1);
         }
     }
-    sort_unique(node.ids);
-    sort_unique(node.deps);
+    content::sort_unique(node.ids);
+    content::sort_unique(node.deps);
     return node;
 }
 
