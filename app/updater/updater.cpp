@@ -12,6 +12,7 @@
 #include "q7-base/random.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-meta/dotted_version.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
 #include "q7-net/get.hpp"
@@ -22,7 +23,6 @@
 #include "q7-os/files.hpp"
 
 #include <charconv>
-#include <ranges>
 
 namespace q7::app {
 namespace {
@@ -131,18 +131,6 @@ std::string option_text(const auto& value)
     }
 }
 
-std::vector<std::uint64_t> numbers_of(std::string_view version)
-{
-    std::vector<std::uint64_t> numbers;
-    for (const auto piece : std::views::split(version, '.')) {
-        std::uint64_t number = 0;
-        const std::string_view text(piece);
-        std::from_chars(text.data(), text.data() + text.size(), number);
-        numbers.push_back(number);
-    }
-    return numbers;
-}
-
 Result<JobId> install_app_update(AppState& app);
 
 } // namespace
@@ -188,12 +176,8 @@ bool is_newer_version(std::string_view version, std::string_view current)
     };
     const auto [core, pre] = split(version);
     const auto [current_core, current_pre] = split(current);
-    auto a = numbers_of(core);
-    auto b = numbers_of(current_core);
-    a.resize(std::max(a.size(), b.size()));
-    b.resize(a.size());
-    if (a != b) {
-        return a > b;
+    if (const auto order = meta::compare_dotted(core, current_core); std::is_neq(order)) {
+        return std::is_gt(order);
     }
     // 1.0.0-beta.2 comes before 1.0.0.
     if (pre.empty() || current_pre.empty()) {
