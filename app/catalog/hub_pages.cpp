@@ -29,7 +29,6 @@ constexpr std::size_t max_mc_bytes = 19;
 constexpr std::uint32_t max_list_limit = 50;
 constexpr Duration image_timeout = 8s;
 constexpr std::size_t max_label_chars = 32;
-constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n";
 
 constexpr std::string_view list_kinds[] = {"servers", "skins", "capes", "seeds", "schematics"};
 
@@ -235,10 +234,10 @@ Result<std::string> download_image(const net::HttpClient& http, const std::strin
 Result<std::string> hub_texture(AppState& app, const std::string& url)
 {
     const auto png = TRY(fetch_hub_image(catalogs(app).http, url, hub_image_cap));
-    if (!png.starts_with(png_signature)) {
+    if (!starts_as_png(png)) {
         return ErrorInfo(ErrorCode::parse, "not a PNG image").with_detail("reason", "notPng");
     }
-    return "data:image/png;base64," + to_base64(png);
+    return png_data_url(png);
 }
 
 Result<HubSkinApplied> hub_skin_apply(AppState& app, std::string_view id, bool wear)

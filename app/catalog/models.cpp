@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::size_t max_needs = 4;
 constexpr std::size_t max_hint_chars = 200;
-constexpr std::size_t md5_digits = 32;
 constexpr Duration lookup_limit = std::chrono::seconds(6);
 
 struct ModelFile {
@@ -95,7 +94,7 @@ Result<ModelPlan> model_plan(AppState& app, std::string_view id, std::string_vie
         }
     }
     for (const auto& file : entry.files) {
-        if (is_hex(file.md5, md5_digits)) {
+        if (content::is_hub_file_id(file.md5)) {
             plan.files.push_back({file.md5, file.name, file.size, file.primary});
         }
     }
@@ -145,7 +144,7 @@ Result<JobId> model_install(AppState& app, const std::string& instance, const st
                             const std::string& title)
 {
     TRY(content::check_hub_id(id));
-    if (!is_hex(md5, md5_digits)) {
+    if (!content::is_hub_file_id(md5)) {
         return ErrorInfo(ErrorCode::other, "bad file id");
     }
     return app.jobs().spawn_task({TaskKind::content, instance, title}, [&app, id, md5, instance](const Job& job) {

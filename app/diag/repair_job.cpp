@@ -6,6 +6,7 @@
 #include "app/play/install_job.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/catalogs.hpp"
+#include "q7-content/identifiers.hpp"
 #include "q7-content/install/fetch.hpp"
 #include "q7-content/modrinth/api.hpp"
 #include "q7-loader/install.hpp"
@@ -17,7 +18,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 
 namespace q7::app {
@@ -42,16 +42,10 @@ std::optional<net::FileSpec> file_of(const content::MrVersion& version, std::str
     return std::nullopt;
 }
 
-bool is_catalog_file_id(std::string_view id)
-{
-    return id.size() == 32 &&
-           std::ranges::all_of(id, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-}
-
 /// The catalog's download of an entry installed from it, whose version id names the file.
 std::optional<net::FileSpec> from_catalog(AppState& app, const InstalledContent& entry)
 {
-    if (entry.source != ContentSource::hubkvn || !entry.version_id || !is_catalog_file_id(*entry.version_id)) {
+    if (entry.source != ContentSource::hubkvn || !entry.version_id || !content::is_hub_file_id(*entry.version_id)) {
         return std::nullopt;
     }
     auto path = normalize_rel_path(text::to_lower(entry.sha1));

@@ -103,7 +103,7 @@ Result<ManualContext> report_manual_context(AppState& app, const std::optional<s
         .instance_name = given ? std::optional(instance_name_or_id(app, *given)) : std::nullopt,
         .app_version = std::string(product_version()),
         .os = "linux",
-        .shot = shot ? std::optional("data:image/png;base64," + to_base64(*shot)) : std::nullopt,
+        .shot = shot ? std::optional(png_data_url(*shot)) : std::nullopt,
         .shot_bytes = shot ? shot->size() : 0,
     };
 }

@@ -41,20 +41,13 @@ Result<fs::path> provide_java(AppState& app, std::uint32_t major, const std::opt
     return TRY(java::install_java_runtime(java, app.file_index(), target, {major}, progress)).java;
 }
 
-bool is_sha1_text(std::string_view text)
-{
-    return text.size() == 40 && std::ranges::all_of(text, [](char c) { return std::isxdigit(c) != 0; });
-}
-
 /// The build's digests, or the SHA-1 that its `sha1_url` names.
 Result<net::Hashes> build_digests(const net::HttpClient& http, const server::Build& build)
 {
     net::Hashes hashes{.sha1 = build.sha1, .md5 = build.md5, .sha256 = build.sha256};
     if (hashes.empty() && build.sha1_url) {
-        const auto body = text::to_valid_utf8(TRY(net::get_with_retry(http, {*build.sha1_url})));
-        const auto words = text::split_whitespace(body);
-        if (!words.empty() && is_sha1_text(words.front())) {
-            hashes.sha1 = text::to_lower(words.front());
+        if (const auto sha1 = Sha1::parse_published(TRY(net::get_with_retry(http, {*build.sha1_url})))) {
+            hashes.sha1 = sha1->str();
         }
     }
     // An installer or BuildTools is run as soon as it arrives, so it needs a digest; a server jar may come without.

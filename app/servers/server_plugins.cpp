@@ -7,6 +7,7 @@
 #include "app/servers/server_jobs.hpp"
 #include "q7-base/digest.hpp"
 #include "q7-base/text.hpp"
+#include "q7-model/endpoints.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-net/download.hpp"
 #include "q7-net/get.hpp"
@@ -27,7 +28,6 @@ using server::PluginCandidate;
 using server::PluginHit;
 
 constexpr std::size_t tried_candidates = 6;
-constexpr std::string_view spiget_api = "https://api.spiget.org/v2";
 constexpr std::string_view checking_suffix = ".q7check";
 
 /// A relay path of the source service, or a full URL for a catalog asked directly.
@@ -89,7 +89,7 @@ Result<std::vector<PluginCandidate>> spiget_candidates(AppState& app, const Plug
         writer.value(*version->find("id"));
         version_id = std::move(writer).take();
     }
-    return std::vector<PluginCandidate>{{.url = fmt::format("{}/resources/{}/download", spiget_api, hit.id),
+    return std::vector<PluginCandidate>{{.url = fmt::format("{}/resources/{}/download", endpoints::spiget_api, hit.id),
                                          .file_name = server::sanitize_plugin_name(hit.name) + ".jar",
                                          .version_id = std::move(version_id)}};
 }

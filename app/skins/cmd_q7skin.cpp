@@ -30,7 +30,6 @@ using net::Method;
 
 constexpr std::size_t texture_hash_length = 64;
 constexpr Duration texture_patience = 20s;
-constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n";
 
 /// An entry of the service's wardrobe, passed on as the service wrote it.
 struct WardrobeItem {
@@ -49,7 +48,7 @@ Q7_RECORD(WardrobeItem, hash, kind, (label, defaulted), model, (src, defaulted),
 
 Result<void> check_texture_hash_text(std::string_view hash)
 {
-    if (hash.size() != texture_hash_length || !std::ranges::all_of(hash, text::is_hex_digit)) {
+    if (!is_hex(hash, texture_hash_length)) {
         return ErrorInfo(ErrorCode::other, "bad texture hash");
     }
     return {};
@@ -237,7 +236,7 @@ Result<std::string> download_texture(AppState& app, const std::string& url, std:
         return ErrorInfo(ErrorCode::http, fmt::format("texture {}", exchange->status));
     }
     const auto& body = exchange->body;
-    if (!body.starts_with(png_signature) || digest_hex(Algorithm::sha256, body) != hash) {
+    if (!starts_as_png(body) || digest_hex(Algorithm::sha256, body) != hash) {
         return bad_texture();
     }
     return body;

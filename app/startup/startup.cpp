@@ -14,8 +14,6 @@
 #include "q7-store/instances.hpp"
 #include "q7-store/leftovers.hpp"
 
-#include <fmt/format.h>
-
 #include <stdexcept>
 
 namespace q7::app {
@@ -42,7 +40,7 @@ AppInfo app_info(AppState& app)
             .data_dir_source = startup.data_dir_source,
             .total_ram_mb = os::total_ram_mb(),
             .portable = startup.portable,
-            .help_site = fmt::format("https://{}", endpoints::maker_domain())};
+            .help_site = endpoints::maker_site()};
 }
 
 std::uint64_t ui_ready(AppState& app)

@@ -42,18 +42,6 @@ Result<fs::path> write_unique_file(const fs::path& folder, std::string_view name
     return place_part(folder, name, part, function_style);
 }
 
-Result<fs::path> move_unique_file(const fs::path& folder, std::string_view name, const fs::path& source)
-{
-    TRY(os::create_dirs(folder));
-    const auto part = part_path(folder, unique_file_name(folder, name, false));
-    const ScopeExit remove_part([&] { (void)os::remove_file_if_exists(part); });
-    if (!os::rename_no_replace(source, part)) {
-        TRY(os::copy_regular_file(source, part));
-        (void)os::remove_file_if_exists(source);
-    }
-    return place_part(folder, name, part, false);
-}
-
 std::optional<std::string> game_relative_path(const fs::path& file, const fs::path& game_dir)
 {
     if (!os::is_within(file, game_dir)) {

@@ -12,8 +12,6 @@ namespace q7::app {
 /// Gives the path of the new file. Missing folders are created.
 Result<fs::path> write_unique_file(const fs::path& folder, std::string_view name, std::string_view bytes,
                                    bool function_style);
-/// The same for a finished file elsewhere, which is moved, or copied when it lies on another file system.
-Result<fs::path> move_unique_file(const fs::path& folder, std::string_view name, const fs::path& source);
 
 /// "mods/x.jar" for a file in the game folder; none for one outside it.
 std::optional<std::string> game_relative_path(const fs::path& file, const fs::path& game_dir);

@@ -12,6 +12,7 @@
 #include "q7-base/random.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-meta/dotted_version.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
 #include "q7-net/get.hpp"
@@ -22,7 +23,6 @@
 #include "q7-os/files.hpp"
 
 #include <charconv>
-#include <ranges>
 
 namespace q7::app {
 namespace {
@@ -131,18 +131,6 @@ std::string option_text(const auto& value)
     }
 }
 
-std::vector<std::uint64_t> numbers_of(std::string_view version)
-{
-    std::vector<std::uint64_t> numbers;
-    for (const auto piece : std::views::split(version, '.')) {
-        std::uint64_t number = 0;
-        const std::string_view text(piece);
-        std::from_chars(text.data(), text.data() + text.size(), number);
-        numbers.push_back(number);
-    }
-    return numbers;
-}
-
 Result<JobId> install_app_update(AppState& app);
 
 } // namespace
@@ -180,16 +168,6 @@ std::uint32_t rollout_bucket(std::string_view install_id)
     return number % full_rollout;
 }
 
-std::vector<std::string> update_endpoints(std::string_view channel)
-{
-    const auto fill = [&](std::string_view pattern) { return text::replace_all(pattern, "{channel}", channel); };
-    if (const auto given = os::env_nonempty("Q7_UPDATE_ENDPOINT")) {
-        return {fill(*given)};
-    }
-    return {fill(endpoints::maker_downloads() + "/{channel}/latest.json"),
-            fill(endpoints::maker_api() + "/release/{channel}/latest.json")};
-}
-
 bool is_newer_version(std::string_view version, std::string_view current)
 {
     const auto split = [](std::string_view text) {
@@ -198,12 +176,8 @@ bool is_newer_version(std::string_view version, std::string_view current)
     };
     const auto [core, pre] = split(version);
     const auto [current_core, current_pre] = split(current);
-    auto a = numbers_of(core);
-    auto b = numbers_of(current_core);
-    a.resize(std::max(a.size(), b.size()));
-    b.resize(a.size());
-    if (a != b) {
-        return a > b;
+    if (const auto order = meta::compare_dotted(core, current_core); std::is_neq(order)) {
+        return std::is_gt(order);
     }
     // 1.0.0-beta.2 comes before 1.0.0.
     if (pre.empty() || current_pre.empty()) {
@@ -216,11 +190,11 @@ UpdateStatus run_update_check(AppState& app)
 {
     const auto channel = std::string(enum_name(app.settings().current().update_channel));
     const auto id = install_id(app.paths().home());
-    const auto endpoints = update_endpoints(channel);
+    const auto manifests = endpoints::update_manifest_urls(channel);
     UpdateStatus status{.current = std::string(product_version()),
                         .channel = channel,
                         .bucket = rollout_bucket(id),
-                        .endpoint = endpoints.front()};
+                        .endpoint = manifests.front()};
     if (app.part<Startup>().portable) {
         status.state = "portable";
         return status;
@@ -233,7 +207,7 @@ UpdateStatus run_update_check(AppState& app)
         }
         return status;
     };
-    const auto body = net::get_with_retry(app.http(), endpoints);
+    const auto body = net::get_with_retry(app.http(), manifests);
     if (!body) {
         return fail(body.error());
     }

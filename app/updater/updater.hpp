@@ -27,9 +27,6 @@ std::string install_id(const fs::path& home);
 /// 0 to 99: where this installation stands in a staged roll-out.
 std::uint32_t rollout_bucket(std::string_view install_id);
 
-/// Where `latest.json` of the channel lies: `Q7_UPDATE_ENDPOINT`, else the download host and then the API host.
-std::vector<std::string> update_endpoints(std::string_view channel);
-
 /// Whether `version` comes after `current`: numbers compared piece by piece, a pre-release before its release.
 bool is_newer_version(std::string_view version, std::string_view current);
 

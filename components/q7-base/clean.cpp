@@ -29,24 +29,9 @@ std::string masked_prefix(std::string_view text, std::size_t max, char mask)
 
 } // namespace
 
-bool has_char_outside_dot_dash(std::string_view text)
-{
-    return has_char_outside(text, "._-");
-}
-
-bool has_char_outside_dot_plus(std::string_view text)
-{
-    return has_char_outside(text, "._+-");
-}
-
 bool has_char_outside_key_chars(std::string_view text)
 {
     return has_char_outside(text, "_.+!@$()-");
-}
-
-bool has_char_outside_slug(std::string_view text)
-{
-    return has_char_outside(text, "_-") || std::ranges::any_of(text, is_upper);
 }
 
 bool has_control_chars(std::string_view text)
@@ -57,11 +42,6 @@ bool has_control_chars(std::string_view text)
 std::string strip_control_chars(std::string_view text)
 {
     return keep_chars(text, [](char32_t c) { return !is_control(c); });
-}
-
-void push_printable_prefix(std::string& out, std::string_view text, std::size_t max)
-{
-    out += printable_prefix(text, max);
 }
 
 std::string printable_prefix(std::string_view text, std::size_t max)
@@ -88,11 +68,6 @@ std::string keep_alphanumerics(std::string_view text)
 std::string truncate_300_chars(std::string_view bytes)
 {
     return to_valid_utf8(first_chars(bytes, 300));
-}
-
-std::string slug_prefix(std::string_view text, std::size_t max)
-{
-    return to_lower(masked_prefix(text, max, '-'));
 }
 
 std::string file_stem_prefix(std::string_view text, std::size_t max)

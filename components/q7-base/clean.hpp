@@ -7,19 +7,12 @@
 
 namespace q7::text {
 
-/// Whether a byte is outside letters, digits and "._-".
-bool has_char_outside_dot_dash(std::string_view text);
-/// Whether a byte is outside letters, digits and "._+-".
-bool has_char_outside_dot_plus(std::string_view text);
 /// Whether a byte is outside letters, digits and "_.+!@$()-".
 bool has_char_outside_key_chars(std::string_view text);
-/// Whether a byte is outside lower-case letters, digits and "_-".
-bool has_char_outside_slug(std::string_view text);
 
 bool has_control_chars(std::string_view text);
 std::string strip_control_chars(std::string_view text);
-/// Appends the first `max` characters that are not control characters.
-void push_printable_prefix(std::string& out, std::string_view text, std::size_t max);
+/// The first `max` characters that are not control characters.
 std::string printable_prefix(std::string_view text, std::size_t max);
 /// Without control characters, but for tabs and line feeds.
 std::string keep_printable_lines(std::string_view text);
@@ -31,8 +24,6 @@ std::string keep_alphanumerics(std::string_view text);
 /// The start of an answer's body, fit to be quoted in an error.
 std::string truncate_300_chars(std::string_view bytes);
 
-/// The first `max` characters, in lower case; all but letters and digits become "-".
-std::string slug_prefix(std::string_view text, std::size_t max);
 /// The first `max` characters; all but letters, digits and "-" become "_".
 std::string file_stem_prefix(std::string_view text, std::size_t max);
 

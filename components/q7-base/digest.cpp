@@ -82,6 +82,12 @@ Result<Sha1> Sha1::parse(std::string_view hex)
     return Sha1(text::to_lower(hex));
 }
 
+Result<Sha1> Sha1::parse_published(std::string_view body)
+{
+    const auto words = text::split_whitespace(body);
+    return parse(words.empty() ? std::string_view() : words.front());
+}
+
 Sha1 Sha1::of(std::string_view bytes)
 {
     return Sha1(digest_hex(Algorithm::sha1, bytes));

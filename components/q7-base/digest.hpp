@@ -38,6 +38,9 @@ public:
 
     /// Takes either letter case; fails with code `parse`.
     static Result<Sha1> parse(std::string_view hex);
+    /// The digest of a `.sha1` file that a repository publishes beside a file: its first word, for some put the file's
+    /// name after it. Fails with code `parse` unless that word is exactly forty hexadecimal digits.
+    static Result<Sha1> parse_published(std::string_view body);
     static Sha1 of(std::string_view bytes);
 
     const std::string& str() const { return hex_; }

@@ -78,6 +78,11 @@ std::string to_base64url(std::string_view bytes)
     return encoded;
 }
 
+bool starts_as_png(std::string_view bytes)
+{
+    return bytes.starts_with("\x89PNG\r\n\x1a\n");
+}
+
 std::string png_data_url(std::string_view png)
 {
     return "data:image/png;base64," + to_base64(png);

@@ -18,6 +18,8 @@ std::optional<std::string> from_base64(std::string_view text);
 /// The alphabet for URLs, without padding.
 std::string to_base64url(std::string_view bytes);
 
+/// Whether the bytes begin with the signature of a PNG file.
+bool starts_as_png(std::string_view bytes);
 /// "data:image/png;base64,..."
 std::string png_data_url(std::string_view png);
 

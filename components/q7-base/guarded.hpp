@@ -23,8 +23,6 @@ public:
 
         Data& operator*() const { return data_; }
         Data* operator->() const { return &data_; }
-        /// For waiting on a condition variable.
-        std::unique_lock<std::mutex>& held_lock() { return lock_; }
 
     private:
         std::unique_lock<std::mutex> lock_;

@@ -5,6 +5,7 @@
 #include "q7-diag/mod_node.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/json_file.hpp"
 
 #include <algorithm>
 
@@ -42,12 +43,8 @@ Result<BisectSnapshot> write_bisect_snapshot(const DataPaths& paths, std::string
     }
     BisectSnapshot snapshot{.at = now(), .names = list_dir_names(instance_mods_dir(paths, id)), .enabled = {}};
     std::ranges::copy_if(snapshot.names, std::back_inserter(snapshot.enabled), is_jar_name);
-    const auto bytes = json::pretty(snapshot);
-    if (!bytes) {
-        return ErrorInfo::from_json(bytes.error().message, "bisect-state");
-    }
     // Whole or not at all: a torn state file would leave the mods switched off for good.
-    TRY(os::write_file_atomic(bisect_state_path(paths, id), *bytes));
+    TRY(os::write_json_file(bisect_state_path(paths, id), snapshot));
     return snapshot;
 }
 
@@ -90,15 +87,13 @@ Result<SnapshotRestore> restore_bisect_snapshot(const DataPaths& paths, std::str
 std::optional<BisectReport> read_bisect_report(const DataPaths& paths, std::string_view id)
 {
     const auto path = bisect_result_path(paths, id);
-    auto report = json::parse<BisectReport>(os::read_file(path).value_or(""), path.native());
+    auto report = os::read_json_file<BisectReport>(path);
     return report ? std::optional(std::move(*report)) : std::nullopt;
 }
 
 void write_bisect_report(const DataPaths& paths, std::string_view id, const BisectReport& report)
 {
-    if (const auto bytes = json::pretty(report)) {
-        (void)os::write_file_atomic(bisect_result_path(paths, id), *bytes);
-    }
+    (void)os::write_json_file(bisect_result_path(paths, id), report);
 }
 
 void remove_bisect_report(const DataPaths& paths, std::string_view id)

@@ -3,6 +3,7 @@
 #include "q7-base/text.hpp"
 #include "q7-content/folder/entries.hpp"
 #include "q7-content/install/choose.hpp"
+#include "q7-content/lists.hpp"
 #include "q7-content/modrinth/api.hpp"
 #include "q7-content/mods/metadata.hpp"
 #include "q7-content/mods/version_range.hpp"
@@ -280,14 +281,6 @@ std::vector<std::string> dependency_candidates(std::string_view id, const std::o
     return candidates;
 }
 
-bool can_apply(std::string_view kind)
-{
-    static constexpr std::string_view kinds[] = {
-        "remove_jvm_arg",     "raise_memory",     "set_java",          "update_loader", "disable_mod",
-        "switch_loader_hint", "remove_duplicate", "update_gpu_driver", "repair_files",  "install_dep"};
-    return std::ranges::find(kinds, kind) != std::end(kinds);
-}
-
 Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, const Diagnosis& diagnosis)
 {
     if (!diagnosis.fix) {
@@ -358,9 +351,7 @@ std::vector<std::string> split_mod_ids(std::string_view mods)
             ids.emplace_back(id);
         }
     }
-    std::ranges::sort(ids);
-    const auto [first, last] = std::ranges::unique(ids);
-    ids.erase(first, last);
+    content::sort_unique(ids);
     return ids;
 }
 

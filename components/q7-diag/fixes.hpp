@@ -40,9 +40,6 @@ struct FixOutcome {
     bool reinstall = false;
 };
 
-/// Whether `apply_fix` carries out fixes of this kind here.
-bool can_apply(std::string_view kind);
-
 Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, const Diagnosis& diagnosis);
 
 /// The heap to try after the game ran out of memory: twice the current, at least 4 GiB and at most half the machine.

@@ -3,6 +3,7 @@
 #include "q7-base/log.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/json_file.hpp"
 
 #include <mutex>
 
@@ -22,14 +23,14 @@ fs::path last_crash_path(const DataPaths& paths, std::string_view id)
 std::optional<LastCrash> load_last_crash(const DataPaths& paths, std::string_view id)
 {
     const auto path = last_crash_path(paths, id);
-    auto crash = json::parse<LastCrash>(os::read_file(path).value_or(""), path.native());
+    auto crash = os::read_json_file<LastCrash>(path);
     return crash ? std::optional(std::move(*crash)) : std::nullopt;
 }
 
 Result<void> save_last_crash(const DataPaths& paths, std::string_view id, const LastCrash& crash)
 {
     const std::scoped_lock lock(writers);
-    return os::write_file_atomic(last_crash_path(paths, id), TRY(json::pretty(crash)));
+    return os::write_json_file(last_crash_path(paths, id), crash);
 }
 
 Result<void> change_last_crash(const DataPaths& paths, std::string_view id, Timestamp at,

@@ -4,6 +4,7 @@
 #include "q7-base/json.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/units.hpp"
+#include "q7-content/lists.hpp"
 #include "q7-content/mods/jar.hpp"
 
 #include <algorithm>
@@ -24,20 +25,7 @@ struct ArchiveFacts {
 
 std::optional<std::string> metadata_text(archive::ZipReader& jar, std::string_view entry)
 {
-    const auto* found = jar.find(entry);
-    if (found == nullptr || found->size > max_metadata_bytes) {
-        return std::nullopt;
-    }
-    auto bytes = jar.read(*found, max_metadata_bytes);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    auto text = text::to_valid_utf8(*bytes);
-    std::string_view rest = text;
-    while (rest.starts_with("\xEF\xBB\xBF")) {
-        rest.remove_prefix(3);
-    }
-    return std::string(rest);
+    return content::read_jar_text(jar, entry, max_metadata_bytes);
 }
 
 std::optional<json::Value> metadata_json(archive::ZipReader& jar, std::string_view entry)
@@ -177,13 +165,6 @@ ArchiveFacts read_archive(archive::ZipReader& jar)
     return facts;
 }
 
-void sort_unique(std::vector<std::string>& list)
-{
-    std::ranges::sort(list);
-    const auto [first, last] = std::ranges::unique(list);
-    list.erase(first, last);
-}
-
 std::string lossy_name(const fs::path& path)
 {
     return text::to_valid_utf8(path.filename().native());
@@ -242,8 +223,8 @@ ModNode read_mod_node(const fs::path& jar)
             push_nested(*archive, inner.nested, nested.depth + 1);
         }
     }
-    sort_unique(node.ids);
-    sort_unique(node.deps);
+    content::sort_unique(node.ids);
+    content::sort_unique(node.deps);
     return node;
 }
 

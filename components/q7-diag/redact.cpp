@@ -415,14 +415,4 @@ void add_private_name(PrivateNames& names, std::string_view value, std::string_v
     }
 }
 
-std::string replace_ignoring_case(std::string_view text, std::string_view needle, std::string_view token)
-{
-    return replace_found(text, needle, token, false);
-}
-
-std::string replace_word_ignoring_case(std::string_view text, std::string_view name, std::string_view token)
-{
-    return text::char_count(name) < 2 ? std::string(text) : replace_found(text, name, token, true);
-}
-
 } // namespace q7::diag

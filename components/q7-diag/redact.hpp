@@ -51,9 +51,4 @@ private:
 /// Adds a found name unless it is short, a common or token word, or already listed in any letter case.
 void add_private_name(PrivateNames& names, std::string_view value, std::string_view token);
 
-/// Every occurrence, ignoring the case of ASCII letters, at any position.
-std::string replace_ignoring_case(std::string_view text, std::string_view needle, std::string_view token);
-/// Every occurrence that stands as a word of its own, in any letter case.
-std::string replace_word_ignoring_case(std::string_view text, std::string_view name, std::string_view token);
-
 } // namespace q7::diag

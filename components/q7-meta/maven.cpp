@@ -55,9 +55,7 @@ Result<Sha1> fetch_published_sha1(const net::HttpClient& http, const std::string
 {
     const auto digest_url = url + ".sha1";
     const auto body = TRY(net::get_with_retry(http, {digest_url}));
-    // Some repositories put the file's name after the digest, so only the first word counts.
-    const auto words = text::split_whitespace(body);
-    const auto sha1 = Sha1::parse(words.empty() ? std::string_view() : words.front());
+    const auto sha1 = Sha1::parse_published(body);
     return sha1 ? sha1 : sha1.error().with_detail("url", digest_url);
 }
 

@@ -8,6 +8,7 @@
 #include "q7-net/url.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/json_file.hpp"
 
 #include <fmt/core.h>
 
@@ -70,8 +71,7 @@ Result<VersionJson> fetch_version_json(const MetaClient& client, const VersionMa
 Result<void> store_version_json(const DataPaths& paths, const VersionJson& version)
 {
     const auto path = TRY(version_json_path(paths, version.id));
-    const auto text = TRY(json::pretty(version));
-    return os::write_file_atomic(path, text);
+    return os::write_json_file(path, version);
 }
 
 Result<VersionChain> load_version_chain(const MetaClient& client, const VersionManifest& manifest, std::string_view id)

@@ -62,6 +62,11 @@ std::string maker_textures()
     return maker_host("textures");
 }
 
+std::string maker_reports()
+{
+    return maker_host("reports");
+}
+
 std::string web_base_url()
 {
     return overridden("Q7_WWW_URL").value_or(maker_site());
@@ -80,11 +85,6 @@ std::string hub_api()
 std::string curseforge_gateway()
 {
     return overridden("Q7_CF_URL").value_or(maker_api() + "/cf/v1");
-}
-
-std::string report_base_url()
-{
-    return overridden("Q7_REPORT_URL").value_or(maker_host("report"));
 }
 
 std::string source_api_url()

@@ -65,14 +65,6 @@ inline constexpr std::array<std::string_view, 3> curseforge_cdn_hosts{
     "media.forgecdn.net",
 };
 
-// Skins.
-
-/// Mirrors of one jar, in the order in which they are tried.
-inline constexpr std::array<std::string_view, 2> authlib_injector_urls{
-    "https://github.com/yushijinhun/authlib-injector/releases/download/v1.2.8/authlib-injector-1.2.8.jar",
-    "https://authlib-injector.yushi.moe/artifact/56/authlib-injector-1.2.8.jar",
-};
-
 // Server software and plugins.
 
 inline constexpr std::string_view paper_api = "https://fill.papermc.io/v3";
@@ -102,6 +94,8 @@ std::string maker_api();
 std::string maker_downloads();
 /// "https://textures.<domain>"
 std::string maker_textures();
+/// "https://reports.<domain>": crash and problem reports.
+std::string maker_reports();
 
 /// `Q7_WWW_URL`, else the site: the sign-in page and the token grants.
 std::string web_base_url();
@@ -111,8 +105,6 @@ std::string id_base_url();
 std::string hub_api();
 /// `Q7_CF_URL`, else "/cf/v1" of the API: the gateway to CurseForge.
 std::string curseforge_gateway();
-/// `Q7_REPORT_URL`, else "https://report.<domain>".
-std::string report_base_url();
 
 /// `Q7_SRC_URL`, else "/src/v1" of the API: server software, plugins and vendors' Java builds.
 std::string source_api_url();

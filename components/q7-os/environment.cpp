@@ -62,11 +62,6 @@ void set_env(std::string_view name, std::string_view value)
     ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
 }
 
-void unset_env(std::string_view name)
-{
-    ::unsetenv(std::string(name).c_str());
-}
-
 void set_private_env(std::string_view name, std::string_view value)
 {
     hidden_values().try_emplace(std::string(name), env(name));

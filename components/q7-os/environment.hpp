@@ -19,7 +19,6 @@ bool env_flag(std::string_view name);
 
 /// Libraries read the environment without a lock: change it only before threads start.
 void set_env(std::string_view name, std::string_view value);
-void unset_env(std::string_view name);
 /// For a variable that is meant for GTK or WebKit: our children get what it was before.
 void set_private_env(std::string_view name, std::string_view value);
 

@@ -3,6 +3,7 @@
 #include "q7-base/text.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
+#include "q7-net/request.hpp"
 #include "q7-os/environment.hpp"
 
 #include <fmt/format.h>
@@ -36,7 +37,7 @@ std::string report_base_url()
 {
     auto base = os::env("Q7_REPORT_URL").value_or("");
     if (base.empty() || !text::is_valid_utf8(base)) {
-        base = fmt::format("https://reports.{}", endpoints::maker_domain());
+        base = endpoints::maker_reports();
     }
     while (base.ends_with('/')) {
         base.pop_back();
@@ -103,17 +104,17 @@ SendOutcome read_send_answer(int status, std::string_view body, std::optional<st
     const auto error = json::parse<ApiError>(body, "report service").value_or(ApiError{});
     const auto seconds = error.retry_after ? error.retry_after : header_seconds;
     switch (status) {
-    case 400:
+    case net::status::bad_request:
         return outcome::Rejected{fmt::format("{} {}", error.error, error.field.value_or(""))};
-    case 403:
+    case net::status::forbidden:
         return outcome::RetryLater{3600};
-    case 411:
-    case 413:
+    case net::status::length_required:
+    case net::status::payload_too_large:
         return outcome::TooLarge{};
-    case 415:
+    case net::status::unsupported_media_type:
         return outcome::Refused{fmt::format("{} {}", status, error.error)};
-    case 429:
-    case 503:
+    case net::status::too_many_requests:
+    case net::status::unavailable:
         return outcome::RateLimited{seconds.value_or(600)};
     default:
         return outcome::RetryLater{seconds};

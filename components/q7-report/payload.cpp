@@ -107,11 +107,6 @@ bool is_frame_line(std::string_view line)
     return matches(pattern, line);
 }
 
-std::string_view trim_start(std::string_view line)
-{
-    return text::trim_start(line);
-}
-
 } // namespace
 
 CrashPayload new_crash_payload(const MachineFacts& machine, std::string kind)
@@ -383,9 +378,9 @@ std::string exception_block(const std::vector<std::string_view>& lines, std::siz
                 block.push_back(text::trim_end(line));
             }
             ++frames;
-        } else if (trim_start(line).starts_with("Caused by:") && frames < frame_limit) {
+        } else if (text::trim_start(line).starts_with("Caused by:") && frames < frame_limit) {
             block.push_back(text::trim_end(line));
-        } else if (!trim_start(line).starts_with("...")) {
+        } else if (!text::trim_start(line).starts_with("...")) {
             break;
         }
     }
@@ -428,7 +423,7 @@ std::optional<std::string> last_exception(const diag::LogSource& log)
 {
     const auto lines = text::lines(log.text);
     for (std::size_t i = lines.size(); i-- > 0;) {
-        if (is_exception_line(lines[i]) && !trim_start(lines[i]).starts_with("Caused by:")) {
+        if (is_exception_line(lines[i]) && !text::trim_start(lines[i]).starts_with("Caused by:")) {
             return exception_block(lines, i);
         }
     }

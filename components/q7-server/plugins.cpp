@@ -20,8 +20,6 @@ constexpr std::size_t stem_chars = 60;
 constexpr std::size_t modrinth_versions = 10;
 constexpr std::uint64_t descriptor_limit = 1U << 20U;
 constexpr std::uint32_t class_major_java_0 = 44;
-constexpr std::string_view hangar_site = "https://hangar.papermc.io";
-constexpr std::string_view polymart_site = "https://polymart.org";
 constexpr std::array<std::string_view, 4> descriptors{"plugin.yml", "paper-plugin.yml", "bungee.yml",
                                                       "velocity-plugin.json"};
 
@@ -106,7 +104,7 @@ std::optional<PluginHit> hangar_hit(const json::Value& item)
                      .summary = json_string_field(item, "description"),
                      .icon = string_member(item, "avatarUrl"),
                      .downloads = stats ? count_of(*stats, "downloads").value_or(0) : 0,
-                     .page_url = fmt::format("{}/{}/{}", hangar_site, owner, slug),
+                     .page_url = fmt::format("{}/{}/{}", endpoints::hangar_site, owner, slug),
                      .installable = true};
 }
 
@@ -152,7 +150,7 @@ std::optional<PluginHit> polymart_hit(const json::Value& item)
                      .icon = string_member(item, "thumbnailURL"),
                      .page_url = page.size() >= 8 && page.starts_with("https://")
                                      ? std::string(page)
-                                     : fmt::format("{}/product/{}", polymart_site, id),
+                                     : fmt::format("{}/product/{}", endpoints::polymart_site, id),
                      .installable = false,
                      .why = "sign_in_at_source"};
 }

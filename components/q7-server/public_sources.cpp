@@ -1,6 +1,7 @@
 // The source service's answers, made here from the software's public services when no service is configured.
 
 #include "q7-base/text.hpp"
+#include "q7-model/endpoints.hpp"
 #include "q7-net/get.hpp"
 #include "q7-server/public_builds.hpp"
 #include "q7-server/software.hpp"
@@ -29,16 +30,16 @@ Result<std::string> catalog()
 std::optional<std::string> plugin_catalog_url(std::string_view path)
 {
     if (const auto rest = text::strip_prefix(path, "/hangar/")) {
-        return fmt::format("https://hangar.papermc.io/api/v1/{}", *rest);
+        return fmt::format("{}/{}", endpoints::hangar_api, *rest);
     }
     if (const auto rest = text::strip_prefix(path, "/spiget/search/")) {
-        return fmt::format("https://api.spiget.org/v2/search/resources/{}", *rest);
+        return fmt::format("{}/search/resources/{}", endpoints::spiget_api, *rest);
     }
     if (const auto rest = text::strip_prefix(path, "/spiget/")) {
-        return fmt::format("https://api.spiget.org/v2/{}", *rest);
+        return fmt::format("{}/{}", endpoints::spiget_api, *rest);
     }
     if (const auto rest = text::strip_prefix(path, "/polymart/")) {
-        return fmt::format("https://api.polymart.org/v1/{}", *rest);
+        return fmt::format("{}/{}", endpoints::polymart_api, *rest);
     }
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "q7-model/rel_path.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/json_file.hpp"
 #include "q7-os/tree.hpp"
 
 #include <fmt/core.h>
@@ -43,7 +44,7 @@ Result<ServerInst> load_server(const DataPaths& paths, std::string_view id)
 {
     const auto normal = TRY(normalize_rel_path(id));
     const auto file = servers_root(paths) / normal / record_name;
-    auto server = TRY(json::parse<ServerInst>(TRY(os::read_file(file)), file.string()));
+    auto server = TRY(os::read_json_file<ServerInst>(file));
     if (server.id != normal.str()) {
         return ErrorInfo(ErrorCode::parse, "the server's record names another folder")
             .with_detail("source", file)
@@ -68,7 +69,7 @@ Result<void> save_server(const DataPaths& paths, const ServerInst& server)
 {
     const auto dir = TRY(server_dir(paths, server.id));
     TRY(os::create_dirs(dir));
-    return os::write_file_atomic(dir / record_name, TRY(json::pretty(server)));
+    return os::write_json_file(dir / record_name, server);
 }
 
 Result<void> delete_server_dir(const DataPaths& paths, std::string_view id)

@@ -64,11 +64,6 @@ std::vector<std::string_view> lines_of(std::string_view text)
     return lines;
 }
 
-std::string_view trim_start(std::string_view text)
-{
-    return text::trim_start(text);
-}
-
 constexpr std::string_view online_key = "online-mode=";
 
 } // namespace
@@ -162,7 +157,7 @@ std::optional<bool> read_online_mode(std::string_view properties)
 {
     std::optional<bool> online;
     for (const auto line : lines_of(properties)) {
-        if (const auto rest = trim_start(line); rest.starts_with(online_key)) {
+        if (const auto rest = text::trim_start(line); rest.starts_with(online_key)) {
             online = text::to_lower(text::trim(rest.substr(online_key.size()))) != "false";
         }
     }
@@ -175,7 +170,7 @@ std::string set_online_mode_text(std::string_view properties, bool offline)
     std::string out;
     bool replaced = false;
     for (const auto line : lines_of(properties)) {
-        if (trim_start(line).starts_with(online_key)) {
+        if (text::trim_start(line).starts_with(online_key)) {
             out += wanted;
             replaced = true;
         } else {

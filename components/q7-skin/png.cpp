@@ -1,6 +1,7 @@
 #include "q7-skin/png.hpp"
 
 #include "q7-base/digest.hpp"
+#include "q7-base/encoding.hpp"
 
 #include <fmt/format.h>
 #include <png.h>
@@ -16,7 +17,6 @@ namespace q7::skin {
 namespace {
 
 constexpr std::size_t decoder_allocation_limit = 4 * 1024 * 1024;
-constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n";
 constexpr std::size_t signature_and_header_bytes = 8 + 25;
 constexpr std::uint32_t largest_side = 64;
 constexpr std::size_t rgba_bytes = 4;
@@ -243,7 +243,7 @@ Result<Size> check_header(std::string_view bytes, TextureKind kind)
         return refused("tooBig", fmt::format("PNG quá lớn: {} byte (tối đa {} byte)", bytes.size(), max_texture_bytes))
             .with_detail("bytes", std::to_string(bytes.size()));
     }
-    if (bytes.size() < signature_and_header_bytes || !bytes.starts_with(png_signature)) {
+    if (bytes.size() < signature_and_header_bytes || !starts_as_png(bytes)) {
         return refused("notPng", "không phải tệp PNG");
     }
     if (bytes.substr(12, 4) != "IHDR") {

@@ -1,7 +1,5 @@
-import { once } from 'node:events';
-import type { AddressInfo } from 'node:net';
-import minecraft from 'minecraft-protocol';
 import { catalogId } from '../services/catalog';
+import { serveGame } from '../services/game-server';
 import { kvnSite } from '../services/kvn-id';
 import { latestRelease } from '../services/mojang';
 import { expect, test, until } from './rig';
@@ -143,17 +141,7 @@ test("the catalog's servers are found by edition and kind of play, and each is p
   services,
   onTestFinished,
 }) => {
-  const server = minecraft.createServer({
-    host: '127.0.0.1',
-    port: 0,
-    version: '1.20.1',
-    motd: 'Town',
-    maxPlayers: 9,
-    'online-mode': false,
-  });
-  onTestFinished(() => server.close());
-  await once(server, 'listening');
-  const port = (server as unknown as { socketServer: { address(): AddressInfo } }).socketServer.address().port;
+  const port = await serveGame({ motd: 'Town', maxPlayers: 9 }, onTestFinished);
   const entry = (
     slug: string,
     title: string,

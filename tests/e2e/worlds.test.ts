@@ -7,9 +7,9 @@ import { cp, lstat, mkdir, readdir, readFile, symlink, truncate, writeFile } fro
 import { type AddressInfo, createServer, type Server } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import minecraft from 'minecraft-protocol';
 import nbt from 'prismarine-nbt';
 import { projectDir } from '../services/cache';
+import { serveGame } from '../services/game-server';
 import { buildDir, expect, test, zip } from './rig';
 import { createInstance, installInstance } from './rig/instances';
 
@@ -186,17 +186,7 @@ test('a server is added, pinged, edited and joined; tags that we do not know sta
   launcher,
   onTestFinished,
 }) => {
-  const server = minecraft.createServer({
-    host: '127.0.0.1',
-    port: 0,
-    version: '1.20.1',
-    motd: '§aHello  there',
-    maxPlayers: 7,
-    'online-mode': false,
-  });
-  onTestFinished(() => server.close());
-  await once(server, 'listening');
-  const address = `127.0.0.1:${(server as unknown as { socketServer: { address(): AddressInfo } }).socketServer.address().port}`;
+  const address = `127.0.0.1:${await serveGame({ motd: '§aHello  there', maxPlayers: 7 }, onTestFinished)}`;
 
   const instance = await installInstance(launcher);
   const stored = { name: nbt.string('Old'), ip: nbt.string('not an address'), acceptTextures: nbt.byte(1) };

@@ -13,7 +13,7 @@ async function readAll(dir: string, ending: string): Promise<Files> {
 }
 
 /** Compiles the Java sources below `dir`, once for each state of them, into entries for `zip`. */
-export async function compileJava(dir: string): Promise<Files> {
+async function compileJava(dir: string): Promise<Files> {
   const sources = await readAll(dir, '.java');
   const classes = await cachedDir(`classes-${digest('sha1', sources)}`, (output) =>
     runTool(

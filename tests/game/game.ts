@@ -85,7 +85,7 @@ export class Game {
   }
 }
 
-export interface ModOptions {
+interface ModOptions {
   id: string;
   name?: string;
   version?: string;

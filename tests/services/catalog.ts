@@ -10,7 +10,7 @@ export const catalogApi = 'https://api.korvane.invalid/hub/v1';
 const cdn = 'https://cdn.korvane.invalid';
 
 export const catalogId = (slug: string) => `www:${slug}`;
-export const catalogFileId = ({ bytes }: Version) => digest('md5', bytes);
+const catalogFileId = ({ bytes }: Version) => digest('md5', bytes);
 
 const pageUrl = (slug: string) => `${kvnSite}/${slug}`;
 const listParam = ({ url }: Request, name: string) => url.searchParams.get(name)?.split(',') ?? [];
@@ -78,22 +78,22 @@ function itemRecord(project: Project, filter: Filter = {}) {
 const shareAlphabet = '23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz';
 
 /** A share as the catalog keeps it: the manifest as it was sent, and the token that withdraws it. */
-export interface StoredShare {
+interface StoredShare {
   manifest: unknown;
   token: string;
 }
 
-export type ListKind = 'servers' | 'skins' | 'capes' | 'seeds' | 'schematics';
+type ListKind = 'servers' | 'skins' | 'capes' | 'seeds' | 'schematics';
 
 /** A file of an entry that is no content, such as a schematic or a model. */
-export interface EntryFile {
+interface EntryFile {
   name: string;
   bytes: Buffer;
   primary?: boolean;
 }
 
 /** An entry that is no content: a server, a skin, a seed, an article. `data` is what its action needs. */
-export interface EntryOptions {
+interface EntryOptions {
   slug: string;
   type: string;
   title: string;
@@ -146,7 +146,7 @@ function listPage(request: Request, entries: { title: string; tags?: string[]; e
 }
 
 /** An entry of the catalog's look-up of items and blocks. */
-export interface LookupEntryOptions {
+interface LookupEntryOptions {
   id: string;
   modid: string;
   kind: string;
@@ -157,7 +157,7 @@ export interface LookupEntryOptions {
 }
 
 /** The catalog's wallpaper `slug`, whose picture is a PNG of that size. */
-export interface WallpaperOptions {
+interface WallpaperOptions {
   slug: string;
   title: string;
   width?: number;

@@ -31,7 +31,7 @@ const idOf = (text: string) => parseInt(digest('md5', text).slice(0, 6), 16);
 
 export const curseForgeId = (slug: string) => idOf(slug);
 export const curseForgeFileId = ({ project, fileName }: Version) => idOf(`${project.slug}/${fileName}`);
-export const curseForgePage = ({ kind, slug }: Project) =>
+const curseForgePage = ({ kind, slug }: Project) =>
   `https://www.curseforge.com/minecraft/${classes[kind].section}/${slug}`;
 
 const fileUrl = (version: Version) => `${fileHost}/${curseForgeFileId(version)}/${version.fileName}`;

@@ -11,7 +11,7 @@ const idOf = (text: string) =>
 
 export const modrinthId = (slug: string) => idOf(slug);
 const projectIdOf = (project: Project) => project.id ?? modrinthId(project.slug);
-export const modrinthVersionId = ({ id, project, fileName }: Version) => id ?? idOf(`${project.slug}/${fileName}`);
+const modrinthVersionId = ({ id, project, fileName }: Version) => id ?? idOf(`${project.slug}/${fileName}`);
 
 export function modrinthFileUrl(version: Version): string {
   const folder = `${cdn}/${projectIdOf(version.project)}/versions/${modrinthVersionId(version)}`;

@@ -1,11 +1,11 @@
 import { digest } from './formats';
 import type { Services } from './services';
 
-export const hangarApi = 'https://hangar.papermc.io/api/v1';
-export const spigetApi = 'https://api.spiget.org/v2';
-export const polymartApi = 'https://api.polymart.org/v1';
+const hangarApi = 'https://hangar.papermc.io/api/v1';
+const spigetApi = 'https://api.spiget.org/v2';
+const polymartApi = 'https://api.polymart.org/v1';
 
-export interface HostedPlugin {
+interface HostedPlugin {
   name: string;
   jar: Buffer;
   /** On Spiget: sold, or only a link to another site. */

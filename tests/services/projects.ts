@@ -41,7 +41,7 @@ export interface Project {
 
 /** Without `content`, a mod is a jar for the stand-in game, the same bytes in every service. */
 export type VersionOptions = Partial<Omit<Version, 'project' | 'bytes' | 'sha1'>> & { content?: Content };
-export type ProjectOptions = Pick<Project, 'slug'> & Partial<Omit<Project, 'versions'>>;
+type ProjectOptions = Pick<Project, 'slug'> & Partial<Omit<Project, 'versions'>>;
 
 /** What a list is narrowed by. An absent or empty list accepts all. */
 export interface Filter {

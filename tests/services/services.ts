@@ -14,7 +14,7 @@ type Answer = Reply | Content | undefined;
 type Handler = (request: Request, params: Record<string, string>) => Answer | Promise<Answer>;
 
 /** Picks requests by their URL: a piece of it, such as a host name, or a pattern. "" picks all. */
-export type Match = string | RegExp;
+type Match = string | RegExp;
 
 /** A served file, in the shape in which the game's documents name one. */
 export interface Download {

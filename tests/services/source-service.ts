@@ -3,7 +3,7 @@ import type { Services } from './services';
 /** Where tests that set `Q7_SRC_URL` find the source service. */
 export const sourceService = 'https://src.korvane.test/v1';
 
-export interface ServerBuild {
+interface ServerBuild {
   url: string;
   filename?: string;
   sha1?: string;

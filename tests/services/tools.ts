@@ -4,7 +4,7 @@ import { Reply, type Services } from './services';
 
 export const toolSite = 'https://tools.korvane.invalid';
 
-export interface ToolEntry {
+interface ToolEntry {
   id: string;
   title: string;
   category?: string;
@@ -16,7 +16,7 @@ export interface ToolEntry {
 }
 
 /** What the stand-in saves through the tool page; an empty list takes any name. */
-export const saveKinds = {
+const saveKinds = {
   function: ['.mcfunction'],
   mod: ['.jar'],
   world: ['.zip'],

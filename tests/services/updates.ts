@@ -4,8 +4,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Services } from './services';
 
-export const updateHost = 'https://dl.korvane.invalid';
-export const updatePlatform = 'linux-x86_64';
+const updateHost = 'https://dl.korvane.invalid';
+const updatePlatform = 'linux-x86_64';
 
 /** Signs `data` with the real minisign tool and the secret key at `secretKey`, and gives the signature file. */
 export function minisign(data: Buffer, secretKey: string): string {
@@ -20,7 +20,7 @@ export function minisign(data: Buffer, secretKey: string): string {
   }
 }
 
-export interface Release {
+interface Release {
   version: string;
   package: Buffer;
   signature: string;

@@ -1,5 +1,4 @@
 #include "app/updater/updater.hpp"
-#include "q7-model/endpoints.hpp"
 #include "q7-os/files.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
@@ -37,15 +36,6 @@ TEST(Updater, KeepsAGoodInstallIdAndReplacesAnyOther)
         EXPECT_THAT(fresh, testing::MatchesRegex("[0-9a-f]{32}")) << bad;
         EXPECT_EQ(test::read(home / "install-id"), fresh);
     }
-}
-
-TEST(Updater, FindsTheReleaseOfTheChannel)
-{
-    const test::ScopedEnv unset("Q7_UPDATE_ENDPOINT", "");
-    EXPECT_THAT(update_endpoints("beta"), testing::ElementsAre(endpoints::maker_downloads() + "/beta/latest.json",
-                                                               endpoints::maker_api() + "/release/beta/latest.json"));
-    const test::ScopedEnv given("Q7_UPDATE_ENDPOINT", "https://u.test/{channel}/{channel}.json");
-    EXPECT_THAT(update_endpoints("beta"), testing::ElementsAre("https://u.test/beta/beta.json"));
 }
 
 TEST(Updater, ComparesVersions)

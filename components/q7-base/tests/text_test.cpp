@@ -26,10 +26,7 @@ TEST(Text, CleansWhatComesFromOutside)
     EXPECT_EQ(text::keep_printable_lines("a\r\nb\tc"), "a\nb\tc");
     EXPECT_EQ(text::strip_unsafe_name_chars("My:Thế/giới?"), "MyThếgiới");
     EXPECT_EQ(text::keep_alphanumerics("Ré-né ½ 2!"), "Réné½2");
-    EXPECT_EQ(text::slug_prefix("Aé_b.c", 5), "a--b-");
     EXPECT_EQ(text::file_stem_prefix("A-é/b", 60), "A-__b");
-    EXPECT_TRUE(text::has_char_outside_slug("Fabric"));
-    EXPECT_FALSE(text::has_char_outside_slug("fabric-api_2"));
 }
 
 TEST(Time, ReadsRfc3339AndWritesItInUtc)

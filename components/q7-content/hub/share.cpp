@@ -1,6 +1,7 @@
 #include "q7-content/hub/share.hpp"
 
 #include "q7-base/clean.hpp"
+#include "q7-base/encoding.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/identifiers.hpp"
 #include "q7-content/kinds.hpp"
@@ -35,7 +36,7 @@ bool is_host_label(std::string_view label)
 
 bool is_hex(const std::optional<std::string>& digest, std::size_t digits)
 {
-    return !digest || (digest->size() == digits && std::ranges::all_of(*digest, text::is_hex_digit));
+    return !digest || q7::is_hex(*digest, digits);
 }
 
 /// A game or loader version names a folder of the data folder.

@@ -9,6 +9,7 @@
 #include "q7-net/url.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/json_file.hpp"
 
 namespace q7::content {
 namespace {
@@ -339,7 +340,7 @@ fs::path wiki_cache_path(const fs::path& data_home)
 
 WikiCache load_wiki_cache(const fs::path& path)
 {
-    return json::parse<WikiCache>(os::read_file(path).value_or(""), path.native()).value_or(WikiCache());
+    return os::read_json_file<WikiCache>(path).value_or(WikiCache());
 }
 
 void save_wiki_cache(const fs::path& path, WikiCache cache)

@@ -6,6 +6,7 @@
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/json_file.hpp"
 
 #include <algorithm>
 #include <ranges>
@@ -69,8 +70,7 @@ Result<void> settle_instance(store::InstanceStore& instances, const std::string&
         if (!is_abandoned_journal(entry.name)) {
             continue;
         }
-        const auto changes =
-            TRY(json::parse<std::vector<FileChanges::Change>>(TRY(os::read_file(entry.path)), entry.path.native()));
+        const auto changes = TRY(os::read_json_file<std::vector<FileChanges::Change>>(entry.path));
         // Under the instance's lock, so that nothing changes the files meanwhile. The record is saved as it is.
         TRY(instances.update(id, [&](Instance& instance) {
             const bool made = recorded(instance, changes);
@@ -93,8 +93,7 @@ FileChanges::FileChanges(const store::InstanceStore& instances, std::string_view
 Result<void> FileChanges::note(Change change)
 {
     changes_.push_back(std::move(change));
-    const auto text = json::pretty(changes_);
-    auto written = text ? os::write_file_atomic(journal_, *text) : Result<void>(text.error());
+    auto written = os::write_json_file(journal_, changes_);
     if (!written) {
         changes_.pop_back();
     }

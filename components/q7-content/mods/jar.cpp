@@ -1,14 +1,11 @@
 #include "q7-content/mods/jar.hpp"
 
 #include "q7-base/text.hpp"
-#include "q7-base/units.hpp"
 
 #include <toml++/toml.h>
 
 namespace q7::content {
 namespace {
-
-constexpr std::uint64_t max_entry_bytes = 4 * MiB;
 
 json::Value to_json(const toml::node& node, std::size_t depth)
 {
@@ -40,14 +37,14 @@ json::Value to_json(const toml::node& node, std::size_t depth)
 
 } // namespace
 
-std::optional<std::string> read_jar_bytes(archive::ZipReader& jar, std::string_view entry)
+std::optional<std::string> read_jar_bytes(archive::ZipReader& jar, std::string_view entry, std::uint64_t limit)
 {
-    return jar.read_if_exists(entry, max_entry_bytes).value_or(std::nullopt);
+    return jar.read_if_exists(entry, limit).value_or(std::nullopt);
 }
 
-std::optional<std::string> read_jar_text(archive::ZipReader& jar, std::string_view entry)
+std::optional<std::string> read_jar_text(archive::ZipReader& jar, std::string_view entry, std::uint64_t limit)
 {
-    const auto bytes = read_jar_bytes(jar, entry);
+    const auto bytes = read_jar_bytes(jar, entry, limit);
     return bytes ? std::optional(text::to_valid_utf8(text::without_bom(*bytes))) : std::nullopt;
 }
 

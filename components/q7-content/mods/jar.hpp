@@ -1,9 +1,10 @@
 #pragma once
 
-// The small documents inside a mod's jar. An entry that is missing, damaged or larger than 4 MiB reads as none.
+// The small documents inside a mod's jar. An entry that is missing, damaged or larger than its limit reads as none.
 
 #include "q7-archive/zip_reader.hpp"
 #include "q7-base/json.hpp"
+#include "q7-base/units.hpp"
 
 namespace q7::content {
 
@@ -16,9 +17,13 @@ inline constexpr std::string_view forge = "META-INF/mods.toml";
 inline constexpr std::string_view legacy_forge = "mcmod.info";
 } // namespace descriptor
 
-std::optional<std::string> read_jar_bytes(archive::ZipReader& jar, std::string_view entry);
+inline constexpr std::uint64_t max_jar_entry_bytes = 4 * MiB;
+
+std::optional<std::string> read_jar_bytes(archive::ZipReader& jar, std::string_view entry,
+                                          std::uint64_t limit = max_jar_entry_bytes);
 /// The same as valid UTF-8, without a byte-order mark.
-std::optional<std::string> read_jar_text(archive::ZipReader& jar, std::string_view entry);
+std::optional<std::string> read_jar_text(archive::ZipReader& jar, std::string_view entry,
+                                         std::uint64_t limit = max_jar_entry_bytes);
 
 /// A TOML document as a JSON tree, in which dates and times are null. None when it is not TOML.
 std::optional<json::Value> parse_toml(std::string_view text);

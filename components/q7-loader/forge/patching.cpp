@@ -8,6 +8,7 @@
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/file_lock.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/json_file.hpp"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ Q7_RECORD_WITH(DoneMarker, (snake_case), profile_sha1, files);
 
 bool is_done(const fs::path& marker_file, const Installer& installer)
 {
-    const auto marker = json::parse<DoneMarker>(os::read_file(marker_file).value_or(""), marker_file.native());
+    const auto marker = os::read_json_file<DoneMarker>(marker_file);
     const auto intact = [](const auto& file) { return net::file_sha1(file.first) == file.second; };
     return marker && marker->profile_sha1 == installer.profile_sha1.str() && !marker->files.empty() &&
            std::ranges::all_of(marker->files, intact);
@@ -50,8 +51,7 @@ Result<void> mark_done(const fs::path& marker_file, const Installer& installer, 
             marker.files.emplace_back(file, std::move(*sha1));
         }
     }
-    const auto text = json::pretty(marker);
-    return text ? os::write_file_atomic(marker_file, *text) : ErrorInfo::from_json(text.error().message, "marker");
+    return os::write_json_file(marker_file, marker);
 }
 
 Result<std::string> unpack_data_file(Installer& installer, std::string_view entry, const fs::path& work_dir)

@@ -18,6 +18,12 @@ TEST(Endpoints, AnOverrideIsTidiedAndABlankOneIgnored)
     const test::ScopedEnv source("Q7_SRC_URL", "  ");
     EXPECT_EQ(endpoints::source_api_url(), endpoints::maker_api() + "/src/v1");
 
+    {
+        const test::ScopedEnv update("Q7_UPDATE_ENDPOINT", "");
+        EXPECT_THAT(endpoints::update_manifest_urls("beta"),
+                    testing::ElementsAre(endpoints::maker_downloads() + "/beta/latest.json",
+                                         endpoints::maker_api() + "/release/beta/latest.json"));
+    }
     const test::ScopedEnv update("Q7_UPDATE_ENDPOINT", "https://example.org/{channel}/{channel}.json");
     EXPECT_THAT(endpoints::update_manifest_urls("beta"), testing::ElementsAre("https://example.org/beta/beta.json"));
 }

@@ -43,10 +43,4 @@ struct ModMeta : ModJarInfo {
 /// None only for a file that is no ZIP archive. A descriptor that cannot be read is passed over.
 std::optional<ModMeta> read_mod_meta(const fs::path& jar);
 
-/// The same for callers that only ask which mod it is.
-inline std::optional<ModJarInfo> read_mod_jar_info(const fs::path& jar)
-{
-    return read_mod_meta(jar);
-}
-
 } // namespace q7::pack

@@ -81,7 +81,7 @@ TEST(ModMetadata, MergesTheDescriptorsOfAllLoaders)
     EXPECT_EQ(neoforge.version, std::nullopt);
 
     EXPECT_THAT(read({{"mcmod.info", "[{,"}, {"META-INF/mods.toml", "= no"}}).loaders, ElementsAre("legacyforge"));
-    EXPECT_FALSE(read_mod_jar_info(test::write(dir / "text.jar", "no zip")));
+    EXPECT_FALSE(read_mod_meta(test::write(dir / "text.jar", "no zip")));
 }
 
 TEST(ModVerdicts, FollowLoaderThenVersionThenHints)

@@ -6,7 +6,7 @@ import { ENGLISH, type Language } from './languages';
 
 type EnglishFiles = typeof englishFiles;
 export type TextKey = { [Prefix in keyof EnglishFiles]: keyof EnglishFiles[Prefix] }[keyof EnglishFiles];
-export type TextParams = Record<string, string | number | null | undefined>;
+type TextParams = Record<string, string | number | null | undefined>;
 
 /** The keys that have a form for one item beside them: "lib.count" for "lib.count1". */
 type CountedKey<Key = TextKey> = Key extends `${infer General extends TextKey}1` ? General : never;

@@ -2,7 +2,7 @@ import { textOf } from '../i18n';
 import { formatBytes, formatDuration, joinFacts } from '../i18n/format';
 import type { Job } from './tasks';
 
-export interface ProgressLabel {
+interface ProgressLabel {
   text: string;
   /** Absent while the size of the work is unknown. */
   percent?: number;

@@ -3,7 +3,7 @@ import { api, type ArgsOf } from '../api/bridge';
 import type { AppInfo, Settings } from '../api/generated';
 import { queryClient } from './queryClient';
 
-export type Theme = 'dark' | 'light';
+type Theme = 'dark' | 'light';
 
 export const settingsQuery = queryOptions({
   queryKey: ['settings'],

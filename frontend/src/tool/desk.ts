@@ -27,7 +27,7 @@ import {
 /** Late parts of the transfers that ended lately are dropped without an answer. */
 const RECENT_TRANSFERS = 16;
 
-export interface Transfer {
+interface Transfer {
   token: string;
   got: number;
   done: boolean;
@@ -55,7 +55,7 @@ export interface Status {
   text: string;
 }
 
-export interface DeskState {
+interface DeskState {
   session?: ToolSession;
   failed?: ErrorInfo;
   canSave: boolean;
@@ -312,7 +312,7 @@ function onHello(origin: string, session: ToolSession): void {
 }
 
 /** Every message that reaches the page; only those of the framed tool's own window and a maker origin count. */
-export function onMessage(event: MessageEvent): void {
+function onMessage(event: MessageEvent): void {
   const session = desk.get().session;
   const data: unknown = event.data;
   const message = typeof data === 'object' && data !== null ? (data as Message) : undefined;

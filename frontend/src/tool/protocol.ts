@@ -3,18 +3,18 @@
 import type { SaveProtocol } from '../api/generated';
 
 export const PROTOCOL_VERSION = 1;
-export const MAX_ID_CHARS = 64;
+const MAX_ID_CHARS = 64;
 export const MAX_NAME_CHARS = 200;
 export const MAX_PART_BYTES = 4 * 1024 * 1024;
 /** For a kind that the protocol gives no limit. */
-export const DEFAULT_LIMIT = 64 * 1024 * 1024;
+const DEFAULT_LIMIT = 64 * 1024 * 1024;
 /** Worlds and Bedrock packs in parts may be this large, whatever the protocol says. */
 export const LARGE_LIMIT = 512 * 1024 * 1024;
 const LARGE_KINDS = new Set(['world', 'bedrock']);
 /** Saved from text alone, and never sent in parts. */
 export const TEXT_KINDS = new Set(['command', 'text']);
 export const FRAME_SANDBOX = 'allow-scripts allow-same-origin allow-forms allow-downloads allow-popups';
-export const FRAME_PARAMETER = 'q7launcher';
+const FRAME_PARAMETER = 'q7launcher';
 
 export type SaveErrorCode = 'rejected' | 'too_large' | 'bad_kind' | 'cancelled' | 'io';
 

@@ -6,7 +6,7 @@ import { textOf } from '../i18n';
 import { ErrorPanel } from './ErrorPanel';
 import './status.css';
 
-export type Tone = 'neutral' | 'accent' | 'ok' | 'warn' | 'bad';
+type Tone = 'neutral' | 'accent' | 'ok' | 'warn' | 'bad';
 
 export const TONE_ICONS: Record<Tone, LucideIcon> = {
   neutral: Info,

@@ -5,7 +5,7 @@ import { latestRelease } from '../../services/mojang';
 import type { Launcher } from './launcher';
 import { until } from './until';
 
-export interface InstanceOptions {
+interface InstanceOptions {
   name?: string;
   mc?: string;
   loader?: 'vanilla' | 'fabric' | 'quilt' | 'forge' | 'neoforge';

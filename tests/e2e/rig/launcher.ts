@@ -10,7 +10,7 @@ import { inspectorPort, privateAddress, WebDriver } from './webdriver';
 
 export const buildDir = resolve(projectDir, process.env.KVN_BUILD_DIR ?? 'build/release');
 
-export interface StartOptions {
+interface StartOptions {
   args?: string[];
   /** On top of the desktop's; `undefined` unsets a variable. */
   env?: Environment;

@@ -18,7 +18,7 @@ export interface Query {
 type Pattern = [source: string, flags: string];
 
 /** A `Query` in a form that can be sent to the page. */
-export interface Locator {
+interface Locator {
   name?: Pattern;
   text?: Pattern;
   selector?: string;

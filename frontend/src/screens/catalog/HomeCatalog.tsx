@@ -17,7 +17,7 @@ function edition(card: HubCard): string {
   return card.edition === 'bedrock' ? 'Bedrock' : 'Java';
 }
 
-export function cardMeta(card: HubCard): string {
+function cardMeta(card: HubCard): string {
   if (card.kind === 'seed') {
     const version = `${edition(card)} ${dataText(card, 'mc') ?? card.mc[0] ?? ''}`.trim();
     return joinFacts(textOf('home.seed'), version, textOf('hub.do.seed.play'));
@@ -37,7 +37,7 @@ export function newsAge(updated: string, now = Date.now()): string {
   return textOf('home.daysAgo', { n: Math.floor(age / DAY_MS) });
 }
 
-export function Card({ card }: { card: HubCard }) {
+function Card({ card }: { card: HubCard }) {
   return (
     <button type="button" className="catalog-card" onClick={() => openCatalogAction(card)}>
       <span className="catalog-card-picture">

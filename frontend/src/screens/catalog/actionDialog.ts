@@ -2,7 +2,7 @@
 import type { HubCard, HubFileView } from '../../api/generated';
 import { createStore } from '../../stores/store';
 
-export interface CatalogAction {
+interface CatalogAction {
   item: HubCard;
   /** It came from a link, which anyone can make. */
   viaLink: boolean;

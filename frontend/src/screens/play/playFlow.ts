@@ -4,7 +4,7 @@ import { createStore } from '../../stores/store';
 import { type Job, startJob } from '../../stores/tasks';
 
 export type PlayCheck = ResultOf<'play_check'>;
-export type PerfOffer = ResultOf<'perf_suggest'>;
+type PerfOffer = ResultOf<'perf_suggest'>;
 
 export const playCheckDialog = createStore<{ id: string; check: PlayCheck } | null>(null);
 export const perfSuggestDialog = createStore<{ id: string; offer: PerfOffer } | null>(null);
@@ -53,7 +53,7 @@ export function startGame(id: string): void {
 }
 
 /** Starts the game unless the check has something to say first. A check that fails never stands in the way. */
-export async function checkThenPlay(id: string): Promise<void> {
+async function checkThenPlay(id: string): Promise<void> {
   if (checking.has(id)) return;
   checking.add(id);
   const check = await api.playCheck({ id }).catch(() => undefined);

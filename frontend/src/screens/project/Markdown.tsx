@@ -8,7 +8,7 @@ const FORBIDDEN_TAGS = ['style', 'iframe', 'form', 'input', 'button', 'object', 
 const HTTPS_ONLY = /^https:\/\//i;
 
 /** A project's description: its authors' Markdown, with nothing left that runs, loads other than over HTTPS, or styles. */
-export function descriptionHtml(markdown: string): string {
+function descriptionHtml(markdown: string): string {
   const html = marked.parse(markdown, { gfm: true, async: false });
   return DOMPurify.sanitize(html, {
     FORBID_TAGS: FORBIDDEN_TAGS,

@@ -26,7 +26,7 @@ const CHOICES: readonly ReportChoice[] = ['once', 'always', 'never'];
 const CHOICE_TEXT = { once: 'rep.send', always: 'rep.always', never: 'rep.never' } as const;
 
 /** Send this one, always, never, and a look at what would go. */
-export function DecisionButtons({ id, size }: { id: string; size?: 'small' }) {
+function DecisionButtons({ id, size }: { id: string; size?: 'small' }) {
   const [busy, setBusy] = useState<ReportChoice | null>(null);
   const decide = (choice: ReportChoice) => {
     setBusy(choice);

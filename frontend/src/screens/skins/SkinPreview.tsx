@@ -5,7 +5,7 @@ import { Note } from '../../ui';
 
 const SIZE = 300;
 
-export interface Dressing {
+interface Dressing {
   skin?: string;
   slim: boolean;
   cape?: string;

@@ -1,10 +1,10 @@
 // How the Tools screen sorts the catalog's tools into groups.
 import type { ToolView } from '../../api/generated';
 
-export const BLOCKBENCH = 'Blockbench';
-export const OWN_GROUP = 'Tools';
+const BLOCKBENCH = 'Blockbench';
+const OWN_GROUP = 'Tools';
 
-export function groupOf({ category }: Pick<ToolView, 'category'>): string {
+function groupOf({ category }: Pick<ToolView, 'category'>): string {
   if (category.startsWith(BLOCKBENCH)) return BLOCKBENCH;
   return category === '' ? OWN_GROUP : category;
 }

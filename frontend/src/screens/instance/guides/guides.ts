@@ -15,7 +15,7 @@ export function lookupQuery(id: string, contentCount: number) {
   });
 }
 
-export interface LookupSearchArgs {
+interface LookupSearchArgs {
   modid: string;
   q: string;
   kind: string | null;

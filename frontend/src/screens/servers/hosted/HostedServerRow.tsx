@@ -9,7 +9,7 @@ import { Button, Row, Tag, Thumb, useAction } from '../../../ui';
 import { isProxy } from './queries';
 
 /** What the row says of the server's software, game version, Java and plugins. */
-export function serverFacts(server: ServerView): string {
+function serverFacts(server: ServerView): string {
   const java = `Java ${server.javaMajor}${server.javaVendor ? ` (${server.javaVendor})` : ''}`;
   const facts = [`${server.software} ${server.mc}`, java];
   if (server.pluginsOk) facts.push(countText('host.plugins', server.plugins.length));

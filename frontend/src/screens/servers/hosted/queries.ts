@@ -2,9 +2,9 @@ import { queryOptions } from '@tanstack/react-query';
 import { api } from '../../../api/bridge';
 
 /** How often the list and a console are read again while they are shown. */
-export const LIST_POLL_MS = 4000;
-export const CONSOLE_POLL_MS = 1000;
-export const PLUGINS_POLL_MS = 3000;
+const LIST_POLL_MS = 4000;
+const CONSOLE_POLL_MS = 1000;
+const PLUGINS_POLL_MS = 3000;
 
 export const hostListQuery = queryOptions({
   queryKey: ['hostList'],
