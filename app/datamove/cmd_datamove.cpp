@@ -56,8 +56,7 @@ Result<Notes> data_move_job(AppState& app, const fs::path& target)
     } else {
         TRY(os::write_file_atomic(pointer, target.native()));
     }
-    log::line("[q7] đã chuyển dữ liệu {} → {} ({}): {}", current.native(), target.native(), enum_name(report.method),
-              debug_text(report));
+    log::line("[q7] đã chuyển dữ liệu {} → {} ({})", current.native(), target.native(), debug_text(report));
 
     app.run_in_background("q7-restart", [&app] {
         if (sleep_for(app.quitting(), restart_delay)) {

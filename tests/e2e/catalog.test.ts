@@ -12,6 +12,7 @@ test("Home shows the catalog, and an entry's page installs the file that fits", 
   catalog.add({ slug: 'lanterns', title: 'Lanterns (Fabric) - by Ada', downloads: 900 }, { loaders: ['fabric'] });
   catalog.publish('lanterns', { number: '2.0.0', loaders: ['forge'] });
   catalog.add({ slug: 'glass', title: 'Clear Glass', kind: 'resourcepack', downloads: 40 });
+  catalog.add({ slug: 'torches', title: 'Bright Torches', downloads: 10 }, { loaders: ['fabric'] });
   catalog.entry('news', { slug: 'news-1', type: 'article', title: 'Winter update', action: 'open.url' });
   catalog.entry('seeds', {
     slug: 'seed-1',
@@ -50,6 +51,13 @@ test("Home shows the catalog, and an entry's page installs the file that fits", 
   await launcher.click({ role: 'button', name: 'Install to Survival' });
   await expect.poll(() => filesOf(launcher, instance)).toContain('mods/lanterns-1.0.0.jar');
   await launcher.sees('Installed');
+
+  // A catalog hit that has a file for the instance installs with one click.
+  await launcher.click('Discover');
+  await launcher.type('Search mods, packs and shaders', 'torches');
+  await launcher.click({ name: 'Install', within: { css: '.row', text: 'Bright Torches' } });
+  await expect.poll(() => filesOf(launcher, instance)).toContain('mods/torches-1.0.0.jar');
+  await launcher.sees({ text: 'Installed', within: { css: '.row', text: 'Bright Torches' } });
 
   await launcher.click('Servers');
   await launcher.sees('Servers on Korvane');

@@ -2,7 +2,10 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api } from '../../api/bridge';
 import type { ContentKind, HubCard, InstanceView } from '../../api/generated';
+import { installProject } from '../../stores/content';
 import { MINUTE_MS } from '../../stores/queryClient';
+import { toastFailure } from '../../stores/toasts';
+import { openCatalogAction } from './actionDialog';
 
 export const homeFeedQuery = queryOptions({
   queryKey: ['hubhome'],
@@ -41,6 +44,18 @@ export function catalogHostLabel(card: Pick<HubCard, 'sourceUrl' | 'sub'>): stri
   } catch {
     return card.sub;
   }
+}
+
+/** Installs the entry's file that fits the instance at once. When none fits, the entry's dialog says why. */
+export function installCatalogEntry(id: string, title: string, instance: InstanceView): void {
+  const install = (md5: string) =>
+    installProject(id, () => api.installHub({ instance: instance.id, id, md5, title, withIris: false }));
+  toastFailure(
+    api.hubPlan({ id, instance: instance.id }).then(async (plan) => {
+      if (plan) install(plan.md5);
+      else openCatalogAction(await api.hubItem({ id }));
+    }),
+  );
 }
 
 /** Whether the instance holds the entry. */

@@ -9,6 +9,7 @@ import { go } from '../../stores/route';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Row, Tag, Thumb } from '../../ui';
 import { openCatalogAction } from '../catalog/actionDialog';
+import { installCatalogEntry } from '../catalog/catalog';
 import { fitsInstance, isInstalled, projectRouteId } from './hits';
 import { SourceBadge } from './SourceBadge';
 
@@ -54,9 +55,13 @@ function InstallButton({ hit, instance }: { hit: SearchHit; instance: InstanceVi
       instance !== undefined &&
       !(hit.contentType === 'mod' && instance.loader.loader === 'vanilla');
     if (offered) {
-      const confirm = () => toastFailure(api.hubItem({ id: hit.id }).then((item) => openCatalogAction(item)));
+      // A shader pack is confirmed first: it may need its loader alongside.
+      const install =
+        hit.contentType === 'shader'
+          ? () => toastFailure(api.hubItem({ id: hit.id }).then((item) => openCatalogAction(item)))
+          : () => installCatalogEntry(hit.id, hit.title, instance);
       return (
-        <Button size="small" icon={Download} disabled={installing} onClick={confirm}>
+        <Button size="small" icon={Download} busy={installing} disabled={installing} onClick={install}>
           {textOf(installing ? 'act.installing' : 'act.install')}
         </Button>
       );
