@@ -3,6 +3,7 @@
 #include "app/content/catalogs.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/notes.hpp"
+#include "q7-base/log.hpp"
 #include "q7-content/folder/entries.hpp"
 #include "q7-content/folder/inventory.hpp"
 #include "q7-content/install/install.hpp"
@@ -110,6 +111,8 @@ public:
         const content::InstallOptions options{.managed = std::string(perf_marker)};
         const auto outcome = content::install_project_version(context_, id_, mod.project_id, version, options);
         if (!outcome) {
+            // The warning names the mod alone, in the player's language; why it failed is told here.
+            log::line("[q7] mức hiệu năng: {} không cài được: {}", mod.slug, outcome.error().to_string());
             tally_.warnings.push_back(content::warning("installFailed", {{"mod", mod.slug}}));
             return {};
         }

@@ -70,7 +70,9 @@ const perf: Wording = (notes) => {
     removed: notes.count('removed'),
     options: notes.count('options'),
   });
-  return withWarnings(notes, `${textOf('task.done.perf')}: ${level}`, body);
+  const kept = notes.values('kept');
+  const keptLine = kept.length > 0 && textOf('perf.kept', { mods: kept.join(', ') });
+  return withWarnings(notes, `${textOf('task.done.perf')}: ${level}`, body, keptLine);
 };
 
 const bisect: Wording = (notes, { title }) => {

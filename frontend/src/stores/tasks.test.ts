@@ -135,6 +135,17 @@ describe('a finished job', () => {
       [{ kind: 'warn', body: "Checked 4 files and repaired 0.\nCouldn't repair: a.jar" }],
     ],
     ['bisect', ['bisect:found', 'culprit:A', 'culprit:B'], [{ kind: 'warn', body: 'A + B' }]],
+    [
+      'perf',
+      ['perf:low', 'installed:1', 'removed:0', 'options:3', 'kept:sodium', 'kept:lithium'],
+      [
+        {
+          kind: 'ok',
+          title: 'Performance level: Low',
+          body: 'Mods added: 1. Mods removed: 0. Game options changed: 3.\nYour own copies were left as they are: sodium, lithium.',
+        },
+      ],
+    ],
   ])('of kind %s words the notes %j', (kind, notes, expected) => {
     expect(finishedToasts(task({ kind, notes, state: 'done' }))).toMatchObject(expected);
   });
