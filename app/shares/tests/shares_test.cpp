@@ -216,6 +216,15 @@ TEST_F(Shares, MadeCodesAreKeptPrivatelyWithTheirTokens)
     EXPECT_EQ(saved_codes().size(), 2U);
 }
 
+TEST_F(Shares, ThePreviewShowsTheManifestAsItIsSentAndCountsItsBytes)
+{
+    const auto preview = json::compact(must(share_preview(app, "pack", std::nullopt, std::nullopt)));
+    const auto manifest = R"({"content":[],"loader":{"id":"fabric","version":null},"mc":"1.20.1",)"
+                          R"("name":"pack","seed":null,"server":null,"v":1})";
+    const auto bytes = std::to_string(std::string_view(manifest).size());
+    EXPECT_THAT(preview, testing::StartsWith(R"({"manifest":)" + std::string(manifest) + R"(,"bytes":)" + bytes + ","));
+}
+
 TEST_F(Shares, DamagedListIsMovedAsideBeforeItIsReplaced)
 {
     const auto path = saved_shares_path(home.path());
