@@ -153,6 +153,7 @@ TEST(ShareManifest, LeavesOutWhatAnotherLauncherCannotFetch)
     EXPECT_EQ(built.manifest.loader->id, "fabric");
     EXPECT_EQ(built.manifest.seed, "-5");
     std::vector<std::string> reasons;
+    reasons.reserve(built.unshareable.size());
     for (const auto& file : built.unshareable) {
         reasons.push_back(file.file + " " + file.reason);
     }
@@ -296,6 +297,7 @@ TEST_F(Shares, EachItemIsFoundByHashThenVersionThenProjectOrIsMissing)
     const auto results = resolve_share_manifest(app, Job{}, "pack", manifest);
 
     std::vector<std::string> outcomes;
+    outcomes.reserve(results.size());
     for (const auto& result : results) {
         outcomes.push_back(result.name + " " + result.status + " " + result.reason.value_or("-"));
     }
