@@ -58,15 +58,15 @@ Q7_RECORD(HubHomeView, news, featured, new_content, servers, skins, seeds, gener
 struct ListReq {
     /// "servers", "skins", "capes", "seeds" or "schematics".
     std::string kind;
+    std::string query;
     /// From 0.
     std::uint32_t page = 0;
     std::uint32_t limit = 0;
-    std::string query;
     std::optional<std::string> edition;
     std::optional<std::string> sort;
     std::optional<std::string> mc;
 };
-Q7_RECORD(ListReq, kind, page, limit, (query, defaulted), edition, sort, mc);
+Q7_RECORD_WITH(ListReq, (from_array), kind, (query, defaulted), page, limit, edition, sort, mc);
 
 struct HubPage {
     std::uint64_t total = 0;

@@ -164,7 +164,7 @@ Result<SharePreview> share_preview(AppState& app, std::string_view id, std::opti
 {
     auto prepared = TRY(prepare_share(app, id, server, world));
     const auto bytes = upload_size(prepared.built.manifest);
-    return SharePreview{.manifest = std::move(prepared.built.manifest),
+    return SharePreview{.manifest = {std::move(prepared.built.manifest)},
                         .bytes = bytes,
                         .unshareable = std::move(prepared.built.unshareable),
                         .servers = std::move(prepared.servers),

@@ -36,7 +36,8 @@ struct SharePreviewWorld {
 Q7_RECORD(SharePreviewWorld, dir, name, seed);
 
 struct SharePreview {
-    content::ShareManifest manifest;
+    /// As the share sends it.
+    json::SortedKeys<content::ShareManifest> manifest;
     /// Of the manifest's compact JSON, which is what a share sends.
     std::uint64_t bytes = 0;
     std::vector<UnshareableFile> unshareable;

@@ -303,6 +303,19 @@ Value to_value(const T& value)
     return parse_tree(compact(value)).value_or(Value());
 }
 
+/// A record written as its tree, its keys sorted at every depth: the form in which it is sent to a service.
+template <class T>
+struct SortedKeys {
+    T value;
+};
+
+template <class T>
+struct Codec<SortedKeys<T>> {
+    static Result<void> read(const Value& json, SortedKeys<T>& out) { return Codec<T>::read(json, out.value); }
+    static void write(Writer& writer, const SortedKeys<T>& sorted) { writer.value(to_value(sorted.value)); }
+    static std::string typescript(Schema& schema) { return Codec<T>::typescript(schema); }
+};
+
 } // namespace q7::json
 
 namespace q7 {

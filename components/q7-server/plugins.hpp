@@ -27,7 +27,7 @@ struct PluginHit {
     /// When not installable: "external", "premium" or "sign_in_at_source".
     std::optional<std::string> why;
 };
-Q7_RECORD(PluginHit, source, id, name, summary, icon, downloads, page_url, installable, why);
+Q7_RECORD_WITH(PluginHit, (from_array), source, id, name, summary, icon, downloads, page_url, installable, why);
 
 /// One downloadable file of one plugin version.
 struct PluginCandidate {

@@ -49,14 +49,26 @@ TEST_F(Catalog, ListAsksForWhatTheCatalogUnderstands)
     } cases[] = {
         {{.kind = "servers", .page = 0, .limit = 0}, "/hub/servers?page=1&limit=1"},
         {{.kind = "servers", .page = 2, .limit = 500}, "/hub/servers?page=3&limit=50"},
-        {{.kind = "servers", .limit = 5, .query = "  ", .edition = "Java", .sort = "newest", .mc = "1.20.1"},
+        {{.kind = "servers", .query = "  ", .limit = 5, .edition = "Java", .sort = "newest", .mc = "1.20.1"},
          "/hub/servers?mc=1.20.1&page=1&limit=5"},
-        {{.kind = "servers", .limit = 5, .query = long_query, .edition = "bedrock", .sort = "title"},
+        {{.kind = "servers", .query = long_query, .limit = 5, .edition = "bedrock", .sort = "title"},
          "/hub/servers?q=" + std::string(120, 'q') + "&edition=bedrock&sort=title&page=1&limit=5"},
     };
     for (const auto& [req, target] : cases) {
         EXPECT_EQ(list_query(req), target);
     }
+}
+
+TEST(ListRequest, IsAlsoReadAsAnArrayOfItsValuesInKeyOrder)
+{
+    const auto req = must(json::parse<ListReq>(R"(["skins","cape",2,10,null,"newest","1.20.1"])", "req"));
+    EXPECT_EQ(req.kind, "skins");
+    EXPECT_EQ(req.query, "cape");
+    EXPECT_EQ(req.page, 2U);
+    EXPECT_EQ(req.limit, 10U);
+    EXPECT_EQ(req.edition, std::nullopt);
+    EXPECT_EQ(req.sort, "newest");
+    EXPECT_EQ(req.mc, "1.20.1");
 }
 
 TEST_F(Catalog, ListSaysWhetherMoreFollows)

@@ -8,19 +8,19 @@ class AppState;
 
 struct SearchReq {
     std::string query;
+    std::optional<ContentKind> content_type;
+    std::optional<std::string> mc;
+    std::optional<LoaderKind> loader;
+    /// A `SearchSort`; anything else is relevance.
+    std::optional<std::string> sort;
     /// From 0.
     std::uint32_t page = 0;
     /// For each catalog.
     std::uint32_t limit = 0;
-    std::optional<std::string> mc;
-    std::optional<LoaderKind> loader;
-    std::optional<ContentKind> content_type;
-    /// A `SearchSort`; anything else is relevance.
-    std::optional<std::string> sort;
     /// The `HitSource`s to ask; none means all.
     std::vector<std::string> sources;
 };
-Q7_RECORD_WITH(SearchReq, (from_array), query, page, limit, mc, loader, content_type, sort, (sources, defaulted));
+Q7_RECORD_WITH(SearchReq, (from_array), query, content_type, mc, loader, sort, page, limit, (sources, defaulted));
 
 struct SearchResult {
     std::uint64_t total = 0;

@@ -41,6 +41,20 @@ protected:
     fs::path game = app.paths().game_dir("pack");
 };
 
+TEST(SearchRequest, IsAlsoReadAsAnArrayOfItsValuesInKeyOrder)
+{
+    const auto req =
+        must(json::parse<SearchReq>(R"(["lamp","shader","1.20.1","fabric","downloads",3,20,["modrinth"]])", "req"));
+    EXPECT_EQ(req.query, "lamp");
+    EXPECT_EQ(req.content_type, ContentKind::shader);
+    EXPECT_EQ(req.mc, "1.20.1");
+    EXPECT_EQ(req.loader, LoaderKind::fabric);
+    EXPECT_EQ(req.sort, "downloads");
+    EXPECT_EQ(req.page, 3U);
+    EXPECT_EQ(req.limit, 20U);
+    EXPECT_THAT(req.sources, ElementsAre("modrinth"));
+}
+
 TEST_F(Content, SearchShowsEachProjectOnce)
 {
     server.answer("/cf/mods/search", Envelope<std::vector<CfMod>>{{
@@ -59,7 +73,7 @@ TEST_F(Content, SearchShowsEachProjectOnce)
                                                  .modrinth = {{"renamed", {{.id = "kvn:extra"}}}}});
     const auto summary = [&](const char* sort) {
         std::vector<std::string> lines;
-        for (const auto& hit : must(search(app, {.query = " sodium ", .limit = 3, .sort = sort})).hits) {
+        for (const auto& hit : must(search(app, {.query = " sodium ", .sort = sort, .limit = 3})).hits) {
             lines.push_back(json::compact(std::tuple(hit.alt.cf, hit.alt.mr, hit.alt.hub, hit.also, hit.onlykvn)));
         }
         return lines;

@@ -153,6 +153,7 @@ TEST(ShareManifest, LeavesOutWhatAnotherLauncherCannotFetch)
     EXPECT_EQ(built.manifest.loader->id, "fabric");
     EXPECT_EQ(built.manifest.seed, "-5");
     std::vector<std::string> reasons;
+    reasons.reserve(built.unshareable.size());
     for (const auto& file : built.unshareable) {
         reasons.push_back(file.file + " " + file.reason);
     }
@@ -214,6 +215,15 @@ TEST_F(Shares, MadeCodesAreKeptPrivatelyWithTheirTokens)
     catalog_makes("bad-code", "secret-4");
     EXPECT_FAILS(share_create(app, "pack", std::nullopt, std::nullopt), ErrorCode::parse, "bad share code");
     EXPECT_EQ(saved_codes().size(), 2U);
+}
+
+TEST_F(Shares, ThePreviewShowsTheManifestAsItIsSentAndCountsItsBytes)
+{
+    const auto preview = json::compact(must(share_preview(app, "pack", std::nullopt, std::nullopt)));
+    const auto manifest = R"({"content":[],"loader":{"id":"fabric","version":null},"mc":"1.20.1",)"
+                          R"("name":"pack","seed":null,"server":null,"v":1})";
+    const auto bytes = std::to_string(std::string_view(manifest).size());
+    EXPECT_THAT(preview, testing::StartsWith(R"({"manifest":)" + std::string(manifest) + R"(,"bytes":)" + bytes + ","));
 }
 
 TEST_F(Shares, DamagedListIsMovedAsideBeforeItIsReplaced)
@@ -287,6 +297,7 @@ TEST_F(Shares, EachItemIsFoundByHashThenVersionThenProjectOrIsMissing)
     const auto results = resolve_share_manifest(app, Job{}, "pack", manifest);
 
     std::vector<std::string> outcomes;
+    outcomes.reserve(results.size());
     for (const auto& result : results) {
         outcomes.push_back(result.name + " " + result.status + " " + result.reason.value_or("-"));
     }

@@ -583,9 +583,9 @@ export type LinkResult = {
 
 export type ListReq = {
   kind: string;
+  query?: string;
   page: number;
   limit: number;
-  query?: string;
   edition?: string | null;
   sort?: string | null;
   mc?: string | null;
@@ -1065,12 +1065,12 @@ export type SearchHit = ProjectInfo & {
 
 export type SearchReq = {
   query: string;
-  page: number;
-  limit: number;
+  contentType?: ContentKind | null;
   mc?: string | null;
   loader?: LoaderKind | null;
-  contentType?: ContentKind | null;
   sort?: string | null;
+  page: number;
+  limit: number;
   sources?: string[];
 };
 
