@@ -1,4 +1,4 @@
-import { readdirSync, readFileSync } from 'node:fs';
+import { closeSync, openSync, readdirSync, readFileSync, readSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { buildDir, type Desktop, expect, until } from '../tests/e2e/rig';
@@ -37,11 +37,57 @@ function ticksOf(root: number): number {
   return treeOf(root).reduce((sum, pid) => sum + spent(statOf(pid)), 0);
 }
 
-/** Kibibytes of proportional set size of the tree. */
+const pageBytes = 4096;
+const present = 1n << 63n;
+const frameBits = (1n << 55n) - 1n;
+
+/** The page frames that `pid` has in memory, from its page map: the kernel shows them to root alone. */
+function framesOf(pid: number, into: Set<bigint>): void {
+  const resident = /^([0-9a-f]+)-([0-9a-f]+) [^\n]*\n(?:(?![0-9a-f]+-)[^\n]*\n)*?Rss:\s+([1-9]\d*) kB/gm;
+  let map: number;
+  try {
+    map = openSync(`/proc/${pid}/pagemap`, 'r');
+  } catch {
+    return;
+  }
+  try {
+    for (const [, start, end] of read(pid, 'smaps').matchAll(resident)) {
+      const first = parseInt(start!, 16) / pageBytes;
+      const entries = Buffer.alloc((parseInt(end!, 16) / pageBytes - first) * 8);
+      readSync(map, entries, 0, entries.length, first * 8);
+      for (let at = 0; at < entries.length; at += 8) {
+        const entry = entries.readBigUInt64LE(at);
+        if (entry & present && entry & frameBits) into.add(entry & frameBits);
+      }
+    }
+  } finally {
+    closeSync(map);
+  }
+}
+
+/** Mebibytes of proportional set size of the tree. */
 function pssOf(root: number): number {
   const pss = (pid: number) => Number(/^Pss:\s+(\d+)/m.exec(read(pid, 'smaps_rollup'))?.[1] ?? 0);
-  return treeOf(root).reduce((sum, pid) => sum + pss(pid), 0);
+  return treeOf(root).reduce((sum, pid) => sum + pss(pid), 0) / 1024;
 }
+
+/**
+ * Mebibytes in memory for the tree, each page once however many of its processes map it; none without root. The
+ * proportional size divides a library's pages among all processes on the machine that map them, so other programs
+ * with the same web engine lower the open window's figure more than the tray's: on a busy machine the ratio grows.
+ */
+function residentOf(root: number): number {
+  const frames = new Set<bigint>();
+  for (const pid of treeOf(root)) framesOf(pid, frames);
+  return (frames.size * pageBytes) / 2 ** 20;
+}
+
+interface Memory {
+  pss: number;
+  resident: number;
+}
+
+const memoryOf = (root: number): Memory => ({ pss: pssOf(root), resident: residentOf(root) });
 
 /** The share of a core that a launcher started now takes, over a quiet window once it has settled. */
 async function idleShare(desktop: Desktop): Promise<number> {
@@ -78,7 +124,7 @@ benchmark('tray', async ({ stoppedLauncher, desktop, report }) => {
   await launcher.reload();
   await launcher.sees('Korvane Launcher');
   await sleep(settleMs);
-  const open = pssOf(launcher.program.pid);
+  const open = memoryOf(launcher.program.pid);
 
   // The page goes with the window, and the answer with it.
   const hide = (url: string) => void setTimeout(() => void fetch(url, { method: 'POST' }));
@@ -86,12 +132,10 @@ benchmark('tray', async ({ stoppedLauncher, desktop, report }) => {
   await until('the web page to end', () => !desktop.processes().some(({ name }) => name === 'WebKitWebProces'));
   await sleep(settleMs);
 
-  report({
-    what: 'memory in the tray (PSS)',
-    measured: pssOf(launcher.program.pid) / 1024,
-    reference: open / 1024,
-    against: 'with the window open',
-    bar: 1 / 3,
-    unit: 'MiB',
-  });
+  const tray = memoryOf(launcher.program.pid);
+  const row = { against: 'with the window open', bar: 1 / 3, unit: 'MiB' };
+  report({ what: 'memory in the tray (PSS)', measured: tray.pss, reference: open.pss, ...row });
+  if (tray.resident > 0) {
+    report({ what: 'memory in the tray (pages once)', measured: tray.resident, reference: open.resident, ...row });
+  }
 });

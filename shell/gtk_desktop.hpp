@@ -31,6 +31,8 @@ public:
 
     GtkDesktop();
 
+    /// Asks for the splash, which shows once the main window's page has begun to load: the web process that it
+    /// starts takes the longest, and can start while the splash is drawn.
     void show_splash(bool light, std::string_view status);
 
     /// Opens the main window and runs the event loop until `quit`. No window or dialog is left afterwards.
@@ -74,6 +76,11 @@ private:
     Handle<GMainLoop, g_main_loop_unref> loop_;
     Launcher launcher_;
     Ref<WebKitWebContext> web_context_;
+    struct SplashLook {
+        bool light;
+        std::string status;
+    };
+    std::optional<SplashLook> splash_look_;
     std::optional<Splash> splash_;
     std::optional<MainWindow> main_window_;
     std::unique_ptr<Tray> tray_;

@@ -3,13 +3,8 @@
 #include "q7-model/product.hpp"
 #include "shell/brand_icon.hpp"
 
-#include <chrono>
-
 namespace q7::shell {
 namespace {
-
-/// A window manager that is slow to show the splash must not delay the launcher itself.
-constexpr std::chrono::milliseconds draw_time_limit{250};
 
 /// A strip across the window, measured from its centre.
 struct Band {
@@ -79,7 +74,6 @@ Splash::Splash(const Palette& palette, std::string status)
     signals_.connect<&Splash::on_press>(window, "button-press-event", this);
     g_signal_connect(window, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
     gtk_widget_show(window_.get());
-    wait_until_drawn();
 }
 
 gboolean Splash::on_draw(cairo_t* canvas)
@@ -93,7 +87,6 @@ gboolean Splash::on_draw(cairo_t* canvas)
     draw_icon(canvas, gtk_widget_get_scale_factor(window_.get()), palette_.accent);
     draw_text(canvas, product_name, name_style, palette_.text);
     draw_text(canvas, status_, status_style, palette_.soft_text);
-    drawn_ = true;
     return GDK_EVENT_STOP;
 }
 
@@ -102,18 +95,6 @@ gboolean Splash::on_press(GdkEventButton* event)
     gtk_window_begin_move_drag(GTK_WINDOW(window_.get()), static_cast<int>(event->button),
                                static_cast<int>(event->x_root), static_cast<int>(event->y_root), event->time);
     return GDK_EVENT_STOP;
-}
-
-void Splash::wait_until_drawn() const
-{
-    const Handle<GSource, g_source_unref> time_limit(g_timeout_source_new(draw_time_limit.count()));
-    g_source_set_callback(time_limit.get(), [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-    g_source_attach(time_limit.get(), nullptr);
-    while (!drawn_ && !g_source_is_destroyed(time_limit.get())) {
-        g_main_context_iteration(nullptr, TRUE);
-    }
-    g_source_destroy(time_limit.get());
-    gdk_display_flush(gtk_widget_get_display(window_.get()));
 }
 
 } // namespace q7::shell

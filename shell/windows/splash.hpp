@@ -9,7 +9,7 @@
 
 namespace q7::shell {
 
-/// Stands where the main window will be while the web view starts. It is on the screen when the constructor returns.
+/// Stands where the main window will be while the web view starts, drawn by the event loop.
 class Splash {
 public:
     Splash(const Palette& palette, std::string status);
@@ -17,11 +17,9 @@ public:
 private:
     gboolean on_draw(cairo_t* canvas);
     gboolean on_press(GdkEventButton* event);
-    void wait_until_drawn() const;
 
     Palette palette_;
     std::string status_;
-    bool drawn_ = false;
     Handle<GtkWidget, gtk_widget_destroy> window_;
     Signals signals_;
 };

@@ -6,6 +6,7 @@ import { KvnId } from '../services/kvn-id';
 import { outsiderPage, serveTools, toolSite } from '../services/tools';
 import { expect, test, until, zip } from './rig';
 import { createInstance, type Instance } from './rig/instances';
+import { memoryGrowth } from './rig/memory';
 import { signIn } from './rig/sign-in';
 import type { Desktop, Launcher, Services } from './rig';
 
@@ -24,11 +25,6 @@ async function windowsOf(desktop: Desktop, title: string): Promise<number> {
     .xdotool('search', '--onlyvisible', '--name', `^${title} — Korvane Launcher$`)
     .catch(() => '');
   return found.split('\n').filter(Boolean).length;
-}
-
-/** The peak of the launcher's memory so far, in bytes. */
-function peakMemory(pid: number): number {
-  return Number(/^VmHWM:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))![1]) * 1024;
 }
 
 async function instanceWithWorld(launcher: Launcher): Promise<Instance> {
@@ -242,15 +238,16 @@ test('a tool page saves a function, a mod once confirmed and a world of 100 MiB 
   expect(await replyTo(launcher, 'm1')).toMatchObject({ ok: true });
   expect(readdirSync(instance.path('mods'))).toEqual(['tiny.jar']);
 
-  const peak = peakMemory(launcher.program.pid);
-  await inTool(launcher, () =>
-    (window as unknown as StandIn).sendInParts('w1', 'world', 'Big.zip', '/files/big.zip', 4 * 1024 * 1024),
-  );
-  await launcher.sees('Received and checked');
-  await launcher.click({ role: 'button', name: 'Save' });
-  expect(await replyTo(launcher, 'w1')).toMatchObject({ ok: true });
+  const growth = await memoryGrowth(launcher.program.pid, async () => {
+    await inTool(launcher, () =>
+      (window as unknown as StandIn).sendInParts('w1', 'world', 'Big.zip', '/files/big.zip', 4 * 1024 * 1024),
+    );
+    await launcher.sees('Received and checked');
+    await launcher.click({ role: 'button', name: 'Save' });
+    expect(await replyTo(launcher, 'w1')).toMatchObject({ ok: true });
+  });
   expect(readdirSync(instance.path('saves')).sort()).toEqual(['Big', 'Home']);
-  expect(peakMemory(launcher.program.pid) - peak).toBeLessThan(32 * MiB);
+  expect(growth).toBeLessThan(32 * MiB);
 });
 
 test('a hostile tool page, framed or shown directly, can neither save without consent nor reach any command', async ({

@@ -2,7 +2,6 @@ import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { createSocket } from 'node:dgram';
 import { once } from 'node:events';
-import { readFileSync } from 'node:fs';
 import { cp, lstat, mkdir, readdir, readFile, symlink, truncate, writeFile } from 'node:fs/promises';
 import { type AddressInfo, createServer, type Server } from 'node:net';
 import { join } from 'node:path';
@@ -12,6 +11,7 @@ import { projectDir } from '../services/cache';
 import { serveGame } from '../services/game-server';
 import { buildDir, expect, test, zip } from './rig';
 import { createInstance, installInstance } from './rig/instances';
+import { memoryGrowth } from './rig/memory';
 
 const unnamed = (entries: object) => nbt.writeUncompressed(nbt.comp(entries, '') as nbt.NBT);
 
@@ -41,11 +41,6 @@ function asUnixLink(archive: Buffer, index: number): Buffer {
   archive.writeUInt16LE(madeByUnix, at + 4);
   archive.writeUInt32LE(linkMode >>> 0, at + 38);
   return archive;
-}
-
-/** The peak of the launcher's memory so far, in bytes. */
-function peakMemory(pid: number): number {
-  return Number(/^VmHWM:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))![1]) * 1024;
 }
 
 const fixtures = join(projectDir, 'tests/fixtures/worlds');
@@ -170,11 +165,11 @@ test('a world of a gigabyte is backed up in flat memory', async ({ launcher }) =
   await launcher.click('Survival');
   await launcher.click({ role: 'tab', name: 'Worlds' });
   await launcher.sees('Seed -42');
-  const before = peakMemory(launcher.program.pid);
-  await launcher.click('Back up');
-  await launcher.sees('Backed up Đảo xanh');
-  const growth = peakMemory(launcher.program.pid) - before;
-  console.info(`peak memory before the backup ${before >> 20} MiB, growth ${growth >> 20} MiB`);
+  const growth = await memoryGrowth(launcher.program.pid, async () => {
+    await launcher.click('Back up');
+    await launcher.sees('Backed up Đảo xanh');
+  });
+  console.info(`the backup took the launcher's memory ${growth >> 20} MiB higher`);
   expect(growth).toBeLessThan(64 << 20);
 
   const [backup] = await readdir(launcher.path('backups', instance.id));

@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { type ReactNode, useEffect, useLayoutEffect } from 'react';
+import { type ComponentType, type ReactNode, useEffect, useLayoutEffect, useState } from 'react';
 import { api, useEvent } from '../api/bridge';
 import { ignoreFailure } from '../api/errors';
 import { onSessionNote } from '../screens/accounts/signIn';
@@ -10,10 +10,23 @@ import { invalidate } from '../stores/queryClient';
 import { settingsQuery, showTheme, useAppInfo } from '../stores/settings';
 import { ErrorPanel, Page } from '../ui';
 import './frame.css';
-import { MainLayout } from './MainLayout';
 import { TitleBar } from './TitleBar';
 import { Toasts } from './Toasts';
 import { useLanguage } from './useLanguage';
+
+let mainLayout: ComponentType | undefined;
+
+/** The screens after the first start, in a chunk of their own: a new player's screen need not wait for them. */
+const loadMainLayout = () => import('./MainLayout').then((module) => (mainLayout = module.MainLayout));
+
+/** The screens after the first start, once `wanted` and read; at once where the first start has read them already. */
+function useMainLayout(wanted: boolean): ComponentType | undefined {
+  const [, setRead] = useState(false);
+  useEffect(() => {
+    if (wanted && !mainLayout) void loadMainLayout().then(() => setRead(true));
+  }, [wanted]);
+  return mainLayout;
+}
 
 /** Tells the back end that the page can be used, after the first frame that shows it. */
 function useReadySignal(): void {
@@ -21,6 +34,8 @@ function useReadySignal(): void {
     const frame = requestAnimationFrame(() => {
       document.body.dataset.ready = '1';
       ignoreFailure(api.uiReady());
+      // After the first start's own screen, so that the rest is there when it ends.
+      void loadMainLayout();
     });
     return () => cancelAnimationFrame(frame);
   }, []);
@@ -43,6 +58,9 @@ export function App() {
   const language = useLanguage(settings?.language);
   const productName = useAppInfo()?.productName;
   const theme = settings?.theme;
+  const known = Boolean(settings && language && (settings.nick || accounts.isFetched));
+  const isNewPlayer = !settings?.nick && !accounts.data?.accounts.length;
+  const MainLayout = useMainLayout(known && !isNewPlayer);
 
   useEvent('q7-accounts', () => void invalidate(accountsQuery.queryKey));
   useEvent('q7-note', onSessionNote);
@@ -64,13 +82,12 @@ export function App() {
       </Window>
     );
   }
-  if (!settings || !language || (!settings.nick && !accounts.isFetched)) return null;
-  const isNewPlayer = !settings.nick && !accounts.data?.accounts.length;
+  if (!settings || !language || !known || (!isNewPlayer && !MainLayout)) return null;
 
   // Texts are looked up while rendering, so a new language rebuilds everything.
   return (
     <Window key={language.code}>
-      {isNewPlayer ? <FirstRunScreen /> : <MainLayout />}
+      {isNewPlayer || !MainLayout ? <FirstRunScreen /> : <MainLayout />}
       <GlobalDialogs />
     </Window>
   );
