@@ -91,3 +91,22 @@ test('a new player gets to a game by clicks alone, adds an instance, and plays o
   await launcher.sees({ name: 'PLAY', within: playBar });
   expect(await launcher.texts({ role: 'alert' })).toEqual([]);
 });
+
+test('with no host in reach, the first run says so in place of offering Play, and Retry finds the game later', async ({
+  stoppedLauncher,
+  services,
+}) => {
+  const playWithout = { css: 'button:disabled', name: 'Play Minecraft' };
+  const mend = services.down();
+  const launcher = await stoppedLauncher.start();
+  await launcher.type('Player name', 'Steve');
+  await launcher.sees('Looking up the newest game version…');
+  await launcher.sees(playWithout);
+
+  await launcher.sees("The list of game versions couldn't be loaded. Check your internet connection.");
+  await launcher.sees(playWithout);
+  mend();
+  await launcher.click('Retry');
+  await launcher.sees({ css: 'button:enabled', name: `Play Minecraft ${latestRelease}` });
+  await launcher.seesNo('Retry');
+});

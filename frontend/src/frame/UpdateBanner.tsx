@@ -2,6 +2,8 @@ import { Download, X } from 'lucide-react';
 import { useState } from 'react';
 import { textOf } from '../i18n';
 import { installAppUpdate, useAppUpdate } from '../stores/appUpdate';
+import { useStorePart } from '../stores/store';
+import { isActive, taskStore } from '../stores/tasks';
 import { Button, IconButton } from '../ui';
 import './UpdateBanner.css';
 
@@ -9,7 +11,9 @@ import './UpdateBanner.css';
 export function UpdateBanner() {
   const status = useAppUpdate();
   const [later, setLater] = useState(false);
-  if (status?.state !== 'available' || later) return null;
+  // An install begun in the settings is already under way: the banner would offer it a second time.
+  const installing = useStorePart(taskStore, (jobs) => jobs.some((job) => job.kind === 'appupdate' && isActive(job)));
+  if (status?.state !== 'available' || later || installing) return null;
   return (
     <aside className="update-banner" aria-label={textOf('upd.bannerTitle', { v: status.latest })}>
       <Download className="update-banner-icon" aria-hidden />

@@ -22,6 +22,9 @@ export const mcVersionsQuery = queryOptions({
   queryKey: ['mcversions'],
   queryFn: () => api.mcVersions(),
   staleTime: 10 * MINUTE_MS,
+  // The back end already tries each host again with growing waits; a second round here only doubles the wait for
+  // a player who is offline.
+  retry: false,
 });
 
 /** The instance that the play bar starts and that content is installed into. */

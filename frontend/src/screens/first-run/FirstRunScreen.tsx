@@ -21,6 +21,20 @@ async function startWithKvnId(version: string | undefined): Promise<void> {
   if (await signIn()) await ensureFirstInstance(version);
 }
 
+interface AdviceState {
+  nameWanted: boolean;
+  badNick: boolean;
+  offline: boolean;
+  /** No version is known yet, and no host has failed: Play would only wait. */
+  looking: boolean;
+}
+
+function adviceKey({ nameWanted, badNick, offline, looking }: AdviceState) {
+  if (nameWanted && badNick) return 'first.nameFirst';
+  if (offline) return 'first.offlineVersion';
+  return looking && !badNick ? 'first.lookingUp' : 'first.rules';
+}
+
 export function FirstRunScreen() {
   const [nick, setNick] = useState('');
   const { version, recommended, offline, retry } = useFirstVersion();
@@ -42,7 +56,7 @@ export function FirstRunScreen() {
 
   const error = play.error ?? moveIn.error;
   const badNick = (nameWanted || nick !== '') && !isValidNick(nick);
-  const advice = nameWanted && badNick ? 'first.nameFirst' : offline ? 'first.offlineVersion' : 'first.rules';
+  const advice = adviceKey({ nameWanted, badNick, offline, looking: !version && !offline });
   const hint = error ? errorText(error) : textOf(advice);
   const playLabel = version ? textOf('first.play', { version }) : textOf('first.playNoVersion');
 
@@ -60,7 +74,14 @@ export function FirstRunScreen() {
             {hint}
           </p>
         </div>
-        <Button type="submit" variant="play" size="large" icon={Play} busy={play.busy} disabled={!isValidNick(nick)}>
+        <Button
+          type="submit"
+          variant="play"
+          size="large"
+          icon={Play}
+          busy={play.busy}
+          disabled={!isValidNick(nick) || !version}
+        >
           {play.busy ? textOf('first.starting') : playLabel}
         </Button>
         <ImportOffer disabled={play.busy || moveIn.busy} onAccept={moveIn.run} />

@@ -10,6 +10,7 @@ const recommendedQuery = queryOptions({
   queryKey: ['recommended'],
   queryFn: () => api.recommendedVersion(),
   staleTime: Infinity,
+  retry: false,
 });
 
 /** The version to offer: the newest that runs on this machine, or failing that the latest release. */
