@@ -367,14 +367,21 @@ for (const [name, operation] of Object.entries(operations)) {
   );
 }
 
-/** A file system of its own, which the test can fill and empty. False where mounting is not allowed. */
-function mountOwn(folder: string): boolean {
+/**
+ * A file system of its own, which the test can fill and empty, and the way to unmount it. Undefined where mounting is
+ * not allowed: a developer who is not root mounts through sudo, and only where it asks for no password.
+ */
+function mountOwn(folder: string): (() => void) | undefined {
+  const asRoot = process.getuid?.() === 0 ? [] : ['sudo', '--non-interactive'];
+  const run = ([program, ...rest]: string[]) => execFileSync(program!, rest, { stdio: 'ignore' });
+  const options = [`size=${1 << 30}`];
+  if (asRoot.length) options.push(`uid=${process.getuid?.()}`, `gid=${process.getgid?.()}`);
   try {
-    execFileSync('mount', ['-t', 'tmpfs', '-o', `size=${1 << 30}`, 'tmpfs', folder], { stdio: 'ignore' });
-    return true;
+    run([...asRoot, 'mount', '-t', 'tmpfs', '-o', options.join(','), 'tmpfs', folder]);
   } catch {
-    return false;
+    return undefined;
   }
+  return () => run([...asRoot, 'umount', '-l', folder]);
 }
 
 for (const [name, operation] of Object.entries(operations)) {
@@ -386,7 +393,8 @@ for (const [name, operation] of Object.entries(operations)) {
   }) => {
     const folder = stoppedLauncher.desktop.path('own');
     await mkdir(folder);
-    if (!mountOwn(folder)) return skip('this machine allows no mount');
+    const unmount = mountOwn(folder);
+    if (!unmount) return skip('this machine allows no mount');
     try {
       const base = { launcher: stoppedLauncher, services, modrinth };
       const used = () => {
@@ -426,7 +434,7 @@ for (const [name, operation] of Object.entries(operations)) {
       await round.launcher.quit();
     } finally {
       await stoppedLauncher.kill().catch(() => {});
-      execFileSync('umount', ['-l', folder]);
+      unmount();
     }
   });
 }
