@@ -52,6 +52,8 @@ test('the bisect finds the one mod that crashes, and a pair that crashes only to
   await launcher.click('Survival');
   await launcher.sees('Find the broken mod in about 7 starts');
   await launcher.screenshotThemes('bisect-offer');
+  // The crash panel below leaves the search to the offer, so that it is not asked twice.
+  expect(await launcher.texts({ role: 'button', name: 'Find the broken mod' })).toHaveLength(1);
   await launcher.click({ name: 'Find the broken mod', role: 'button' });
   const search = await until('the search', async () =>
     (await launcher.invoke('list_tasks')).find(({ kind }) => kind === 'bisect'),

@@ -139,7 +139,8 @@ function failure({ id, kind, title, instanceId, error, logFile }: TaskInfo): Toa
   const crash = (body: string): Toast => ({ kind: 'bad', title: textOf('crash.toast', { title }), body, logs });
   if (kind === 'launch' && bisect === 'auto' && instanceId !== null) return crash(textOf('bisect.askToast'));
   if (diagnosis) return crash(diagnosis);
-  return { kind: 'bad', title: textOf(`task.${kind}`, { title }), error: error ?? undefined, retryOfJob: id, logs };
+  const task = textOf(`task.${kind}`, { title });
+  return { kind: 'bad', title: textOf('task.failed', { task }), error: error ?? undefined, retryOfJob: id, logs };
 }
 
 export function finishedToasts(job: TaskInfo): Toast[] {

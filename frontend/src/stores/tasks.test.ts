@@ -84,7 +84,7 @@ describe('a finished job', () => {
     emit('q7-task', failed());
     emit('q7-task', failed());
     track(1, retry);
-    expect(toasts.get()).toMatchObject([{ kind: 'bad', title: 'Starting Pack', retry }]);
+    expect(toasts.get()).toMatchObject([{ kind: 'bad', title: 'Starting Pack failed', retry }]);
   });
 
   it('shows a diagnosis without retry or details', () => {

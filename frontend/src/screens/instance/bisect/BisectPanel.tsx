@@ -5,7 +5,7 @@ import { api, listen } from '../../../api/bridge';
 import type { BisectReport, InstanceView, RoundInfo } from '../../../api/generated';
 import { type TextKey, textOf } from '../../../i18n';
 import { formatDuration } from '../../../i18n/format';
-import { afterBisectAction, bisectEstimateQuery, bisectQuery } from '../../../stores/bisect';
+import { afterBisectAction, bisectEstimateQuery, bisectQuery, offersSearch } from '../../../stores/bisect';
 import { updateContent } from '../../../stores/content';
 import { dismissCrash, lastCrashQuery } from '../../../stores/crash';
 import { invalidate } from '../../../stores/queryClient';
@@ -189,7 +189,7 @@ export function BisectPanel({ instance }: { instance: InstanceView }) {
   let shown = null;
   if (searching) shown = <Running id={id} round={status.running} />;
   else if (status.report) shown = <Result instance={instance} report={status.report} />;
-  else if (crash && !crash.diagnosis && crash.fixed === null && status.mods >= 2 && job === undefined) {
+  else if (crash && offersSearch(crash, status.mods) && job === undefined) {
     shown = <Offer instance={instance} crashAt={crash.at} mods={status.mods} />;
   }
   return (

@@ -5,6 +5,7 @@ import type { InstanceView, LastCrash, Similar } from '../../../api/generated';
 import { textOf } from '../../../i18n';
 import { crashChangeText } from '../../../i18n/crashChange';
 import { formatDuration } from '../../../i18n/format';
+import { bisectQuery, offersSearch } from '../../../stores/bisect';
 import { dismissCrash, lastCrashQuery, similarCrashQuery } from '../../../stores/crash';
 import { crashHelpPath, helpPage, reportProblem } from '../../../stores/reports';
 import { go } from '../../../stores/route';
@@ -91,8 +92,11 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
   const fix = fixed === null ? diagnosis?.fix : undefined;
   const startFix = () => startJob(() => api.fixLastCrash({ id }));
   const helpSite = useAppInfo()?.helpSite;
-  // Finding the mod at fault is offered for any crash not yet fixed: first when no rule explained it, after the log when one did.
+  // Finding the mod at fault is offered for any crash not yet fixed: first when no rule explained it, after the log when one did,
+  // and not at all where the search's own offer above already makes it.
   const bisectable = fixed === null && instance.loader.loader !== 'vanilla';
+  const { data: search } = useQuery({ ...bisectQuery(id), enabled: bisectable });
+  const offeredAbove = search !== undefined && offersSearch(crash, search.mods);
   const bisect = (
     <Button size="small" icon={Search} disabled={busy} onClick={() => startJob(() => api.bisectStart({ id }))}>
       {textOf('bisect.start')}
@@ -110,7 +114,7 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
         title={heading(crash)}
         actions={
           <>
-            {bisectable && !diagnosis && bisect}
+            {bisectable && !diagnosis && !offeredAbove && bisect}
             {fix && AUTOMATIC_FIXES.has(fix.kind) && (
               <Button size="small" variant="primary" icon={Wrench} busy={fixing} disabled={busy} onClick={startFix}>
                 {textOf('crash.fix')}
