@@ -321,6 +321,17 @@ async function untilMoment(operation: Operation, round: Round, moment: number, o
   throw new Error('The operation neither came to the moment to kill nor ended');
 }
 
+/** What a restart after a kill or a full disk must find, and that the operation then runs again to success. */
+async function recoversAndRedoes(operation: Operation, round: Round, instance: Instance): Promise<void> {
+  await audit(round.launcher, round.home);
+  await operation.check(round, instance, false);
+  await (
+    await operation.begin(round, instance)
+  )();
+  await audit(round.launcher, round.home);
+  await operation.check(round, instance, true);
+}
+
 for (const [name, operation] of Object.entries(operations)) {
   test(
     `${name} killed at any moment loses nothing and succeeds when done again`,
@@ -353,13 +364,7 @@ for (const [name, operation] of Object.entries(operations)) {
         endGamesOf(round.home);
 
         round = await startRound(base, operation, round.home);
-        await audit(round.launcher, round.home);
-        await operation.check(round, instance, false);
-        await (
-          await operation.begin(round, instance)
-        )();
-        await audit(round.launcher, round.home);
-        await operation.check(round, instance, true);
+        await recoversAndRedoes(operation, round, instance);
         await round.launcher.quit();
         await rm(round.home, { recursive: true, force: true });
       }
@@ -424,13 +429,7 @@ for (const [name, operation] of Object.entries(operations)) {
       await round.launcher.quit();
 
       round = await startRound(base, operation, round.home);
-      await audit(round.launcher, round.home);
-      await operation.check(round, instance, false);
-      await (
-        await operation.begin(round, instance)
-      )();
-      await audit(round.launcher, round.home);
-      await operation.check(round, instance, true);
+      await recoversAndRedoes(operation, round, instance);
       await round.launcher.quit();
     } finally {
       await stoppedLauncher.kill().catch(() => {});
