@@ -166,7 +166,8 @@ test('a problem report with a picture of the window passes the proof of work', a
 
 test('a panic of the launcher becomes a report at the next start', async ({ stoppedLauncher, services }) => {
   const service = new ReportService(services);
-  const launcher = await stoppedLauncher.start({ env: { ...REPORTS_AT_ONCE, Q7_TEST_PANIC_MS: '1' } });
+  // The report sender waits as it does for a player, or it could file the panic in the run that had it.
+  const launcher = await stoppedLauncher.start({ env: { Q7_TEST_PANIC_MS: '1' } });
   const panics = () =>
     readdir(launcher.path('reports')).then(
       (names) => names.filter((name) => name.startsWith('panic-')),
