@@ -94,9 +94,11 @@ test('an update signed with the real minisign replaces the executable and restar
   // Signatures also come in Base64, as some services keep them.
   publish(100, newer, Buffer.from(signature).toString('base64'));
   await launcher.invoke('check_app_update');
-  // The launcher restarts as soon as the job is done, sooner than a poll of the job may see it done.
-  await launcher.invoke('install_app_update');
-  await launcher.program.ended();
+  // The launcher restarts as soon as the job is done, which may be before even the command's answer is read.
+  const install = launcher.invoke('install_app_update').catch((error: unknown) => {
+    if (launcher.program.exitCode === undefined) throw error;
+  });
+  await Promise.all([install, launcher.program.ended()]);
   await launcher.attach();
   expect(digest('sha1', await readFile(installed))).toBe(digest('sha1', newer));
   expect(await readdir(folder)).toEqual(['korvane-launcher']);
