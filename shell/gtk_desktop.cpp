@@ -116,9 +116,9 @@ void GtkDesktop::control_main_window(app::WindowAction action)
     });
 }
 
-void GtkDesktop::hide_to_tray()
+void GtkDesktop::hide_to_tray(std::string_view language_setting)
 {
-    post([this] { enter_background(); });
+    post([this, language = std::string(language_setting)] { enter_background(language); });
 }
 
 void GtkDesktop::return_from_tray()
@@ -256,13 +256,14 @@ void GtkDesktop::reveal()
     }
 }
 
-void GtkDesktop::enter_background()
+void GtkDesktop::enter_background(const std::string& language_setting)
 {
     if (!main_window_) {
         return;
     }
     if (!tray_) {
-        auto tray = Tray::create({.show = [this] { show_main_window(); }, .quit = [this] { quit(); }});
+        auto tray = Tray::create({.show = [this] { show_main_window(); }, .quit = [this] { quit(); }},
+                                 tray_texts(language_setting));
         if (!log::if_failed(tray, "the window stays open, for lack of a tray")) {
             return;
         }

@@ -48,7 +48,7 @@ public:
     void reveal_main_window() override;
     void control_main_window(app::WindowAction action) override;
     [[nodiscard]] bool main_window_is_maximized() const override { return maximized_; }
-    void hide_to_tray() override;
+    void hide_to_tray(std::string_view language_setting) override;
     void return_from_tray() override;
     [[nodiscard]] bool in_background() const override { return in_background_; }
     [[nodiscard]] bool focus_window(std::string_view label) override;
@@ -65,7 +65,7 @@ private:
     void open_main_window();
     void present_main_window();
     void reveal();
-    void enter_background();
+    void enter_background(const std::string& language_setting);
     void close_everything();
     void close_tool_window(const std::string& label);
     void close_tool_windows();

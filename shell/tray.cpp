@@ -50,18 +50,6 @@ GVariant* icon_pixmaps()
     return g_variant_builder_end(&pixmaps);
 }
 
-GVariant* item_property(GDBusConnection* /*bus*/, const char* /*sender*/, const char* /*path*/,
-                        const char* /*interface*/, const char* name, GError** /*error*/, gpointer /*tray*/)
-{
-    const std::string title(product_name);
-    const std::string tooltip = title + " — Minecraft is running";
-    const OwnedVariant properties(g_variant_ref_sink(g_variant_new_parsed(
-        "{'Category': <'ApplicationStatus'>, 'Id': <'q7-tray'>, 'Title': <%s>, 'Status': <'Active'>,"
-        " 'IconPixmap': %v, 'ToolTip': <('', @a(iiay) [], %s, '')>, 'ItemIsMenu': <false>, 'Menu': <%o>}",
-        title.c_str(), icon_pixmaps(), tooltip.c_str(), menu_path)));
-    return g_variant_lookup_value(properties.get(), name, nullptr);
-}
-
 Result<OwnedVariant> call_watcher(GDBusConnection* bus, const char* interface, const char* method, GVariant* arguments)
 {
     ErrorSlot error;
@@ -96,7 +84,7 @@ Ref<DbusmenuMenuitem> add_menu_item(DbusmenuMenuitem* menu, const std::string& l
 
 } // namespace
 
-Result<std::unique_ptr<Tray>> Tray::create(Actions actions)
+Result<std::unique_ptr<Tray>> Tray::create(Actions actions, TrayTexts texts)
 {
     ErrorSlot error;
     Ref<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
@@ -104,15 +92,16 @@ Result<std::unique_ptr<Tray>> Tray::create(Actions actions)
         return ErrorInfo(ErrorCode::unsupported, error.message());
     }
     TRY(require_host(bus.get()));
-    auto tray = std::make_unique<Tray>(std::move(bus), std::move(actions));
+    auto tray = std::make_unique<Tray>(std::move(bus), std::move(actions), std::move(texts));
     TRY(call_watcher(tray->bus_.get(), watcher_name, "RegisterStatusNotifierItem",
                      g_variant_new("(s)", tray->bus_name_.c_str())));
     return tray;
 }
 
-Tray::Tray(Ref<GDBusConnection> bus, Actions actions)
+Tray::Tray(Ref<GDBusConnection> bus, Actions actions, TrayTexts texts)
     : bus_(std::move(bus)),
       actions_(std::move(actions)),
+      texts_(std::move(texts)),
       bus_name_(fmt::format("org.kde.StatusNotifierItem-{}-1", os::own_pid())),
       name_id_(g_bus_own_name_on_connection(bus_.get(), bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
                                             nullptr, nullptr, nullptr))
@@ -128,6 +117,16 @@ Tray::~Tray()
     g_dbus_connection_unregister_object(bus_.get(), item_id_);
 }
 
+GVariant* Tray::property(const char* name) const
+{
+    const std::string title(product_name);
+    const OwnedVariant properties(g_variant_ref_sink(g_variant_new_parsed(
+        "{'Category': <'ApplicationStatus'>, 'Id': <'q7-tray'>, 'Title': <%s>, 'Status': <'Active'>,"
+        " 'IconPixmap': %v, 'ToolTip': <('', @a(iiay) [], %s, '')>, 'ItemIsMenu': <false>, 'Menu': <%o>}",
+        title.c_str(), icon_pixmaps(), texts_.tooltip.c_str(), menu_path)));
+    return g_variant_lookup_value(properties.get(), name, nullptr);
+}
+
 void Tray::export_item()
 {
     static constexpr GDBusInterfaceVTable handlers{
@@ -137,7 +136,8 @@ void Tray::export_item()
                 static_cast<Tray*>(tray)->on_show();
                 g_dbus_method_invocation_return_value(activate, nullptr);
             },
-        .get_property = item_property,
+        .get_property = [](GDBusConnection*, const char*, const char*, const char*, const char* name, GError**,
+                           gpointer tray) { return static_cast<const Tray*>(tray)->property(name); },
         .set_property = nullptr,
         .padding = {},
     };
@@ -149,9 +149,9 @@ void Tray::export_item()
 void Tray::export_menu()
 {
     const Ref<DbusmenuMenuitem> root(dbusmenu_menuitem_new());
-    signals_.connect<&Tray::on_show>(add_menu_item(root.get(), fmt::format("Show {}", product_name)).get(),
+    signals_.connect<&Tray::on_show>(add_menu_item(root.get(), texts_.show).get(),
                                      DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, this);
-    signals_.connect<&Tray::on_quit>(add_menu_item(root.get(), "Quit launcher (the game keeps running)").get(),
+    signals_.connect<&Tray::on_quit>(add_menu_item(root.get(), texts_.quit).get(),
                                      DBUSMENU_MENUITEM_SIGNAL_ITEM_ACTIVATED, this);
     menu_.reset(dbusmenu_server_new(menu_path));
     dbusmenu_server_set_root(menu_.get(), root.get());

@@ -2,6 +2,7 @@
 
 #include "q7-base/error.hpp"
 #include "shell/glib/signals.hpp"
+#include "shell/tray_texts.hpp"
 
 #include <gio/gio.h>
 #include <libdbusmenu-glib/server.h>
@@ -21,12 +22,13 @@ public:
     };
 
     /// Fails when no tray would show the icon.
-    static Result<std::unique_ptr<Tray>> create(Actions actions);
+    static Result<std::unique_ptr<Tray>> create(Actions actions, TrayTexts texts);
 
-    Tray(Ref<GDBusConnection> bus, Actions actions);
+    Tray(Ref<GDBusConnection> bus, Actions actions, TrayTexts texts);
     ~Tray();
 
 private:
+    [[nodiscard]] GVariant* property(const char* name) const;
     void export_item();
     void export_menu();
     void on_show(guint timestamp = 0);
@@ -34,6 +36,7 @@ private:
 
     Ref<GDBusConnection> bus_;
     Actions actions_;
+    TrayTexts texts_;
     std::string bus_name_;
     guint name_id_ = 0;
     guint item_id_ = 0;

@@ -54,8 +54,8 @@ public:
     [[nodiscard]] virtual bool main_window_is_maximized() const = 0;
 
     /// Trades the main window for a tray icon, which frees the web view's memory for the game. Nothing changes on a
-    /// desktop without a tray.
-    virtual void hide_to_tray() = 0;
+    /// desktop without a tray. The tray speaks the language that the setting names, as the page does.
+    virtual void hide_to_tray(std::string_view language_setting) = 0;
 
     /// Undoes `hide_to_tray`, even one that is still queued. Does nothing while the window is open.
     virtual void return_from_tray() = 0;

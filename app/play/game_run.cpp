@@ -15,8 +15,9 @@ namespace {
 
 void hide_window_while_playing(AppState& app)
 {
-    if (!os::env_flag("Q7_KEEP_WINDOW_WHILE_PLAYING") && app.settings().current().hide_while_playing) {
-        app.desktop().hide_to_tray();
+    const auto settings = app.settings().current();
+    if (!os::env_flag("Q7_KEEP_WINDOW_WHILE_PLAYING") && settings.hide_while_playing) {
+        app.desktop().hide_to_tray(settings.language);
     }
 }
 

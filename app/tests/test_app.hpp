@@ -27,7 +27,7 @@ public:
     void reveal_main_window() override {}
     void control_main_window(WindowAction) override {}
     bool main_window_is_maximized() const override { return false; }
-    void hide_to_tray() override { in_tray = true; }
+    void hide_to_tray(std::string_view /*language_setting*/) override { in_tray = true; }
     void return_from_tray() override { in_tray = false; }
     bool in_background() const override { return in_tray; }
     std::optional<fs::path> show_file_dialog(const FileFilter&) override { return std::nullopt; }

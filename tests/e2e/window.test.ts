@@ -94,8 +94,11 @@ test('the window gives way to a tray icon only where there is a tray', async ({ 
     await expect.poll(() => tray.icon).toBeUndefined();
   }
 
+  // The tray speaks the player's language, as the page does.
+  await launcher.invoke('set_settings', { patch: { language: 'de' } });
   await hide();
-  await tray.choose('Quit launcher (the game keeps running)');
+  expect(await tray.tooltip()).toBe('Korvane Launcher — Minecraft läuft');
+  await tray.choose('Launcher beenden (das Spiel läuft weiter)');
   expect(await launcher.program.ended()).toBe(0);
 });
 
