@@ -21,10 +21,9 @@ export async function checkAppUpdate(): Promise<UpdateStatus> {
   return status;
 }
 
-/** The state of a check in words, with its failure when it has one. */
-export function updateStateText({ state, latest, current, rollout, error }: UpdateStatus): string {
-  const text = textOf(`upd.state.${state}` as 'upd.state.error', { v: latest, cur: current, rollout: rollout ?? 0 });
-  return error ? `${text} — ${error}` : text;
+/** The state of a check in the player's words; a failure's own text, in English, is in `error` and the log. */
+export function updateStateText({ state, latest, current, rollout }: UpdateStatus): string {
+  return textOf(`upd.state.${state}` as 'upd.state.error', { v: latest, cur: current, rollout: rollout ?? 0 });
 }
 
 /** Installs what the last check offered; a failed install checks again before its retry. */

@@ -10,7 +10,7 @@ const CHANNELS = ['stable', 'beta'] as const;
 function CheckRow({ portable }: { portable: boolean }) {
   const status = useAppUpdate();
   const check = useAction(checkAppUpdate);
-  const hint = status ? updateStateText(status) : undefined;
+  const hint = status && <span title={status.error ?? undefined}>{updateStateText(status)}</span>;
   return (
     <SettingRow label={textOf('upd.now')} hint={hint}>
       {status?.state === 'available' && (
