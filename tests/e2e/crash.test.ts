@@ -71,13 +71,15 @@ test('a mod that the log says is missing is installed from the catalog by the fi
   await mkdir(instance.path('mods'), { recursive: true });
   const missing = "Mod 'Lamps' (lamps) 1.0.0 requires any version of mod 'Wicks' (wicks), which is missing!";
   await writeFile(instance.path('mods', 'lamps.jar'), modJar({ id: 'lamps', orders: [`stdout ${missing}`, 'exit 1'] }));
-  const { error } = await launcher.job(await instance.launch(), 'failed');
-  expect(error?.context).toMatchObject({ rule: 'fabric.missing_dep' });
-
   await launcher.reload();
   await launcher.click('Survival');
+  await launcher.click({ name: 'PLAY', within: { css: '.play-bar' } });
   const inPanel = (name: string) => ({ name, within: { css: '.crash-panel' } });
   await launcher.sees(inPanel('Find the broken mod'));
+  const [launch] = (await launcher.invoke('list_tasks')).filter(({ kind }) => kind === 'launch');
+  expect(launch?.error?.context).toMatchObject({ rule: 'fabric.missing_dep' });
+  // The panel tells of the crash where it happened, so no toast repeats it over the panel.
+  await launcher.seesNo('Survival crashed');
   await launcher.screenshotThemes('crash-panel-diagnosed');
   await launcher.click(inPanel('Help with this crash'));
   await expect

@@ -136,11 +136,19 @@ const WORDINGS: Partial<Record<TaskInfo['kind'], Wording>> = {
 function failure({ id, kind, title, instanceId, error, logFile }: TaskInfo): Toast {
   const { log, bisect, diagnosis } = error?.context ?? {};
   const logs = log ?? logFile ?? undefined;
-  const crash = (body: string): Toast => ({ kind: 'bad', title: textOf('crash.toast', { title }), body, logs });
-  if (kind === 'launch' && bisect === 'auto' && instanceId !== null) return crash(textOf('bisect.askToast'));
+  const crashOf = (kind === 'launch' && instanceId) || undefined;
+  const crash = (body: string): Toast => ({
+    kind: 'bad',
+    title: textOf('crash.toast', { title }),
+    body,
+    logs,
+    crashOf,
+  });
+  if (crashOf && bisect === 'auto') return crash(textOf('bisect.askToast'));
   if (diagnosis) return crash(diagnosis);
   const task = textOf(`task.${kind}`, { title });
-  return { kind: 'bad', title: textOf('task.failed', { task }), error: error ?? undefined, retryOfJob: id, logs };
+  const failed: Toast = { kind: 'bad', title: textOf('task.failed', { task }), error: error ?? undefined, logs };
+  return { ...failed, retryOfJob: id, crashOf: error?.context.reason === 'gameCrashed' ? crashOf : undefined };
 }
 
 export function finishedToasts(job: TaskInfo): Toast[] {

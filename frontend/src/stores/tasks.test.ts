@@ -4,7 +4,7 @@ import { finishedToasts } from './finishedToasts';
 import { liveLogs, MOST_LIVE_LINES } from './liveLog';
 import { progressLabel } from './progressLabel';
 import { startTaskStore, taskStore, track } from './tasks';
-import { pushToast, toasts } from './toasts';
+import { pushToast, toasts, withoutCrashToastsOf } from './toasts';
 
 const answers = new Map<string, TaskInfo[]>();
 
@@ -93,6 +93,27 @@ describe('a finished job', () => {
     const [toast] = toasts.get();
     expect(toast).toMatchObject({ title: 'Pack crashed', body: 'Out of memory', logs: '/logs/pack/a.log' });
     expect([toast?.retry, toast?.error]).toEqual([undefined, undefined]);
+  });
+
+  it('gives way to the crash panel of its instance, while that is shown', () => {
+    let id = 10;
+    const crashOf = (instanceId: string, context: Record<string, string>) =>
+      task({
+        id: ++id,
+        instanceId,
+        title: instanceId,
+        state: 'failed',
+        error: { code: 'process', message: 'm', context },
+      });
+    emit('q7-task', crashOf('pack', { diagnosis: 'Out of memory' }));
+    emit('q7-task', crashOf('other', { reason: 'gameCrashed' }));
+    emit('q7-task', task({ id: 9, kind: 'install', state: 'failed', error: null }));
+    const stop = withoutCrashToastsOf('pack');
+    emit('q7-task', crashOf('pack', { bisect: 'auto' }));
+    expect(toasts.get().map(({ title }) => title)).toEqual(['Starting other failed', 'Installing Pack failed']);
+    stop();
+    emit('q7-task', crashOf('pack', { reason: 'gameCrashed' }));
+    expect(toasts.get()).toHaveLength(3);
   });
 
   it('tells of the notes that follow the exit of a game', () => {

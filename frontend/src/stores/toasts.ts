@@ -17,6 +17,8 @@ export interface Toast {
   retryOfJob?: number;
   /** The path of a game log. */
   logs?: string;
+  /** The instance whose crash the toast tells of. */
+  crashOf?: string;
 }
 
 export const toasts = createStore<readonly (Toast & { id: number })[]>([]);
@@ -31,6 +33,16 @@ export function pushToast(toast: Toast): void {
   const id = ++lastId;
   toasts.set([...toasts.get(), { ...toast, id }].slice(-MOST_TOASTS));
   if (toast.kind === 'ok') setTimeout(() => dismissToast(id), OK_TOAST_MS);
+}
+
+/** While an instance's crash is on screen, toasts of that crash would only repeat it: they go, and so do later ones. */
+export function withoutCrashToastsOf(instanceId: string): () => void {
+  const drop = () => {
+    const kept = toasts.get().filter(({ crashOf }) => crashOf !== instanceId);
+    if (kept.length < toasts.get().length) toasts.set(kept);
+  };
+  drop();
+  return toasts.subscribe(drop);
 }
 
 export function toastError(thrown: unknown, retry?: () => void): void {

@@ -1,5 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { BookOpen, ExternalLink, FileText, Flag, Search, Wrench } from 'lucide-react';
+import { useEffect } from 'react';
 import { api } from '../../../api/bridge';
 import type { InstanceView, LastCrash, Similar } from '../../../api/generated';
 import { textOf } from '../../../i18n';
@@ -11,7 +12,7 @@ import { crashHelpPath, helpPage, reportProblem } from '../../../stores/reports'
 import { go } from '../../../stores/route';
 import { useAppInfo } from '../../../stores/settings';
 import { startJob, useActiveJob, useIsBusy } from '../../../stores/tasks';
-import { toastError, toastFailure } from '../../../stores/toasts';
+import { toastError, toastFailure, withoutCrashToastsOf } from '../../../stores/toasts';
 import { Button, Note, Tag, useAction } from '../../../ui';
 import { CrashReportCard } from '../../reports/ReportDecision';
 import type { Action } from '../../../ui/hooks';
@@ -82,6 +83,7 @@ function SimilarCrash({ similar }: { similar: Similar }) {
 function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }) {
   const { id } = instance;
   const { diagnosis, fixed } = crash;
+  useEffect(() => withoutCrashToastsOf(id), [id]);
   const dismiss: Action<[]> = useAction(
     () => dismissCrash(id),
     (error) => toastError(error, dismiss.run),
