@@ -1,10 +1,10 @@
-import { describe, expect, it } from 'vitest';
-import { countText, textOf } from '.';
+import { describe, expect, it, vi } from 'vitest';
+import { applyLanguage, countText, loadLanguage, textOf } from '.';
 import { toErrorInfo } from '../api/errors';
 import type { ErrorInfo } from '../api/generated';
 import { errorDetails, errorText } from './errorText';
-import { formatBytes, formatCount, formatDate, formatDuration } from './format';
-import { resolveLanguage } from './languages';
+import { formatBytes, formatCount, formatDate, formatDuration, joinFacts } from './format';
+import { ENGLISH, resolveLanguage } from './languages';
 
 it.each([
   ['de', ['fr'], 'de'],
@@ -27,6 +27,21 @@ it('formats sizes, durations, counts and dates', () => {
   expect([0, 59, 90, 5400].map(formatDuration)).toEqual(['1 s', '59 s', '2 min', '1.5 h']);
   expect([999, 1250, 34_000_000].map(formatCount)).toEqual(['999', '1.3K', '34M']);
   expect(['2025-03-10T12:00:00', 'never'].map(formatDate)).toEqual(['Mar 10, 2025', '']);
+});
+
+it('keeps each fact of a line whole right to left, where a date would lend its number to the version beside it', async () => {
+  const facts = ['Fabric', '1.21.1', '1 سبتمبر 2024', false, '289 B'] as const;
+  expect(joinFacts(...facts)).toBe('Fabric · 1.21.1 · 1 سبتمبر 2024 · 289 B');
+  vi.stubGlobal('document', { documentElement: {} });
+  applyLanguage(await loadLanguage(resolveLanguage('ar', [])));
+  try {
+    expect(joinFacts(...facts)).toBe(
+      '\u2068Fabric\u2069 · \u20681.21.1\u2069 · \u20681 سبتمبر 2024\u2069 · \u2068289 B\u2069',
+    );
+  } finally {
+    applyLanguage(ENGLISH);
+    vi.unstubAllGlobals();
+  }
 });
 
 describe('errors in words', () => {
