@@ -1,4 +1,4 @@
-import { currentLanguage, textOf } from '.';
+import { currentLanguage, isolated, textOf } from '.';
 
 const KB = 1024;
 const MB = KB * KB;
@@ -56,17 +56,9 @@ export function formatDateTime(time: number): string {
 
 type Piece = string | false | null | undefined;
 
-const FIRST_STRONG_ISOLATE = '\u2068';
-const POP_ISOLATE = '\u2069';
-
-/**
- * The facts that are there, on one line: "Fabric 1.21 · 12 mods". Right to left each fact is isolated, so that a
- * version, a size or a date keeps its own order and none of its numbers moves into the fact beside it.
- */
+/** The facts that are there, on one line: "Fabric 1.21 · 12 mods". Each keeps its own direction. */
 export function joinFacts(...facts: Piece[]): string {
-  const shown = facts.filter(Boolean) as string[];
-  if (currentLanguage().dir !== 'rtl') return shown.join(' · ');
-  return shown.map((fact) => `${FIRST_STRONG_ISOLATE}${fact}${POP_ISOLATE}`).join(' · ');
+  return (facts.filter(Boolean) as string[]).map(isolated).join(' · ');
 }
 
 export function joinLines(...lines: Piece[]): string {

@@ -29,14 +29,16 @@ it('formats sizes, durations, counts and dates', () => {
   expect(['2025-03-10T12:00:00', 'never'].map(formatDate)).toEqual(['Mar 10, 2025', '']);
 });
 
-it('keeps each fact of a line whole right to left, where a date would lend its number to the version beside it', async () => {
+it('keeps each filled-in value and each fact of a line whole right to left, where numbers would join the words beside them', async () => {
   const facts = ['Fabric', '1.21.1', '1 سبتمبر 2024', false, '289 B'] as const;
   expect(joinFacts(...facts)).toBe('Fabric · 1.21.1 · 1 سبتمبر 2024 · 289 B');
   vi.stubGlobal('document', { documentElement: {} });
   applyLanguage(await loadLanguage(resolveLanguage('ar', [])));
   try {
-    expect(joinFacts(...facts)).toBe(
-      '\u2068Fabric\u2069 · \u20681.21.1\u2069 · \u20681 سبتمبر 2024\u2069 · \u2068289 B\u2069',
+    const set = (text: string) => `\u2068${text}\u2069`;
+    expect(joinFacts(...facts)).toBe(['Fabric', '1.21.1', '1 سبتمبر 2024', '289 B'].map(set).join(' · '));
+    expect(textOf('home.source', { src: 'feed/home', time: '1 ديسمبر 2026' })).toBe(
+      `من ${set('feed/home')}، ${set('1 ديسمبر 2026')}`,
     );
   } finally {
     applyLanguage(ENGLISH);
