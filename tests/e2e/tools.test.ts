@@ -154,6 +154,19 @@ test('the Tools screen groups the catalog tools, opens one window per tool, and 
   await launcher.sees('This tool can save to your instance');
   await launcher.screenshotThemes('tool-window');
 
+  // A language chosen while the window is open is its language once it comes forward again.
+  for (const [language, line] of [
+    ['de', 'Dieses Werkzeug kann in deine Instanz speichern'],
+    ['en', 'This tool can save to your instance'],
+  ] as const) {
+    await launcher.mainWindow();
+    await launcher.invoke('set_settings', { patch: { language } });
+    await desktop.xdotool('search', '--onlyvisible', '--name', '^Korvane Launcher$', 'windowfocus', '--sync');
+    await desktop.xdotool('windowfocus', '--sync', shown!);
+    await launcher.switchTo('app://localhost/tool.html');
+    await launcher.sees(line);
+  }
+
   // The tool may sign the player in on its site, with a ticket of the account that is signed in here.
   const tickets = async () => (await toolReplies(launcher)).filter(({ type }) => type === 'q7:auth');
   await inTool(launcher, () => (window as unknown as StandIn).offer({ type: 'q7:auth' }));

@@ -1,4 +1,4 @@
-import { currentLanguage, textOf } from '.';
+import { currentLanguage, isolated, textOf } from '.';
 
 const KB = 1024;
 const MB = KB * KB;
@@ -9,14 +9,20 @@ const COMPACT_FROM = 1000;
 
 export const MB_PER_GB = 1024;
 
+/**
+ * The locale for numbers and dates, always in Western digits: versions, addresses, ports and many counts reach the
+ * screen as they are, and a line must not mix two kinds of digits.
+ */
+const numbersLocale = () => `${currentLanguage().locale}-u-nu-latn`;
+
 export function formatNumber(value: number, maximumFractionDigits = 0): string {
-  return value.toLocaleString(currentLanguage().locale, { maximumFractionDigits });
+  return value.toLocaleString(numbersLocale(), { maximumFractionDigits });
 }
 
 /** "950", "1.2K", "34M". */
 export function formatCount(count: number): string {
   if (count < COMPACT_FROM) return formatNumber(count);
-  return count.toLocaleString(currentLanguage().locale, { notation: 'compact', maximumFractionDigits: 1 });
+  return count.toLocaleString(numbersLocale(), { notation: 'compact', maximumFractionDigits: 1 });
 }
 
 export function formatBytes(bytes: number): string {
@@ -41,18 +47,18 @@ export function formatDuration(seconds: number): string {
 export function formatDate(time: string | number): string {
   const date = new Date(time);
   if (Number.isNaN(date.getTime())) return '';
-  return date.toLocaleDateString(currentLanguage().locale, { year: 'numeric', month: 'short', day: 'numeric' });
+  return date.toLocaleDateString(numbersLocale(), { year: 'numeric', month: 'short', day: 'numeric' });
 }
 
 export function formatDateTime(time: number): string {
-  return new Date(time).toLocaleString(currentLanguage().locale, { dateStyle: 'medium', timeStyle: 'short' });
+  return new Date(time).toLocaleString(numbersLocale(), { dateStyle: 'medium', timeStyle: 'short' });
 }
 
 type Piece = string | false | null | undefined;
 
-/** The facts that are there, on one line: "Fabric 1.21 · 12 mods". */
+/** The facts that are there, on one line: "Fabric 1.21 · 12 mods". Each keeps its own direction. */
 export function joinFacts(...facts: Piece[]): string {
-  return facts.filter(Boolean).join(' · ');
+  return (facts.filter(Boolean) as string[]).map(isolated).join(' · ');
 }
 
 export function joinLines(...lines: Piece[]): string {

@@ -1,10 +1,10 @@
-import { describe, expect, it } from 'vitest';
-import { countText, textOf } from '.';
+import { describe, expect, it, vi } from 'vitest';
+import { applyLanguage, countText, loadLanguage, textOf } from '.';
 import { toErrorInfo } from '../api/errors';
 import type { ErrorInfo } from '../api/generated';
 import { errorDetails, errorText } from './errorText';
-import { formatBytes, formatCount, formatDate, formatDuration } from './format';
-import { resolveLanguage } from './languages';
+import { formatBytes, formatCount, formatDate, formatDuration, joinFacts } from './format';
+import { ENGLISH, resolveLanguage } from './languages';
 
 it.each([
   ['de', ['fr'], 'de'],
@@ -27,6 +27,23 @@ it('formats sizes, durations, counts and dates', () => {
   expect([0, 59, 90, 5400].map(formatDuration)).toEqual(['1 s', '59 s', '2 min', '1.5 h']);
   expect([999, 1250, 34_000_000].map(formatCount)).toEqual(['999', '1.3K', '34M']);
   expect(['2025-03-10T12:00:00', 'never'].map(formatDate)).toEqual(['Mar 10, 2025', '']);
+});
+
+it('keeps each filled-in value and each fact of a line whole right to left, where numbers would join the words beside them', async () => {
+  const facts = ['Fabric', '1.21.1', '1 سبتمبر 2024', false, '289 B'] as const;
+  expect(joinFacts(...facts)).toBe('Fabric · 1.21.1 · 1 سبتمبر 2024 · 289 B');
+  vi.stubGlobal('document', { documentElement: {} });
+  applyLanguage(await loadLanguage(resolveLanguage('ar', [])));
+  try {
+    const set = (text: string) => `\u2068${text}\u2069`;
+    expect(joinFacts(...facts)).toBe(['Fabric', '1.21.1', '1 سبتمبر 2024', '289 B'].map(set).join(' · '));
+    expect(textOf('home.source', { src: 'feed/home', time: '1 ديسمبر 2026' })).toBe(
+      `من ${set('feed/home')}، ${set('1 ديسمبر 2026')}`,
+    );
+  } finally {
+    applyLanguage(ENGLISH);
+    vi.unstubAllGlobals();
+  }
 });
 
 describe('errors in words', () => {

@@ -56,10 +56,21 @@ export function localText(key: string): string | undefined {
   return current === ENGLISH ? undefined : catalogues.get(current)?.get(key);
 }
 
+/**
+ * Right to left, a piece of text set apart, so that its own direction holds and its numbers and marks stay inside it:
+ * a name, a version or a date among words of the other direction. Left to right it is the text as it is.
+ */
+export function isolated(text: string): string {
+  return current.dir === 'rtl' ? `\u2068${text}\u2069` : text;
+}
+
 /** For keys made from the back end's data, which may have no text. */
 export function optionalText(key: string, params: TextParams = {}): string | undefined {
   const text = (key === ALWAYS_ENGLISH ? undefined : localText(key)) ?? english.get(key);
-  return text?.replace(/\{(\w+)\}/g, (placeholder, name: string) => String(params[name] ?? placeholder));
+  return text?.replace(/\{(\w+)\}/g, (placeholder, name: string) => {
+    const value = params[name];
+    return value === undefined || value === null ? placeholder : isolated(String(value));
+  });
 }
 
 /** The text of a key, with each {placeholder} that has a value filled in. */

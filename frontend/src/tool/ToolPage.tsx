@@ -1,5 +1,5 @@
 import { CircleAlert, CircleCheck, ExternalLink } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { useEffect, useReducer, useRef } from 'react';
 import { api } from '../api/bridge';
 import { applyLanguage, loadLanguage, textOf } from '../i18n';
 import { resolveLanguage } from '../i18n/languages';
@@ -11,12 +11,30 @@ import { chooseInstance, desk, dismissStatus, startDesk } from './desk';
 import { FRAME_SANDBOX, frameUrl } from './protocol';
 import './tool.css';
 
+async function applyLook(theme: string, language: string): Promise<void> {
+  document.documentElement.dataset.theme = theme === 'light' ? 'light' : 'dark';
+  applyLanguage(await loadLanguage(resolveLanguage(language)));
+}
+
 async function start(frame: () => Window | null): Promise<void> {
   const session = await startDesk(frame);
   if (!session) return;
-  document.documentElement.dataset.theme = session.theme === 'light' ? 'light' : 'dark';
   document.title = session.tool.title;
-  applyLanguage(await loadLanguage(resolveLanguage(session.language)));
+  await applyLook(session.theme, session.language);
+}
+
+/** The window outlives a change of theme or language in the main window, so it looks again whenever it comes forward. */
+function useLookOfSettings(): void {
+  const [, rebuild] = useReducer((count: number) => count + 1, 0);
+  useEffect(() => {
+    const refresh = () =>
+      void api
+        .getSettings()
+        .then(({ theme, language }) => applyLook(theme, language))
+        .then(rebuild, () => undefined);
+    window.addEventListener('focus', refresh);
+    return () => window.removeEventListener('focus', refresh);
+  }, []);
 }
 
 function Status() {
@@ -38,6 +56,7 @@ export function ToolPage() {
   const frame = useRef<HTMLIFrameElement>(null);
   const state = useStore(desk);
   useEffect(() => void start(() => frame.current?.contentWindow ?? null), []);
+  useLookOfSettings();
 
   if (state.failed) {
     return (

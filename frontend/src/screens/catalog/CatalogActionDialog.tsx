@@ -437,7 +437,11 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
               <SourceBadge source="hubkvn" />
             </span>
             <span className="hint">{catalogHostLabel(item)}</span>
-            {item.summary && <span className="hint">{item.summary}</span>}
+            {item.summary && (
+              <span className="hint">
+                <bdi>{item.summary}</bdi>
+              </span>
+            )}
           </div>
         </div>
         {choosing && (

@@ -11,7 +11,7 @@ import { Button, EmptyState, Note, Panel, Row, Tag } from '../../ui';
 import { loaderTags, versionRange } from '../discover/HitRow';
 import { ProjectHeader, ProjectRead } from '../project/ProjectHeader';
 import { openCatalogAction } from './actionDialog';
-import { catalogHostLabel, catalogProjectQuery, contentKindOf, holdsEntry } from './catalog';
+import { catalogHostLabel, catalogProjectQuery, contentKindOf, holdsEntry, kindName } from './catalog';
 
 const GAME_VERSIONS_SHOWN = 4;
 
@@ -126,9 +126,8 @@ export function CatalogProject({ id, onBack }: { id: string; onBack: () => void 
     <ProjectRead query={query} onBack={onBack}>
       {(view) => {
         const { item } = view;
-        const kind = contentKindOf(item.kind);
         const facts = joinFacts(
-          kind ? textOf(`disc.type.${kind}`) : item.kind,
+          kindName(item.kind),
           ...loaderTags(item.loaders),
           versionRange(item.mc),
           item.pop !== null && textOf('disc.hubDownloads', { n: formatCount(item.pop) }),

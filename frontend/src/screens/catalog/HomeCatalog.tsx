@@ -8,7 +8,7 @@ import { Button, Panel, Row, Spinner, Tag, Thumb } from '../../ui';
 import { loaderTags, versionRange } from '../discover/HitRow';
 import { dataText, openCatalogAction } from './actionDialog';
 import { CatalogLoaded } from './CatalogLoaded';
-import { catalogHostLabel, contentKindOf, homeFeedQuery } from './catalog';
+import { catalogHostLabel, homeFeedQuery, kindName } from './catalog';
 import './catalog.css';
 
 const DAY_MS = 24 * 60 * 60 * 1000;
@@ -23,8 +23,7 @@ function cardMeta(card: HubCard): string {
     return joinFacts(textOf('home.seed'), version, textOf('hub.do.seed.play'));
   }
   if (card.kind === 'skin') return joinFacts(textOf('home.skin'), card.author);
-  const kind = contentKindOf(card.kind);
-  return joinFacts(kind ? textOf(`disc.type.${kind}`) : card.kind, ...loaderTags(card.loaders), versionRange(card.mc));
+  return joinFacts(kindName(card.kind), ...loaderTags(card.loaders), versionRange(card.mc));
 }
 
 /** "Today", "3 days ago", or the date. */

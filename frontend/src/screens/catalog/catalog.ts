@@ -2,6 +2,7 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api } from '../../api/bridge';
 import type { ContentKind, HubCard, InstanceView } from '../../api/generated';
+import { textOf } from '../../i18n';
 import { installProject } from '../../stores/content';
 import { MINUTE_MS } from '../../stores/queryClient';
 import { toastFailure } from '../../stores/toasts';
@@ -35,6 +36,16 @@ const KINDS: Record<string, ContentKind> = {
 /** The content type of a catalog entry's kind, if it is content. */
 export function contentKindOf(kind: string): ContentKind | undefined {
   return KINDS[kind];
+}
+
+/** The screens that hold the entries of these kinds, whose names serve as the kind's name. */
+const SCREENS = { tool: 'nav.tools', server: 'nav.servers', skin: 'nav.skins' } as const;
+
+/** A catalog kind in the player's words; one the launcher has no word for is shown as the catalog names it. */
+export function kindName(kind: string): string {
+  const content = contentKindOf(kind);
+  if (content) return textOf(`disc.type.${content}`);
+  return Object.hasOwn(SCREENS, kind) ? textOf(SCREENS[kind as keyof typeof SCREENS]) : kind;
 }
 
 /** Where an entry comes from, as its page's host: the catalog's site, or one of its sub-sites. */

@@ -11,6 +11,7 @@ import { toastFailure } from '../../stores/toasts';
 import { Button, Note, Panel, Row, Tag } from '../../ui';
 import { loaderTags, versionRange } from '../discover/HitRow';
 import { ProjectHeader, ProjectRead } from './ProjectHeader';
+import { ReleaseTag } from './ReleaseTag';
 
 const GAME_VERSIONS_SHOWN = 4;
 
@@ -41,7 +42,7 @@ function FileRow({
       title={<span className="mono">{file.name}</span>}
       tags={
         <>
-          <Tag tone={file.releaseType === 'release' ? 'neutral' : 'warn'}>{file.releaseType}</Tag>
+          <ReleaseTag type={file.releaseType} />
           {file.fits && instance && <Tag tone="ok">{instanceTag(instance)}</Tag>}
           {file.blocked && (
             <Tag tone="warn" title={textOf('cfp.blockedHint')}>

@@ -28,5 +28,7 @@ function openLink(event: MouseEvent) {
 
 export function Markdown({ text }: { text: string }) {
   const html = useMemo(() => descriptionHtml(text), [text]);
-  return <div className="markdown selectable" onClick={openLink} dangerouslySetInnerHTML={{ __html: html }} />;
+  return (
+    <div className="markdown selectable" dir="auto" onClick={openLink} dangerouslySetInnerHTML={{ __html: html }} />
+  );
 }

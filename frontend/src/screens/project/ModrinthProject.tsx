@@ -13,6 +13,7 @@ import { fitsInstance } from '../discover/hits';
 import { loaderTags } from '../discover/HitRow';
 import { Markdown } from './Markdown';
 import { ProjectHeader, ProjectRead } from './ProjectHeader';
+import { ReleaseTag } from './ReleaseTag';
 
 const VERSION_ROW_HEIGHT = 56;
 const GAME_VERSIONS_SHOWN = 4;
@@ -50,7 +51,7 @@ function Versions({ project, instance }: { project: ProjectDetail; instance: Ins
       <div className="row-text">
         <div className="row-title">
           <span className="truncate">{version.name}</span>
-          <Tag tone={version.versionType === 'release' ? 'neutral' : 'warn'}>{version.versionType}</Tag>
+          <ReleaseTag type={version.versionType} />
         </div>
         <div className="hint truncate">
           {joinFacts(

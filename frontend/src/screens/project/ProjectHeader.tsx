@@ -27,7 +27,9 @@ export function ProjectHeader({ title, source, iconUrl, summary, facts, onBack, 
       }
       subtitle={
         <span className="stack tight">
-          <span className="project-summary">{summary}</span>
+          <span className="project-summary">
+            <bdi>{summary}</bdi>
+          </span>
           <span className="hint">{facts}</span>
         </span>
       }

@@ -24,7 +24,11 @@ function ToolCard({ tool }: { tool: ToolView }) {
           {tool.category && <span className="hint truncate">{shownCategory(tool.category)}</span>}
         </div>
       </div>
-      {tool.summary && <p className="tool-card-summary">{tool.summary}</p>}
+      {tool.summary && (
+        <p className="tool-card-summary">
+          <bdi>{tool.summary}</bdi>
+        </p>
+      )}
       <div className="tool-card-foot">
         {tool.saveReady && <Tag tone="ok">{textOf('tools.saveReady')}</Tag>}
         {!tool.embeddable && <Tag title={textOf('tools.ownWindowHint')}>{textOf('tools.ownWindow')}</Tag>}

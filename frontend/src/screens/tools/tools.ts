@@ -1,12 +1,13 @@
 // How the Tools screen sorts the catalog's tools into groups.
 import type { ToolView } from '../../api/generated';
+import { textOf } from '../../i18n';
 
 const BLOCKBENCH = 'Blockbench';
-const OWN_GROUP = 'Tools';
 
+/** Tools without a category are grouped under the screen's own name, in the player's language. */
 function groupOf({ category }: Pick<ToolView, 'category'>): string {
   if (category.startsWith(BLOCKBENCH)) return BLOCKBENCH;
-  return category === '' ? OWN_GROUP : category;
+  return category === '' ? textOf('nav.tools') : category;
 }
 
 export interface ToolGroup {

@@ -91,7 +91,11 @@ function ItemView({ item }: { item: LookupItem }) {
           )}
         </div>
       </div>
-      {item.summary && <p>{item.summary}</p>}
+      {item.summary && (
+        <p>
+          <bdi>{item.summary}</bdi>
+        </p>
+      )}
       {item.stats && <Stats stats={item.stats} />}
       {item.abilities.length > 0 && (
         <p>

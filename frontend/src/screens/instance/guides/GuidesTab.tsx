@@ -35,7 +35,11 @@ function EntryCard({ entry, onOpen }: { entry: LookupEntry; onOpen: (id: string)
       <Thumb src={pictureOf(entry)} name={entry.title} size={32} />
       <span className="stack tight grow">
         <span className="truncate">{entry.title}</span>
-        {entry.summary && <span className="hint truncate">{entry.summary}</span>}
+        {entry.summary && (
+          <span className="hint truncate">
+            <bdi>{entry.summary}</bdi>
+          </span>
+        )}
       </span>
     </button>
   );
