@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { applyLanguage, countText, loadLanguage, textOf } from '.';
+import { applyLanguage, countText, loadLanguage, savedText, textOf } from '.';
 import { toErrorInfo } from '../api/errors';
 import type { ErrorInfo } from '../api/generated';
 import { errorDetails, errorText } from './errorText';
@@ -40,6 +40,8 @@ it('keeps each filled-in value and each fact of a line whole right to left, wher
     expect(textOf('home.source', { src: 'feed/home', time: '1 ديسمبر 2026' })).toBe(
       `من ${set('feed/home')}، ${set('1 ديسمبر 2026')}`,
     );
+    // A name that the launcher saves carries no marks meant for the screen.
+    expect(savedText('first.instanceName', { version: '1.21.1' })).toBe('Minecraft 1.21.1');
   } finally {
     applyLanguage(ENGLISH);
     vi.unstubAllGlobals();

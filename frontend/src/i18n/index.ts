@@ -64,18 +64,28 @@ export function isolated(text: string): string {
   return current.dir === 'rtl' ? `\u2068${text}\u2069` : text;
 }
 
-/** For keys made from the back end's data, which may have no text. */
-export function optionalText(key: string, params: TextParams = {}): string | undefined {
+function filled(key: string, params: TextParams, fill: (value: string) => string): string | undefined {
   const text = (key === ALWAYS_ENGLISH ? undefined : localText(key)) ?? english.get(key);
   return text?.replace(/\{(\w+)\}/g, (placeholder, name: string) => {
     const value = params[name];
-    return value === undefined || value === null ? placeholder : isolated(String(value));
+    return value === undefined || value === null ? placeholder : fill(String(value));
   });
+}
+
+/** For keys made from the back end's data, which may have no text. */
+export function optionalText(key: string, params: TextParams = {}): string | undefined {
+  return filled(key, params, isolated);
 }
 
 /** The text of a key, with each {placeholder} that has a value filled in. */
 export function textOf(key: TextKey, params?: TextParams): string {
   return optionalText(key, params) ?? key;
+}
+
+/** A text that the launcher keeps, such as the name it gives an instance: its values go in as they are, with no
+ *  marks of direction, which are for the screen alone. */
+export function savedText(key: TextKey, params: TextParams = {}): string {
+  return filled(key, params, (value) => value) ?? key;
 }
 
 /** The text for `n` items, which is also the parameter {n}. */

@@ -1,7 +1,7 @@
 // The instance that a new player's first game runs in.
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { api } from '../../api/bridge';
-import { textOf } from '../../i18n';
+import { savedText } from '../../i18n';
 import { createInstance, instancesQuery, mcVersionsQuery } from '../../stores/instances';
 import { queryClient } from '../../stores/queryClient';
 import { changeSettings } from '../../stores/settings';
@@ -34,7 +34,7 @@ async function askForVersion(): Promise<string> {
 export async function ensureFirstInstance(version: string | undefined): Promise<string> {
   const mc = version ?? (await askForVersion());
   const instances = await queryClient.fetchQuery(instancesQuery);
-  const name = textOf('first.instanceName', { version: mc });
+  const name = savedText('first.instanceName', { version: mc });
   const { id } =
     instances.find((instance) => instance.mc === mc && instance.loader.loader === 'vanilla') ??
     (await createInstance({ name, mc, loader: 'vanilla', loaderVersion: null }));
