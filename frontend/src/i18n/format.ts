@@ -9,14 +9,17 @@ const COMPACT_FROM = 1000;
 
 export const MB_PER_GB = 1024;
 
+/** Digits as the texts around them write them, also where the language's own default is another set (Arabic). */
+const DIGITS = { numberingSystem: 'latn' } as const;
+
 export function formatNumber(value: number, maximumFractionDigits = 0): string {
-  return value.toLocaleString(currentLanguage().locale, { maximumFractionDigits });
+  return value.toLocaleString(currentLanguage().locale, { ...DIGITS, maximumFractionDigits });
 }
 
 /** "950", "1.2K", "34M". */
 export function formatCount(count: number): string {
   if (count < COMPACT_FROM) return formatNumber(count);
-  return count.toLocaleString(currentLanguage().locale, { notation: 'compact', maximumFractionDigits: 1 });
+  return count.toLocaleString(currentLanguage().locale, { ...DIGITS, notation: 'compact', maximumFractionDigits: 1 });
 }
 
 export function formatBytes(bytes: number): string {
@@ -41,11 +44,20 @@ export function formatDuration(seconds: number): string {
 export function formatDate(time: string | number): string {
   const date = new Date(time);
   if (Number.isNaN(date.getTime())) return '';
-  return date.toLocaleDateString(currentLanguage().locale, { year: 'numeric', month: 'short', day: 'numeric' });
+  return date.toLocaleDateString(currentLanguage().locale, {
+    ...DIGITS,
+    year: 'numeric',
+    month: 'short',
+    day: 'numeric',
+  });
 }
 
 export function formatDateTime(time: number): string {
-  return new Date(time).toLocaleString(currentLanguage().locale, { dateStyle: 'medium', timeStyle: 'short' });
+  return new Date(time).toLocaleString(currentLanguage().locale, {
+    ...DIGITS,
+    dateStyle: 'medium',
+    timeStyle: 'short',
+  });
 }
 
 type Piece = string | false | null | undefined;

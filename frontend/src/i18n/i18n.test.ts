@@ -1,10 +1,10 @@
-import { describe, expect, it } from 'vitest';
-import { countText, textOf } from '.';
+import { describe, expect, it, vi } from 'vitest';
+import { applyLanguage, countText, textOf } from '.';
 import { toErrorInfo } from '../api/errors';
 import type { ErrorInfo } from '../api/generated';
 import { errorDetails, errorText } from './errorText';
 import { formatBytes, formatCount, formatDate, formatDuration } from './format';
-import { resolveLanguage } from './languages';
+import { ENGLISH, resolveLanguage } from './languages';
 
 it.each([
   ['de', ['fr'], 'de'],
@@ -27,6 +27,20 @@ it('formats sizes, durations, counts and dates', () => {
   expect([0, 59, 90, 5400].map(formatDuration)).toEqual(['1 s', '59 s', '2 min', '1.5 h']);
   expect([999, 1250, 34_000_000].map(formatCount)).toEqual(['999', '1.3K', '34M']);
   expect(['2025-03-10T12:00:00', 'never'].map(formatDate)).toEqual(['Mar 10, 2025', '']);
+});
+
+it('writes the digits of numbers and dates as the texts around them do, where the locale would use others', () => {
+  vi.stubGlobal('document', { documentElement: {} });
+  // Arabic, as the desktop's formats have it: with Arabic-Indic digits by default.
+  applyLanguage({ ...resolveLanguage('ar', []), locale: 'ar-EG' });
+  try {
+    expect([formatBytes(1_572_864), formatDuration(90), formatDate('2025-03-10T12:00:00')].join(' ')).toMatch(
+      /^1[.,٫]5 MB 2 \D+ 10 \D+ 2025$/u,
+    );
+  } finally {
+    applyLanguage(ENGLISH);
+    vi.unstubAllGlobals();
+  }
 });
 
 describe('errors in words', () => {
