@@ -60,6 +60,12 @@ export function formatDateTime(time: number): string {
   });
 }
 
+/** A path to put into a sentence. In a right-to-left language it keeps its own direction there, so that the sentence
+ *  does not carry its leading "/" to the other end. */
+export function isolated(path: string): string {
+  return currentLanguage().dir === 'rtl' ? `\u2068${path}\u2069` : path;
+}
+
 type Piece = string | false | null | undefined;
 
 /** The facts that are there, on one line: "Fabric 1.21 · 12 mods". */

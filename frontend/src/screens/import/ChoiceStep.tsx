@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { api, type ArgsOf } from '../../api/bridge';
 import type { ImportScan } from '../../api/generated';
 import { textOf } from '../../i18n';
+import { isolated } from '../../i18n/format';
 import { invalidate } from '../../stores/queryClient';
 import { track } from '../../stores/tasks';
 import { toastError } from '../../stores/toasts';
@@ -47,7 +48,7 @@ export function ChoiceStep({ scan, onBack, onClose }: { scan: ImportScan; onBack
   );
   return (
     <Dialog
-      title={textOf('imp.pickSub', { src: path })}
+      title={textOf('imp.pickSub', { src: isolated(path) })}
       size="large"
       actions={actions}
       onClose={onClose}
