@@ -60,10 +60,10 @@ export function formatDateTime(time: number): string {
   });
 }
 
-/** A path to put into a sentence. In a right-to-left language it keeps its own direction there, so that the sentence
- *  does not carry its leading "/" to the other end. */
-export function isolated(path: string): string {
-  return currentLanguage().dir === 'rtl' ? `\u2068${path}\u2069` : path;
+/** A path or a name to put into a sentence. In a right-to-left language it keeps its own direction there, so that the
+ *  sentence does not carry a leading "/" or a closing "!" to its other end. */
+export function isolated(text: string): string {
+  return currentLanguage().dir === 'rtl' ? `\u2068${text}\u2069` : text;
 }
 
 type Piece = string | false | null | undefined;

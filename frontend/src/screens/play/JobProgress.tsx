@@ -1,5 +1,5 @@
 import { textOf } from '../../i18n';
-import { formatBytes, joinFacts } from '../../i18n/format';
+import { formatBytes, isolated, joinFacts } from '../../i18n/format';
 import { progressLabel } from '../../stores/progressLabel';
 import { isActive, type Job, useActiveJob, useJobs } from '../../stores/tasks';
 import { Popover, ProgressBar, usePopover } from '../../ui';
@@ -20,7 +20,9 @@ function Download({ job }: { job: Job }) {
   const { kind, title, state, file, bytes } = job;
   return (
     <div className="download">
-      <strong className="truncate">{state === 'playing' ? title : textOf(`task.${kind}`, { title })}</strong>
+      <strong className="truncate">
+        {state === 'playing' ? title : textOf(`task.${kind}`, { title: isolated(title) })}
+      </strong>
       <JobMeter job={job} playingText={textOf('bar.playing')} />
       {state === 'running' && (
         <div className="download-facts">
