@@ -77,6 +77,11 @@ test('a chosen language is applied to every screen', async ({ launcher }) => {
     await launcher.sees({ name: 'Survival', within: { css: 'article' } });
     await launcher.screenshotThemes(`library-${language.code}`);
     expect(await cutOff(launcher)).toEqual([]);
+    // A name runs in its own direction, so that a long one loses its end and not its start.
+    const direction = await launcher.evaluate(
+      () => getComputedStyle(document.querySelector('article strong')!).direction,
+    );
+    expect(direction).toBe('ltr');
 
     await launcher.click({ name: 'Survival', within: { css: 'article' } });
     await launcher.sees({ role: 'heading', name: 'Survival' });

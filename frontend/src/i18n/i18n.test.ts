@@ -48,6 +48,19 @@ it('keeps each filled-in value and each fact of a line whole right to left, wher
   }
 });
 
+it('writes the digits of numbers and dates as the texts around them do, where the locale would use others', () => {
+  vi.stubGlobal('document', { documentElement: {} });
+  // Arabic, as the desktop's formats have it: with Arabic-Indic digits by default.
+  applyLanguage({ ...resolveLanguage('ar', []), locale: 'ar-EG' });
+  try {
+    const shown = [formatBytes(1_572_864), formatDuration(90), formatDate('2025-03-10T12:00:00')].join(' ');
+    expect(shown.replace(/[\u2068\u2069]/gu, '')).toMatch(/^1[.,٫]5 MB 2 \D+ 10 \D+ 2025$/u);
+  } finally {
+    applyLanguage(ENGLISH);
+    vi.unstubAllGlobals();
+  }
+});
+
 describe('errors in words', () => {
   const error = (code: string, context: ErrorInfo['context']) => ({ code, message: 'm', context }) as ErrorInfo;
 

@@ -1,6 +1,6 @@
 // What the player is told when a job ends.
 import type { TaskInfo } from '../api/generated';
-import { countText, optionalText, textOf } from '../i18n';
+import { countText, isolated, optionalText, textOf } from '../i18n';
 import { crashChangeText } from '../i18n/crashChange';
 import { joinLines } from '../i18n/format';
 import { Notes } from './notes';
@@ -151,7 +151,8 @@ function failure({ id, kind, title, instanceId, error, logFile }: TaskInfo): Toa
   return { ...failed, retryOfJob: id, crashOf: error?.context.reason === 'gameCrashed' ? crashOf : undefined };
 }
 
-export function finishedToasts(job: TaskInfo): Toast[] {
+export function finishedToasts(task: TaskInfo): Toast[] {
+  const job = { ...task, title: isolated(task.title) };
   if (job.state === 'failed') return [failure(job)];
   const notes = new Notes(job.notes);
   // Files are still missing: the manual-download dialog takes over.

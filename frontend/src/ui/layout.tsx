@@ -35,7 +35,9 @@ export function PageHeader({ title, subtitle, picture, onBack, children }: PageH
       {onBack && <BackButton onClick={onBack} />}
       {picture}
       <div className="page-title">
-        <h1 className="truncate">{title}</h1>
+        <h1 className="truncate" dir="auto">
+          {title}
+        </h1>
         {subtitle && <p className="hint">{subtitle}</p>}
       </div>
       {children && <div className="cluster">{children}</div>}
@@ -100,11 +102,13 @@ export function Row({ picture, title, tags, detail, tooltip, dimmed, onOpen, cla
       <div className="row-text">
         <div className="row-title">
           {onOpen ? (
-            <button type="button" className="row-open truncate" onClick={onOpen}>
+            <button type="button" className="row-open truncate" dir="auto" onClick={onOpen}>
               {title}
             </button>
           ) : (
-            <span className="truncate">{title}</span>
+            <span className="truncate" dir="auto">
+              {title}
+            </span>
           )}
           {tags}
         </div>
@@ -133,7 +137,9 @@ export function Thumb({ src, name, size = 40 }: { src?: string | null; name: str
 export function Caption({ title, detail }: { title: ReactNode; detail: ReactNode }) {
   return (
     <span className="caption">
-      <strong className="truncate">{title}</strong>
+      <strong className="truncate" dir="auto">
+        {title}
+      </strong>
       <span className="truncate">{detail}</span>
     </span>
   );

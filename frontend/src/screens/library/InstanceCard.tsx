@@ -45,7 +45,9 @@ export function InstanceCard({ instance }: { instance: InstanceView }) {
       </div>
       <div className="instance-card-foot">
         <button type="button" className="instance-card-open" title={name} onClick={open}>
-          <strong className="truncate">{name}</strong>
+          <strong className="truncate" dir="auto">
+            {name}
+          </strong>
           <span className="hint truncate">{joinFacts(contentSummary(instance), playSummary(instance))}</span>
         </button>
         <MenuButton label={textOf('act.more', { name })}>

@@ -84,6 +84,7 @@ export function NewInstanceDialog({ onClose }: { onClose: () => void }) {
     >
       <Field label={textOf('new.name')} hint={draft.name.trim() === '' && textOf('err.reason.badName')}>
         <TextField
+          dir="auto"
           maxLength={LONGEST_INSTANCE_NAME}
           aria-invalid={draft.name.trim() === ''}
           value={draft.name}

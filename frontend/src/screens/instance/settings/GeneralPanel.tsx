@@ -59,6 +59,7 @@ export function GeneralPanel({ instance, ...editing }: DraftProps & { instance: 
       <SettingRow label={textOf('iset.name')}>
         <TextField
           aria-label={textOf('iset.name')}
+          dir="auto"
           maxLength={LONGEST_INSTANCE_NAME}
           value={draft.name}
           onChange={(name) => edit({ name })}
