@@ -40,7 +40,7 @@ export function TitleBar() {
         <BrandIcon size={20} />
         <strong>{info?.productName}</strong>
         {info && <span className="title-version">{textOf('app.beta', { version: info.version })}</span>}
-        <span className="title-disclaimer truncate" lang="en" dir="ltr" title={textOf('app.disclaimer')}>
+        <span className="title-disclaimer" lang="en" dir="ltr" title={textOf('app.disclaimer')}>
           {textOf('app.disclaimer')}
         </span>
       </div>
