@@ -1,8 +1,8 @@
 import { CircleAlert, CircleCheck, ExternalLink } from 'lucide-react';
-import { useEffect, useReducer, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { api } from '../api/bridge';
-import { applyLanguage, loadLanguage, textOf } from '../i18n';
-import { resolveLanguage } from '../i18n/languages';
+import { useLanguage } from '../frame/useLanguage';
+import { textOf } from '../i18n';
 import { instanceTag } from '../stores/instances';
 import { useStore } from '../stores/store';
 import { Button, ErrorPanel, IconButton, Select } from '../ui';
@@ -11,30 +11,37 @@ import { chooseInstance, desk, dismissStatus, startDesk } from './desk';
 import { FRAME_SANDBOX, frameUrl } from './protocol';
 import './tool.css';
 
-async function applyLook(theme: string, language: string): Promise<void> {
-  document.documentElement.dataset.theme = theme === 'light' ? 'light' : 'dark';
-  applyLanguage(await loadLanguage(resolveLanguage(language)));
-}
-
 async function start(frame: () => Window | null): Promise<void> {
   const session = await startDesk(frame);
-  if (!session) return;
-  document.title = session.tool.title;
-  await applyLook(session.theme, session.language);
+  if (session) document.title = session.tool.title;
 }
 
-/** The window outlives a change of theme or language in the main window, so it looks again whenever it comes forward. */
-function useLookOfSettings(): void {
-  const [, rebuild] = useReducer((count: number) => count + 1, 0);
+interface Look {
+  theme: string;
+  language: string;
+}
+
+/** The theme and language of the session, and again those of the settings whenever the window comes forward: it
+ *  outlives a change of either in the main window. */
+function useLook(session: Look | undefined): void {
+  const [look, setLook] = useState<Look>();
+  useEffect(() => {
+    if (session) setLook({ theme: session.theme, language: session.language });
+  }, [session]);
   useEffect(() => {
     const refresh = () =>
-      void api
-        .getSettings()
-        .then(({ theme, language }) => applyLook(theme, language))
-        .then(rebuild, () => undefined);
+      void api.getSettings().then(
+        ({ theme, language }) => setLook({ theme, language }),
+        () => undefined,
+      );
     window.addEventListener('focus', refresh);
     return () => window.removeEventListener('focus', refresh);
   }, []);
+  const theme = look?.theme;
+  useEffect(() => {
+    if (theme) document.documentElement.dataset.theme = theme === 'light' ? 'light' : 'dark';
+  }, [theme]);
+  useLanguage(look?.language);
 }
 
 function Status() {
@@ -56,7 +63,7 @@ export function ToolPage() {
   const frame = useRef<HTMLIFrameElement>(null);
   const state = useStore(desk);
   useEffect(() => void start(() => frame.current?.contentWindow ?? null), []);
-  useLookOfSettings();
+  useLook(state.session);
 
   if (state.failed) {
     return (
