@@ -229,7 +229,9 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   expect(await launcher.invoke('q7id_texture', { url })).toBe(shown);
   const mend = services.down('korvane.invalid');
   expect(await launcher.invoke('q7id_texture', { url })).toBe(shown);
-  const unseen = await launcher.rejection('q7id_texture', { url: `https://textures.korvane.invalid/t/${'ab'.repeat(32)}` });
+  const unseen = await launcher.rejection('q7id_texture', {
+    url: `https://textures.korvane.invalid/t/${'ab'.repeat(32)}`,
+  });
   expect([unseen.code, unseen.context]).toEqual(['offline', { reason: 'offline' }]);
   mend();
   const huge = Buffer.concat([texture, Buffer.alloc(262145 - texture.length)]);
