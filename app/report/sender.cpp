@@ -133,13 +133,7 @@ void tell(AppState& app, const PassResult& result)
     for (const auto& [item, answer] : result.accepted) {
         log::line("[q7] báo lỗi đã gửi: {} ({}){}", answer.report_id, item.built.payload.kind,
                   answer.known_issue ? " — lỗi đã biết" : "");
-        if (item.instance && item.built.payload.kind == "game_crash") {
-            mark_last_crash(app, *item.instance, item.id, [&](diag::LastCrash& crash) {
-                crash.queued_report.reset();
-                crash.report_id = answer.report_id;
-                crash.known_issue = answer.known_issue;
-            });
-        }
+        settle_report(app, item, &answer);
         reports.set_last_report_id(answer.report_id);
         emit_report_event(app, {.kind = "sent",
                                 .instance = item.instance,
@@ -149,9 +143,7 @@ void tell(AppState& app, const PassResult& result)
     }
     for (const auto& [item, reason] : result.dropped) {
         log::line("[q7] báo lỗi bị bỏ ({}) — {}", reason, item.built.payload.kind);
-        if (item.instance) {
-            mark_last_crash(app, *item.instance, item.id, [](diag::LastCrash& crash) { crash.queued_report.reset(); });
-        }
+        settle_report(app, item, nullptr);
         emit_report_event(app, {.kind = "dropped",
                                 .instance = item.instance,
                                 .pending = std::nullopt,
