@@ -103,7 +103,7 @@ TEST(SkinPng, RefusesWhatIsNoUsablePicture)
     EXPECT_OK(check_skin_png(padded, TextureKind::skin)) << "bytes after the end are not read";
     padded += '\0';
     auto damaged = good;
-    damaged[29] ^= 1; // the header's checksum
+    damaged[29] ^= 1;         // the header's checksum
     auto damaged_text = good; // an ancillary chunk, which decoders may skip, with a wrong checksum
     damaged_text.insert(33, "\0\0\0\x03tEXta\0b\0\0\0\0"sv);
     auto leading = good;
