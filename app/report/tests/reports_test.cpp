@@ -211,6 +211,24 @@ TEST_F(Reporting, NeverDuringASendKeepsTheReportsGone)
     EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
 }
 
+TEST_F(Reporting, AReportThatVanishedIsSkippedAndTheOthersGo)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    set(R"({"crashReports": "always"})");
+    for (const auto* signature : {"one", "two", "three"}) {
+        file_report(app, built(signature), std::nullopt);
+    }
+    const auto second = queue().list_report_dir(Folder::queue).at(1).id;
+    service.on("POST /api/v1/crash", [&](const test::HttpRequest&) {
+        (void)os::remove_file(queue().file(Folder::queue, second));
+        return test::HttpReply{.status = 200, .body = R"({"report_id":"R"})"};
+    });
+    run_report_pass(app);
+    EXPECT_EQ(service.count(), 2U);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+}
+
 TEST_F(Reporting, FailedInstallsAreReportedAndExpectedFailuresAreNot)
 {
     set(R"({"crashReports": "always"})");
