@@ -269,6 +269,16 @@ TEST_F(Reporting, TypedTextLosesKnownNamesWithoutTheLog)
     EXPECT_FALSE(form.contains("launcher-window.png"));
 }
 
+TEST_F(Reporting, AScreenshotBeyondItsBoundIsLeftOut)
+{
+    for (const auto& [width, height, kept] : std::vector<std::tuple<std::uint32_t, std::uint32_t, bool>>{
+             {4096, 1, true}, {4097, 10, false}, {10, 4097, false}, {0, 10, false}}) {
+        desktop.picture = WindowPicture{.png = "\x89PNG", .width = width, .height = height};
+        const auto context = test::must(call("report_manual_context", json::Object{{"instance", nullptr}}));
+        EXPECT_EQ(!context["shot"].is_null(), kept) << width << " x " << height;
+    }
+}
+
 TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)
 {
     const auto log = home / "huge.log";
