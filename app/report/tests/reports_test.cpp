@@ -211,6 +211,24 @@ TEST_F(Reporting, NeverDuringASendKeepsTheReportsGone)
     EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
 }
 
+TEST_F(Reporting, AReportThatVanishedIsSkippedAndTheOthersGo)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    set(R"({"crashReports": "always"})");
+    for (const auto* signature : {"one", "two", "three"}) {
+        file_report(app, built(signature), std::nullopt);
+    }
+    const auto second = queue().list_report_dir(Folder::queue).at(1).id;
+    service.on("POST /api/v1/crash", [&](const test::HttpRequest&) {
+        (void)os::remove_file(queue().file(Folder::queue, second));
+        return test::HttpReply{.status = 200, .body = R"({"report_id":"R"})"};
+    });
+    run_report_pass(app);
+    EXPECT_EQ(service.count(), 2U);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+}
+
 TEST_F(Reporting, FailedInstallsAreReportedAndExpectedFailuresAreNot)
 {
     set(R"({"crashReports": "always"})");
@@ -249,6 +267,16 @@ TEST_F(Reporting, TypedTextLosesKnownNamesWithoutTheLog)
     EXPECT_EQ(form.find("description")->second, "<player> cannot join");
     EXPECT_EQ(form.find("category")->second, "other");
     EXPECT_FALSE(form.contains("launcher-window.png"));
+}
+
+TEST_F(Reporting, AScreenshotBeyondItsBoundIsLeftOut)
+{
+    for (const auto& [width, height, kept] : std::vector<std::tuple<std::uint32_t, std::uint32_t, bool>>{
+             {4096, 1, true}, {4097, 10, false}, {10, 4097, false}, {0, 10, false}}) {
+        desktop.picture = WindowPicture{.png = "\x89PNG", .width = width, .height = height};
+        const auto context = test::must(call("report_manual_context", json::Object{{"instance", nullptr}}));
+        EXPECT_EQ(!context["shot"].is_null(), kept) << width << " x " << height;
+    }
 }
 
 TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)
