@@ -32,7 +32,9 @@ export function bisectPercent({ round, estimate }: RoundInfo): number {
 /** "Downloading libraries 40% · 2.1 MB/s · 12 s left"; a search for a broken mod tells its `round`. */
 export function progressLabel({ kind, instanceId, stage, bytes }: Job, round?: RoundInfo): ProgressLabel {
   if (kind === 'bisect' && instanceId !== null) {
-    return round ? { text: bisectRoundText(round), percent: bisectPercent(round) } : { text: textOf('bisect.preparing') };
+    return round
+      ? { text: bisectRoundText(round), percent: bisectPercent(round) }
+      : { text: textOf('bisect.preparing') };
   }
   const name = textOf(`stage.${stage?.stage ?? 'preparing'}`);
   const percent = percentOf(bytes) ?? percentOf(stage);

@@ -78,7 +78,7 @@ beforeEach(async () => {
 });
 
 describe('the tool page', () => {
-  test('hears only its own frame on the maker site, and counts the refused', async () => {
+  test('hears only its own frame on the maker site, and counts the refused', () => {
     const outsider = { postMessage: () => undefined };
     window.dispatchEvent(Object.assign(new Event('message'), { data: { v: 1, type: 'q7:hello' }, origin: site }));
     window.dispatchEvent(
@@ -97,9 +97,7 @@ describe('the tool page', () => {
 
   test('drops the parts of a cancelled transfer, even when a new one comes under the same id', async () => {
     const firstPart = held<number>();
-    answers.set('tool_save_chunk', ({ headers }) =>
-      headers['x-q7-chunk'] === 't1:0' ? firstPart.answer : (null as unknown),
-    );
+    answers.set('tool_save_chunk', ({ headers }) => (headers['x-q7-chunk'] === 't1:0' ? firstPart.answer : null));
     fromTool({ type: 'q7:save-begin', id: 'w', kind: 'world', name: 'w.zip', size: 3 });
     await settle();
     fromTool({ type: 'q7:save-chunk', id: 'w', seq: 0, data: new Uint8Array([1]) });

@@ -233,7 +233,16 @@ function onBegin(message: Message, origin: string, session: ToolSession): void {
   const waiting = desk.get().offer;
   if (waiting?.chunk && !waiting.chunk.done) return refuse('rejected', 'another file is still being received');
   dropOffer('cancelled');
-  const offer: Offer = { serial: ++offers, id, origin, kind, name, size, probing: false, chunk: { got: 0, done: false } };
+  const offer: Offer = {
+    serial: ++offers,
+    id,
+    origin,
+    kind,
+    name,
+    size,
+    probing: false,
+    chunk: { got: 0, done: false },
+  };
   change({ offer, status: undefined, modConfirmed: false });
   const opening = invoke<string>('tool_save_begin', { origin, id, kind, name, size }).then(
     (token) => {
