@@ -258,7 +258,7 @@ function Wardrobe({ account, profile, items }: { account: string; profile: Profi
             )}
           </div>
         )}
-        <SkinPreview skin={skinTexture} slim={shownSkin?.slim ?? false} cape={capeTexture} />
+        <SkinPreview skin={skinTexture} slim={shownSkin ? armsOf(shownSkin) === 'slim' : false} cape={capeTexture} />
         <p className="hint">{textOf('skins.howService')}</p>
       </aside>
       {deleting && (
