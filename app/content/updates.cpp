@@ -53,9 +53,8 @@ Result<Notes> content_update_job(AppState& app, const Job& job, const std::strin
         if (!outcome) {
             const auto& error = outcome.error();
             log::line("[q7] {}: {} was not updated: {}", id, name, error.message);
-            notes.push_back("warn:" + warning("updateFailed", {{"mod", name},
-                                                               {"reason", error.reason()},
-                                                               {"message", error.message}}));
+            notes.push_back("warn:" + warning("updateFailed",
+                                              {{"mod", name}, {"reason", error.reason()}, {"message", error.message}}));
             return;
         }
         updated += std::ranges::count(outcome->files, false, &InstalledFile::dependency);

@@ -61,8 +61,7 @@ Result<void> point_at_service(AppState& app, const auth::LaunchSession& session,
                               to_base64(session.metadata), session.access_token);
 }
 
-void note_failure(const Job& job, std::string_view what, const ErrorInfo& error, launch::GameStart& start,
-                  Notes& notes)
+void note_failure(const Job& job, std::string_view what, const ErrorInfo& error, launch::GameStart& start, Notes& notes)
 {
     log::line("{}: {}", what, error.message);
     launch::say_launcher_line(job.progress, start.launcher_lines, fmt::format("{}: {}", what, error.message));

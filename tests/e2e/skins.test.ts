@@ -158,7 +158,8 @@ test('a guest whose data folder holds "=" plays without the skin, and is told', 
   expect(notes).toContain('skinFailed');
   const said = '[Korvane Launcher] skin not applied: ';
   expect(await readFile(logFile!, 'utf8')).toContain(said);
-  const live = async () => (await launcher.events('q7-log')).flatMap((batch) => (batch.id === job.id ? batch.lines : []));
+  const live = async () =>
+    (await launcher.events('q7-log')).flatMap((batch) => (batch.id === job.id ? batch.lines : []));
   await expect.poll(async () => (await live()).some(({ text }) => text.startsWith(said))).toBe(true);
 });
 
