@@ -1,4 +1,6 @@
+import { readFile } from 'node:fs/promises';
 import { catalogId } from '../services/catalog';
+import { png } from '../services/formats';
 import { serveGame } from '../services/game-server';
 import { kvnSite } from '../services/kvn-id';
 import { latestRelease } from '../services/mojang';
@@ -104,6 +106,36 @@ test('a wallpaper of the catalog is chosen, cached and shown behind Home', async
   expect((await launcher.invoke('bg_current'))?.id).toMatch(/^wallpapers:(hills|dunes)$/);
 });
 
+test('a large wallpaper on a slow line still arrives, is cached and shows', async ({ launcher, catalog, services }) => {
+  catalog.wallpaper({ slug: 'storm', title: 'Storm' });
+  // Noise does not compress: over 5 MB, sent in pieces over 20 s.
+  let seed = 1;
+  const noise = png(1920, 1080, () => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return [seed >>> 24, (seed >>> 16) & 255, (seed >>> 8) & 255, 255];
+  });
+  expect(noise.length).toBeGreaterThan(5_000_000);
+  services.file('https://cdn.korvane.invalid/wallpapers/storm', noise);
+  services.trickle('cdn.korvane.invalid/wallpapers/', 20_000);
+  await createInstance(launcher);
+
+  await launcher.click('Settings');
+  await launcher.click({ role: 'button', name: 'Choose…' });
+  await launcher.click({ role: 'button', text: 'Storm', within: { role: 'dialog' } });
+  await launcher.click('Home');
+  await until('the wallpaper behind Home', () =>
+    launcher.evaluate(() => document.querySelector('main.has-bg')?.getAttribute('data-bg')),
+  );
+  const width = await launcher.evaluate(async () => {
+    const image = new Image();
+    image.src = 'q7bg://localhost/storm.jpg';
+    await image.decode();
+    return image.naturalWidth;
+  });
+  expect(width).toBe(1920);
+  expect(await readFile(launcher.path('cache/wallpaper/storm.jpg'))).toEqual(noise);
+});
+
 test('a catalog mod for someone without a modded instance gets one of its own', async ({ launcher, catalog }) => {
   catalog.add({ slug: 'lanterns', title: 'Lanterns' }, { mc: [latestRelease, '1.20.1'], loaders: ['quilt', 'fabric'] });
   await createInstance(launcher);
@@ -119,6 +151,7 @@ test('a catalog mod for someone without a modded instance gets one of its own', 
   await expect
     .poll(async () => (await launcher.invoke('get_instance', { id: made.id })).content.map(({ file }) => file))
     .toEqual(['mods/lanterns-1.0.0.jar']);
+  expect((await launcher.invoke('get_settings')).selectedInstance).toBe(made.id);
 });
 
 /** Keeps, in the page, the list of each `ping_servers` call that the screens make. */
