@@ -100,7 +100,7 @@ std::optional<fs::path> find_program(std::string_view name, const Environment& e
     std::string_view rest = path == environment.end() ? std::string_view() : std::string_view(path->second);
     while (!rest.empty()) {
         const auto end = std::min(rest.find(':'), rest.size());
-        const auto candidate = fs::path(rest.substr(0, end)) / name;
+        auto candidate = fs::path(rest.substr(0, end)) / name;
         if (is_executable_file(candidate)) {
             return candidate;
         }

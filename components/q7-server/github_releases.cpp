@@ -91,11 +91,11 @@ Result<Releases> fetch_releases(const SourceContext& context, std::string_view r
 {
     Releases releases;
     for (unsigned page = 1; page <= max_pages; ++page) {
-        const auto url = fmt::format("{}/repos/{}/releases?per_page={}&page={}", context.hosts.github, repository,
-                                     page_size, page);
-        const auto reply = TRY(context.http.fetch({.url = url,
-                                                   .headers = {{"Accept", "application/vnd.github+json"},
-                                                               {"X-GitHub-Api-Version", "2022-11-28"}}}));
+        const auto url =
+            fmt::format("{}/repos/{}/releases?per_page={}&page={}", context.hosts.github, repository, page_size, page);
+        const auto reply = TRY(context.http.fetch(
+            {.url = url,
+             .headers = {{"Accept", "application/vnd.github+json"}, {"X-GitHub-Api-Version", "2022-11-28"}}}));
         if (const auto reset = spent_until(reply)) {
             TRY(os::write_file_atomic(kept.limit, std::to_string(unix_seconds(*reset))));
             return limit_error(*reset);

@@ -63,9 +63,10 @@ Result<void> check_buildtools_machine(const fs::path& dir, const os::Environment
         return ErrorInfo::refusal("spigotShell", "sh is not installed");
     }
     if (dir.native().find_first_of(buildtools_path_misread) != std::string::npos) {
-        return ErrorInfo::refusal("spigotPath", fmt::format("BuildTools cannot work in a folder whose path holds any of "
-                                                            "{}",
-                                                            buildtools_path_misread))
+        return ErrorInfo::refusal("spigotPath",
+                                  fmt::format("BuildTools cannot work in a folder whose path holds any of "
+                                              "{}",
+                                              buildtools_path_misread))
             .with_detail("path", dir);
     }
     return {};

@@ -31,7 +31,8 @@ Result<std::vector<std::string>> install_with_installer(const InstallerContext& 
 /// What BuildTools needs of the machine, checked before its long run: `git` and `sh` on the `PATH` that it gets, and a
 /// folder `dir` whose path its tools do not misread. Each refusal has a reason of its own: `spigotGit`, `spigotShell`,
 /// `spigotPath`.
-Result<void> check_buildtools_machine(const fs::path& dir, const os::Environment& environment = os::child_environment());
+Result<void> check_buildtools_machine(const fs::path& dir,
+                                      const os::Environment& environment = os::child_environment());
 
 /// BuildTools compiles with Maven: the Java that runs it must be a development kit, with `javac` beside `java`. The
 /// refusal's reason is `spigotJdk`.

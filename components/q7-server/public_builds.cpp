@@ -176,7 +176,8 @@ Result<Versions> purpur_versions(const SourceContext& context)
 
 Result<Build> purpur_build(const SourceContext& context, std::string_view mc)
 {
-    const auto found = TRY(get_answer<PurpurBuild>(context, "Purpur", fmt::format("{}/{}/latest", context.hosts.purpur, mc)));
+    const auto found =
+        TRY(get_answer<PurpurBuild>(context, "Purpur", fmt::format("{}/{}/latest", context.hosts.purpur, mc)));
     return Build{.build = found.build,
                  .url = fmt::format("{}/{}/{}/download", context.hosts.purpur, mc, found.build),
                  .filename = fmt::format("purpur-{}-{}.jar", mc, found.build),
@@ -338,8 +339,8 @@ Result<Versions> spigot_versions(const SourceContext& context)
 Result<Build> spigot_build(const SourceContext& context, std::string_view mc)
 {
     const auto job = context.hosts.spigot + "/jenkins/job/BuildTools";
-    const auto found = TRY(
-        get_answer<JenkinsBuild>(context, "Spigot", job + "/lastSuccessfulBuild/api/json?tree=number,fingerprint[fileName,hash]"));
+    const auto found = TRY(get_answer<JenkinsBuild>(
+        context, "Spigot", job + "/lastSuccessfulBuild/api/json?tree=number,fingerprint[fileName,hash]"));
     Build build{.build = std::to_string(found.number),
                 .url = fmt::format("{}/{}/artifact/target/BuildTools.jar", job, found.number),
                 .filename = "BuildTools.jar",

@@ -51,7 +51,8 @@ Result<std::vector<std::string>> releases_where(const meta::MetaClient& meta,
 std::optional<std::string> published_sha256(std::string_view body)
 {
     const auto words = text::split_whitespace(body);
-    if (words.empty() || words.front().size() != sha256_digits || !std::ranges::all_of(words.front(), text::is_hex_digit)) {
+    if (words.empty() || words.front().size() != sha256_digits ||
+        !std::ranges::all_of(words.front(), text::is_hex_digit)) {
         return std::nullopt;
     }
     return text::to_lower(words.front());

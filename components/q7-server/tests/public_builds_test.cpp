@@ -187,7 +187,7 @@ TEST_F(PublicBuilds, MohistAndYouerTakeTheNewestBuildByDateWithItsSha256)
         {{"id":900,"file_sha256":"{0}","build_date":"2024-03-01T10:00:00Z","commit":null,"loader":null}},
         {{"id":901,"file_sha256":"{0}","build_date":"2024-05-01T10:00:00Z","commit":{{"hash":"8ec9529"}},
           "loader":{{"forge_version":"36.2.39"}}}}])",
-                                                                    sha256));
+                                                                     sha256));
     const auto mohist = build("mohist", "1.16.5");
     EXPECT_EQ(mohist.url, server.url("/mohist/project/mohist/1.16.5/builds/901/download"));
     EXPECT_EQ(std::tuple(mohist.build, mohist.filename, mohist.sha256, mohist.java),
@@ -255,8 +255,9 @@ TEST_F(PublicBuilds, ArclightPicksTheNewestReleaseJarWithADigestAndKeepsGithubsL
     server.on("/github/repos/IzzelAliz/Arclight/releases", [&](const test::HttpRequest& request) {
         const auto page = request.query.at("page");
         return test::HttpReply{.body = page == "1" ? releases + "]"
-                                                   : "[" + github_release("1.18/1.0.12", "2023-01-01T00:00:00Z",
-                                                                          {"arclight-forge-1.18.2-1.0.12.jar"}) +
+                                                   : "[" +
+                                                         github_release("1.18/1.0.12", "2023-01-01T00:00:00Z",
+                                                                        {"arclight-forge-1.18.2-1.0.12.jar"}) +
                                                          "]"};
     });
     EXPECT_THAT(versions("arclight"), ElementsAre("1.21.1", "1.18.2", "1.16.5"));
@@ -267,9 +268,8 @@ TEST_F(PublicBuilds, ArclightPicksTheNewestReleaseJarWithADigestAndKeepsGithubsL
     EXPECT_EQ(asked[0].header("x-github-api-version"), "2022-11-28");
 
     const auto arclight = build("arclight", "1.21.1");
-    EXPECT_EQ(arclight.url,
-              "https://github.com/IzzelAliz/Arclight/releases/download/FeudalKings/1.0.2/"
-              "arclight-neoforge-1.21.1-1.0.2-8ec9529.jar");
+    EXPECT_EQ(arclight.url, "https://github.com/IzzelAliz/Arclight/releases/download/FeudalKings/1.0.2/"
+                            "arclight-neoforge-1.21.1-1.0.2-8ec9529.jar");
     EXPECT_EQ(std::tuple(arclight.build, arclight.sha256, arclight.java),
               std::tuple("FeudalKings/1.0.2", std::string(64, 'c'), 21U));
     EXPECT_EQ(build("arclight", "1.16.5").filename, "arclight-forge-1.16-1.0.0.jar");
