@@ -169,9 +169,9 @@ std::optional<fs::path> GtkDesktop::show_folder_dialog()
     return dialogs_.ask(std::nullopt);
 }
 
-std::optional<std::string> GtkDesktop::snapshot_main_window()
+std::optional<app::WindowPicture> GtkDesktop::snapshot_main_window()
 {
-    using Answer = std::promise<std::optional<std::string>>;
+    using Answer = std::promise<std::optional<app::WindowPicture>>;
     auto answer = std::make_shared<Answer>();
     auto future = answer->get_future();
     post([this, answer]() mutable {
@@ -186,14 +186,18 @@ std::optional<std::string> GtkDesktop::snapshot_main_window()
                 (*held)->set_value(std::nullopt);
                 return;
             }
-            std::string png;
+            app::WindowPicture picture{
+                .width = static_cast<std::uint32_t>(std::max(cairo_image_surface_get_width(surface), 0)),
+                .height = static_cast<std::uint32_t>(std::max(cairo_image_surface_get_height(surface), 0)),
+            };
             const auto append = [](void* out, const unsigned char* bytes, unsigned int size) {
                 static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(bytes), size);
                 return CAIRO_STATUS_SUCCESS;
             };
-            const bool written = cairo_surface_write_to_png_stream(surface, append, &png) == CAIRO_STATUS_SUCCESS;
+            const bool written =
+                cairo_surface_write_to_png_stream(surface, append, &picture.png) == CAIRO_STATUS_SUCCESS;
             cairo_surface_destroy(surface);
-            (*held)->set_value(written ? std::optional(std::move(png)) : std::nullopt);
+            (*held)->set_value(written ? std::optional(std::move(picture)) : std::nullopt);
         };
         webkit_web_view_get_snapshot(main_window_->web().view(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
                                      WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, taken,

@@ -54,7 +54,7 @@ public:
     [[nodiscard]] bool focus_window(std::string_view label) override;
     [[nodiscard]] Result<void> open_tool_window(const app::ToolWindow& window) override;
     [[nodiscard]] std::optional<fs::path> show_file_dialog(const app::FileFilter& filter) override;
-    [[nodiscard]] std::optional<std::string> snapshot_main_window() override;
+    [[nodiscard]] std::optional<app::WindowPicture> snapshot_main_window() override;
     [[nodiscard]] std::optional<fs::path> show_folder_dialog() override;
     void quit() override;
     void restart() override;

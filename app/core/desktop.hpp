@@ -32,6 +32,13 @@ struct ToolWindow {
     bool light = false;
 };
 
+/// A picture of a window, as PNG bytes, with its size in pixels.
+struct WindowPicture {
+    std::string png;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
 /// What the launcher needs of the desktop that it runs on; shell/ implements it.
 ///
 /// Every member may be called from any thread. Requests that return nothing are queued and carried out in the order
@@ -77,8 +84,8 @@ public:
         return ErrorInfo(ErrorCode::unsupported, "no windows here");
     }
 
-    /// The main window's page as the web view draws it, as PNG bytes; nothing without a window.
-    [[nodiscard]] virtual std::optional<std::string> snapshot_main_window() { return std::nullopt; }
+    /// The main window's page as the web view draws it; nothing without a window.
+    [[nodiscard]] virtual std::optional<WindowPicture> snapshot_main_window() { return std::nullopt; }
     /// Ends the launcher the normal way, with exit code 0. Running games go on.
     virtual void quit() = 0;
 

@@ -14,6 +14,7 @@
 #include "q7-diag/last_crash.hpp"
 #include "q7-diag/matching.hpp"
 #include "q7-launch/memory.hpp"
+#include "q7-loader/install.hpp"
 #include "q7-meta/install.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-os/files.hpp"
@@ -39,13 +40,15 @@ std::vector<diag::LogSource> collect_crash_logs(const AppState& app, std::string
 
 namespace {
 
-/// Installs the game version, as the next start would, for the Java release that it names.
+/// Installs the version that the instance starts (its loader's, else the game's), as the next start would, for the
+/// Java release that it names.
 Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance,
                                                   const ProgressReporter& progress)
 {
     auto& [meta, java] = app.part<GameServices>();
+    const auto version = loader::launch_version_id(app.paths(), instance).value_or(instance.mc);
     const auto installed =
-        TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), instance.mc, {progress}));
+        TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), version, {progress}));
     const auto& wanted = installed.plan.version.java_version;
     return wanted ? std::optional(wanted->major_version) : std::nullopt;
 }

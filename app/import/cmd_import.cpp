@@ -98,10 +98,11 @@ Result<JobId> import_run(AppState& app, const std::string& token, std::string ke
     return start_import_job(app, std::move(source), {std::move(key), std::move(include), std::move(name)});
 }
 
+/// An unpacked archive can be a large tree: it is deleted away from the commands that wait in line behind this one.
 void import_forget(AppState& app, const std::vector<std::string>& tokens)
 {
-    for (const auto& token : tokens) {
-        app.part<ImportSources>().forget(token);
+    if (auto unpacked = app.part<ImportSources>().forget(tokens); !unpacked.empty()) {
+        app.run_in_background("import cleanup", [unpacked = std::move(unpacked)]() mutable { unpacked.clear(); });
     }
 }
 

@@ -48,10 +48,16 @@ Result<ImportSource> ImportSources::take_for_import(const std::string& token)
     return source;
 }
 
-void ImportSources::forget(const std::string& token)
+std::vector<std::shared_ptr<os::ScratchDir>> ImportSources::forget(const std::vector<std::string>& tokens)
 {
-    // Held past the lock, for deleting an unpacked archive takes a while.
-    [[maybe_unused]] const auto forgotten = table_.lock()->sources.extract(token);
+    std::vector<std::shared_ptr<os::ScratchDir>> held;
+    const auto table = table_.lock();
+    for (const auto& token : tokens) {
+        if (auto forgotten = table->sources.extract(token); forgotten && forgotten.mapped().tmp) {
+            held.push_back(std::move(forgotten.mapped().tmp));
+        }
+    }
+    return held;
 }
 
 } // namespace q7::app

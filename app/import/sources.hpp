@@ -24,7 +24,9 @@ public:
     void keep_scan(const std::string& token, pack::FolderScan scan);
     /// The source, which has a scan. An unpacked archive serves one import, so its token expires.
     Result<ImportSource> take_for_import(const std::string& token);
-    void forget(const std::string& token);
+    /// Takes the tokens out at once. What they alone held, such as an unpacked archive, comes back to the caller,
+    /// whose letting go of it deletes it.
+    std::vector<std::shared_ptr<os::ScratchDir>> forget(const std::vector<std::string>& tokens);
 
 private:
     struct Table {

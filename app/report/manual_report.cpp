@@ -27,6 +27,8 @@ namespace q7::app {
 namespace {
 
 constexpr std::size_t longest_shot = 3 * 1024 * 1024;
+/// Pixels along either side; a window beyond it is taken as a mistake of the system, not something to send.
+constexpr std::uint32_t widest_shot = 4096;
 constexpr std::array categories{"crash", "install", "update", "account", "mods", "performance", "other", "privacy"};
 
 /// The screenshot taken when the form opened, until a report has gone with it.
@@ -92,7 +94,11 @@ std::string instance_name_or_id(AppState& app, const std::string& id)
 
 Result<ManualContext> report_manual_context(AppState& app, const std::optional<std::string>& instance)
 {
-    const auto shot = app.desktop().snapshot_main_window();
+    auto picture = app.desktop().snapshot_main_window();
+    const auto within = [](std::uint32_t side) { return side >= 1 && side <= widest_shot; };
+    const auto shot = picture && within(picture->width) && within(picture->height)
+                          ? std::optional(std::move(picture->png))
+                          : std::nullopt;
     *app.part<ManualShot>().png.lock() = shot;
     const auto given = TRY(given_instance(instance));
     const auto resolved = resolve_report_instance(app, given);

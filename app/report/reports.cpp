@@ -78,12 +78,22 @@ std::optional<Instance> load_instance(AppState& app, std::string_view id)
     return instance ? std::optional(std::move(*instance)) : std::nullopt;
 }
 
-void save_if_present(AppState& app, std::string_view instance, const std::function<void(diag::LastCrash&)>& change)
+/// Changes the record of the crash that a report belongs to, while it is still the instance's last.
+void mark_crash(AppState& app, std::string_view instance, std::optional<Timestamp> crash,
+                const std::function<void(diag::LastCrash&)>& change)
 {
-    auto crash = diag::load_last_crash(app.paths(), instance);
     if (crash) {
-        change(*crash);
-        log::if_failed(diag::save_last_crash(app.paths(), instance, *crash), "last crash not saved");
+        log::if_failed(diag::change_last_crash(app.paths(), instance, *crash, change), "last crash not saved");
+    }
+}
+
+/// The record no longer waits for the report `id`.
+void forget_report(diag::LastCrash& crash, std::string_view id)
+{
+    for (auto* named : {&crash.pending_report, &crash.queued_report}) {
+        if (*named == id) {
+            named->reset();
+        }
     }
 }
 
@@ -197,15 +207,34 @@ void emit_report_event(AppState& app, const ReportEvent& event)
 void mark_last_crash(AppState& app, std::string_view instance, std::string_view id,
                      const std::function<void(diag::LastCrash&)>& change)
 {
-    save_if_present(app, instance, [&](diag::LastCrash& crash) {
-        const auto names_another = [&](const std::optional<std::string>& named) { return named && *named != id; };
-        if (!names_another(crash.pending_report) && !names_another(crash.queued_report)) {
-            change(crash);
+    log::if_failed(diag::update_last_crash(app.paths(), instance,
+                                           [&](diag::LastCrash& crash) {
+                                               if (crash.pending_report != id && crash.queued_report != id) {
+                                                   return false;
+                                               }
+                                               change(crash);
+                                               return true;
+                                           }),
+                   "last crash not saved");
+}
+
+void settle_report(AppState& app, const report::QueueItem& item, const report::outcome::Accepted* accepted)
+{
+    if (!item.instance) {
+        return;
+    }
+    mark_last_crash(app, *item.instance, item.id, [&](diag::LastCrash& crash) {
+        forget_report(crash, item.id);
+        // The crash's own report is the one that the crash card names; another only stops waiting there.
+        if (accepted && item.built.payload.kind == "game_crash") {
+            crash.report_id = accepted->report_id;
+            crash.known_issue = accepted->known_issue;
         }
     });
 }
 
-void file_report(AppState& app, report::Built built, const std::optional<std::string>& instance)
+void file_report(AppState& app, report::Built built, const std::optional<std::string>& instance,
+                 std::optional<Timestamp> crash)
 {
     auto& reports = app.part<Reports>();
     const auto& queue = reports.queue();
@@ -219,9 +248,9 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
         log::line("[q7] báo lỗi: trùng dấu vân tay {} trong 24 h — không gửi lại", built.fingerprint);
         if (instance && (hit->report_id || hit->known_issue)) {
             if (game_crash) {
-                save_if_present(app, *instance, [&](diag::LastCrash& crash) {
-                    crash.report_id = hit->report_id;
-                    crash.known_issue = hit->known_issue;
+                mark_crash(app, *instance, crash, [&](diag::LastCrash& record) {
+                    record.report_id = hit->report_id;
+                    record.known_issue = hit->known_issue;
                 });
             }
             emit_report_event(app, {.kind = "sent",
@@ -239,7 +268,7 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
             return;
         }
         if (instance) {
-            save_if_present(app, *instance, [&](diag::LastCrash& crash) { crash.pending_report = item->id; });
+            mark_crash(app, *instance, crash, [&](diag::LastCrash& record) { record.pending_report = item->id; });
         }
         emit_report_event(app, {.kind = "ask",
                                 .instance = instance,
@@ -254,7 +283,7 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
         return;
     }
     if (instance) {
-        save_if_present(app, *instance, [&](diag::LastCrash& crash) { crash.queued_report = item->id; });
+        mark_crash(app, *instance, crash, [&](diag::LastCrash& record) { record.queued_report = item->id; });
     }
     emit_report_event(app, {.kind = "queued",
                             .instance = instance,
@@ -274,7 +303,7 @@ void queue_game_crash_report(AppState& app, const std::string& instance, const d
         if (!loaded) {
             return;
         }
-        file_report(app, assemble_game_crash(app, *loaded, crash), instance);
+        file_report(app, assemble_game_crash(app, *loaded, crash), instance, crash.at);
     });
 }
 
@@ -301,7 +330,10 @@ void report_task_failure(AppState& app, std::string_view kind, const std::option
         crash_report_mode(app) == ReportMode::never) {
         return;
     }
-    app.run_in_background("failure report", [&app, label, message = failure_message(kind, error), instance] {
+    // The crash that the instance shows now is the one that the report is filed with.
+    const auto recorded = instance ? diag::load_last_crash(app.paths(), *instance) : std::nullopt;
+    const auto crash = recorded ? std::optional(recorded->at) : std::nullopt;
+    app.run_in_background("failure report", [&app, label, message = failure_message(kind, error), instance, crash] {
         const auto loaded = instance ? load_instance(app, *instance) : std::nullopt;
         report::LauncherErrorFacts facts{
             .label = label, .message = message, .log = "", .mc = std::nullopt, .loader = std::nullopt};
@@ -310,7 +342,7 @@ void report_task_failure(AppState& app, std::string_view kind, const std::option
             facts.loader = std::string(enum_name(loaded->loader.loader));
         }
         auto built = report::build_launcher_error_payload(machine_facts(app), facts, report_redactor(app, instance));
-        file_report(app, std::move(built), instance);
+        file_report(app, std::move(built), instance, crash);
     });
 }
 
@@ -318,28 +350,17 @@ void drop_all_reports(AppState& app)
 {
     auto& reports = app.part<Reports>();
     const auto& queue = reports.queue();
-    std::vector<std::string> instances;
+    std::vector<report::QueueItem> dropped;
     {
         const auto lock = reports.lock();
-        for (const auto& item : queue.drop_pending_reports()) {
-            if (item.instance) {
-                instances.push_back(*item.instance);
-            }
-        }
-        for (const auto& item : queue.list_report_dir(report::Folder::queue)) {
-            if (item.instance) {
-                instances.push_back(*item.instance);
-            }
+        dropped = queue.drop_pending_reports();
+        for (auto& item : queue.list_report_dir(report::Folder::queue)) {
             (void)os::remove_file(queue.file(report::Folder::queue, item.id));
+            dropped.push_back(std::move(item));
         }
     }
-    std::ranges::sort(instances);
-    instances.erase(std::ranges::unique(instances).begin(), instances.end());
-    for (const auto& instance : instances) {
-        save_if_present(app, instance, [](diag::LastCrash& crash) {
-            crash.pending_report.reset();
-            crash.queued_report.reset();
-        });
+    for (const auto& item : dropped) {
+        settle_report(app, item, nullptr);
     }
 }
 

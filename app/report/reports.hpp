@@ -4,6 +4,7 @@
 #include "app/core/settings.hpp"
 #include "q7-base/guarded.hpp"
 #include "q7-diag/last_crash.hpp"
+#include "q7-report/client.hpp"
 #include "q7-report/queue.hpp"
 
 #include <condition_variable>
@@ -74,8 +75,10 @@ std::vector<diag::LogSource> collect_report_logs(AppState& app, std::string_view
 
 report::Built assemble_game_crash(AppState& app, const Instance& instance, const diag::LastCrash& crash);
 
-/// Drops, keeps for consent or queues the report, as the player chose; a repeat of a recent one is not kept.
-void file_report(AppState& app, report::Built built, const std::optional<std::string>& instance);
+/// Drops, keeps for consent or queues the report, as the player chose; a repeat of a recent one is not kept. The
+/// record of the instance's crash recorded `crash` is told where the report went, while it is the instance's last.
+void file_report(AppState& app, report::Built built, const std::optional<std::string>& instance,
+                 std::optional<Timestamp> crash = std::nullopt);
 
 /// Called by the launch job once it has recorded a crash; returns at once.
 void queue_game_crash_report(AppState& app, const std::string& instance, const diag::LastCrash& crash);
@@ -87,9 +90,12 @@ void report_task_failure(AppState& app, std::string_view kind, const std::option
 /// Deletes every pending and queued report, and forgets them in the instances' last crashes.
 void drop_all_reports(AppState& app);
 
-/// Changes the last crash of `instance` unless it names another report than `id`.
+/// Changes the last crash of `instance` when it names the report `id`, waiting for consent or to be sent.
 void mark_last_crash(AppState& app, std::string_view instance, std::string_view id,
                      const std::function<void(diag::LastCrash&)>& change);
+
+/// The report has gone, was accepted (with its answer) or dropped: the crash that named it no longer waits for it.
+void settle_report(AppState& app, const report::QueueItem& item, const report::outcome::Accepted* accepted);
 
 void emit_report_event(AppState& app, const ReportEvent& event);
 

@@ -32,11 +32,16 @@ struct PassResult {
     std::vector<Dropped> dropped;
 };
 
-/// Whether the report may still go: reports are not off, and the player has not removed it meanwhile.
+/// Whether the report may still go: reports are not off, and it has not been removed meanwhile.
 bool still_wanted(AppState& app, const report::QueueItem& item)
 {
     return crash_report_mode(app) != ReportMode::never &&
            os::path_exists(app.part<Reports>().queue().file(report::Folder::queue, item.id));
+}
+
+bool reports_off(AppState& app)
+{
+    return crash_report_mode(app) == ReportMode::never;
 }
 
 std::int64_t retry_delay(const report::outcome::RetryLater& later, std::uint32_t attempts)
@@ -47,84 +52,93 @@ std::int64_t retry_delay(const report::outcome::RetryLater& later, std::uint32_t
     return attempts == 0 ? 60 : attempts == 1 ? 600 : 3600;
 }
 
-/// Sends the due items in id order until one must wait. False when the pass must end.
-bool send_due(AppState& app, const report::ReportClient& client, std::int64_t now, PassResult& result)
+/// What the service's answer makes of the item; under the folder's lock. False when the pass must end.
+bool take_answer(const report::ReportQueue& queue, report::QueueItem& item, report::SendOutcome& outcome,
+                 std::int64_t now, PassResult& result)
+{
+    return std::visit(
+        Overloaded{
+            [&](report::outcome::Accepted& accepted) {
+                queue.delete_report_file(report::Folder::queue, item.id);
+                queue.record_seen(item.fingerprint,
+                                  {.at = now, .report_id = accepted.report_id, .known_issue = accepted.known_issue});
+                result.accepted.push_back({item, std::move(accepted)});
+                return true;
+            },
+            [&](const report::outcome::Rejected& rejected) {
+                queue.delete_report_file(report::Folder::queue, item.id);
+                result.dropped.push_back({item, rejected.message});
+                return true;
+            },
+            [&](const report::outcome::Refused& refused) {
+                queue.delete_report_file(report::Folder::queue, item.id);
+                result.dropped.push_back({item, refused.message});
+                return true;
+            },
+            [&](const report::outcome::TooLarge&) {
+                queue.delete_report_file(report::Folder::queue, item.id);
+                result.dropped.push_back({item, "too_large"});
+                return true;
+            },
+            [&](const report::outcome::RateLimited& limited) {
+                const auto end = now + std::clamp<std::int64_t>(limited.seconds, 1, longest_wait);
+                result.wait_end = end;
+                queue.write_backoff(end);
+                log::if_failed(queue.write_queue_item(report::Folder::queue, item), "report not kept");
+                return false;
+            },
+            [&](const report::outcome::RetryLater& later) {
+                item.next_at = now + retry_delay(later, item.attempts);
+                ++item.attempts;
+                if (item.next_at - item.created > longest_wait) {
+                    queue.delete_report_file(report::Folder::queue, item.id);
+                    result.dropped.push_back({item, "expired"});
+                } else {
+                    log::if_failed(queue.write_queue_item(report::Folder::queue, item), "report not kept");
+                }
+                return false;
+            },
+        },
+        outcome);
+}
+
+/// Sends the item, once more without its log when it is too large. False when the pass must end.
+bool send_item(AppState& app, const report::ReportClient& client, std::int64_t now, report::QueueItem item,
+               PassResult& result)
 {
     auto& reports = app.part<Reports>();
-    const auto& queue = reports.queue();
-    for (auto item : queue.list_report_dir(report::Folder::queue)) {
-        if (item.next_at > now) {
+    bool shrunk = false;
+    while (true) {
+        if (reports_off(app)) {
+            return false;
+        }
+        if (!still_wanted(app, item)) {
+            return true;
+        }
+        auto outcome = client.send_crash_report(item.built.payload);
+        const auto lock = reports.lock();
+        if (!still_wanted(app, item)) {
+            return true;
+        }
+        if (std::holds_alternative<report::outcome::TooLarge>(outcome) && !shrunk && item.built.payload.log_gz_b64) {
+            item.built.payload.log_gz_b64.reset();
+            item.built.log.clear();
+            shrunk = true;
             continue;
         }
-        bool shrunk = false;
-        while (true) {
-            if (!still_wanted(app, item)) {
-                return crash_report_mode(app) != ReportMode::never;
-            }
-            auto outcome = client.send_crash_report(item.built.payload);
-            const auto lock = reports.lock();
-            if (!still_wanted(app, item)) {
-                break;
-            }
-            if (std::holds_alternative<report::outcome::TooLarge>(outcome) && !shrunk &&
-                item.built.payload.log_gz_b64) {
-                item.built.payload.log_gz_b64.reset();
-                item.built.log.clear();
-                shrunk = true;
-                continue;
-            }
-            const bool go_on = std::visit(
-                Overloaded{
-                    [&](report::outcome::Accepted& accepted) {
-                        queue.delete_report_file(report::Folder::queue, item.id);
-                        queue.record_seen(
-                            item.fingerprint,
-                            {.at = now, .report_id = accepted.report_id, .known_issue = accepted.known_issue});
-                        result.accepted.push_back({item, std::move(accepted)});
-                        return true;
-                    },
-                    [&](const report::outcome::Rejected& rejected) {
-                        queue.delete_report_file(report::Folder::queue, item.id);
-                        result.dropped.push_back({item, rejected.message});
-                        return true;
-                    },
-                    [&](const report::outcome::Refused& refused) {
-                        queue.delete_report_file(report::Folder::queue, item.id);
-                        result.dropped.push_back({item, refused.message});
-                        return true;
-                    },
-                    [&](const report::outcome::TooLarge&) {
-                        queue.delete_report_file(report::Folder::queue, item.id);
-                        result.dropped.push_back({item, "too_large"});
-                        return true;
-                    },
-                    [&](const report::outcome::RateLimited& limited) {
-                        const auto end = now + std::clamp<std::int64_t>(limited.seconds, 1, longest_wait);
-                        result.wait_end = end;
-                        queue.write_backoff(end);
-                        log::if_failed(queue.write_queue_item(report::Folder::queue, item), "report not kept");
-                        return false;
-                    },
-                    [&](const report::outcome::RetryLater& later) {
-                        item.next_at = now + retry_delay(later, item.attempts);
-                        ++item.attempts;
-                        if (item.next_at - item.created > longest_wait) {
-                            queue.delete_report_file(report::Folder::queue, item.id);
-                            result.dropped.push_back({item, "expired"});
-                        } else {
-                            log::if_failed(queue.write_queue_item(report::Folder::queue, item), "report not kept");
-                        }
-                        return false;
-                    },
-                },
-                outcome);
-            if (!go_on) {
-                return false;
-            }
-            break;
+        return take_answer(reports.queue(), item, outcome, now, result);
+    }
+}
+
+/// Sends the due items in id order until one must wait, or reports are switched off. An item that has gone meanwhile
+/// is passed over.
+void send_due(AppState& app, const report::ReportClient& client, std::int64_t now, PassResult& result)
+{
+    for (auto& item : app.part<Reports>().queue().list_report_dir(report::Folder::queue)) {
+        if (item.next_at <= now && !send_item(app, client, now, std::move(item), result)) {
+            return;
         }
     }
-    return true;
 }
 
 void tell(AppState& app, const PassResult& result)
@@ -133,13 +147,7 @@ void tell(AppState& app, const PassResult& result)
     for (const auto& [item, answer] : result.accepted) {
         log::line("[q7] báo lỗi đã gửi: {} ({}){}", answer.report_id, item.built.payload.kind,
                   answer.known_issue ? " — lỗi đã biết" : "");
-        if (item.instance && item.built.payload.kind == "game_crash") {
-            mark_last_crash(app, *item.instance, item.id, [&](diag::LastCrash& crash) {
-                crash.queued_report.reset();
-                crash.report_id = answer.report_id;
-                crash.known_issue = answer.known_issue;
-            });
-        }
+        settle_report(app, item, &answer);
         reports.set_last_report_id(answer.report_id);
         emit_report_event(app, {.kind = "sent",
                                 .instance = item.instance,
@@ -149,9 +157,7 @@ void tell(AppState& app, const PassResult& result)
     }
     for (const auto& [item, reason] : result.dropped) {
         log::line("[q7] báo lỗi bị bỏ ({}) — {}", reason, item.built.payload.kind);
-        if (item.instance) {
-            mark_last_crash(app, *item.instance, item.id, [](diag::LastCrash& crash) { crash.queued_report.reset(); });
-        }
+        settle_report(app, item, nullptr);
         emit_report_event(app, {.kind = "dropped",
                                 .instance = item.instance,
                                 .pending = std::nullopt,

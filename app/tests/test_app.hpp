@@ -32,10 +32,13 @@ public:
     bool in_background() const override { return in_tray; }
     std::optional<fs::path> show_file_dialog(const FileFilter&) override { return std::nullopt; }
     std::optional<fs::path> show_folder_dialog() override { return std::nullopt; }
+    std::optional<WindowPicture> snapshot_main_window() override { return picture; }
     void quit() override {}
     void restart() override { ++restarts; }
 
     std::atomic<int> restarts = 0;
+    /// What a picture of the main window gives; set it before it is asked for.
+    std::optional<WindowPicture> picture;
 
 private:
     Guarded<std::vector<std::pair<std::string, std::string>>> events_;

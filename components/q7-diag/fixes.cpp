@@ -53,8 +53,11 @@ Result<void> set_java(const FixContext& context, Instance& instance, const Diagn
     if (!major) {
         return ErrorInfo(ErrorCode::parse, "bad Java version in rule").with_detail("rule", diagnosis.rule_id);
     }
-    const auto wanted = context.version_java ? TRY(context.version_java(instance)) : std::nullopt;
-    instance.java = wanted == major ? JavaChoice{JavaAuto{}} : JavaChoice{JavaMajor{*major}};
+    // A version that does not install, or names no Java, gets the rule's Java all the same: the next start says why.
+    const auto installed =
+        context.version_java ? context.version_java(instance) : Result<std::optional<std::uint32_t>>(std::nullopt);
+    const bool own_java = installed && *installed == major;
+    instance.java = own_java ? JavaChoice{JavaAuto{}} : JavaChoice{JavaMajor{*major}};
     outcome.notes.push_back(fmt::format("java:{}", *major));
     return {};
 }

@@ -19,7 +19,7 @@ struct FixContext {
     std::uint64_t ram_mb = 0;
     /// The heap that a run would get without a memory setting of its own.
     std::uint32_t automatic_heap_mb = 0;
-    /// Installs the instance's game version, and gives the Java release that it asks for, when it names one.
+    /// Installs the version that the instance starts, and gives the Java release that it asks for, when it names one.
     std::function<Result<std::optional<std::uint32_t>>(const Instance&)> version_java;
     /// Repairs the instance's files, and gives how many were fetched or placed again.
     std::function<Result<std::uint64_t>(const Instance&)> repair_files;

@@ -33,17 +33,28 @@ Result<void> save_last_crash(const DataPaths& paths, std::string_view id, const 
     return os::write_json_file(last_crash_path(paths, id), crash);
 }
 
-Result<void> change_last_crash(const DataPaths& paths, std::string_view id, Timestamp at,
-                               const std::function<void(LastCrash&)>& change)
+Result<void> update_last_crash(const DataPaths& paths, std::string_view id,
+                               const std::function<bool(LastCrash&)>& change)
 {
     // Loaded again under the lock: a record read before may since have been dismissed or replaced.
     const std::scoped_lock lock(writers);
     auto crash = load_last_crash(paths, id);
-    if (!crash || crash->at != at) {
+    if (!crash || !change(*crash)) {
         return {};
     }
-    change(*crash);
     return save_last_crash(paths, id, *crash);
+}
+
+Result<void> change_last_crash(const DataPaths& paths, std::string_view id, Timestamp at,
+                               const std::function<void(LastCrash&)>& change)
+{
+    return update_last_crash(paths, id, [&](LastCrash& crash) {
+        if (crash.at != at) {
+            return false;
+        }
+        change(crash);
+        return true;
+    });
 }
 
 Result<void> change_or_restore_last_crash(const DataPaths& paths, std::string_view id, const LastCrash& copy,

@@ -75,7 +75,12 @@ std::optional<LastCrash> load_last_crash(const DataPaths& paths, std::string_vie
 
 Result<void> save_last_crash(const DataPaths& paths, std::string_view id, const LastCrash& crash);
 
-/// Loads, changes and saves the record of the crash recorded `at`; a newer crash, or none, is left alone.
+/// Loads, changes and saves the record under the writers' lock, so that no writer undoes what another has set
+/// meanwhile. `change` sees the record as it is now and says whether it changed it; without a record nothing happens.
+Result<void> update_last_crash(const DataPaths& paths, std::string_view id,
+                               const std::function<bool(LastCrash&)>& change);
+
+/// The same for the record of the crash recorded `at`; a newer crash, or none, is left alone.
 Result<void> change_last_crash(const DataPaths& paths, std::string_view id, Timestamp at,
                                const std::function<void(LastCrash&)>& change);
 

@@ -98,6 +98,27 @@ std::optional<std::string> java_for_class_version(std::string_view version)
     return number.transform([](std::uint32_t n) { return std::to_string(n < 44 ? 0 : n - 44); });
 }
 
+bool names_unfilled(std::string_view text, const std::map<std::string, std::string>& vars)
+{
+    static const Regex placeholder(R"(\{(\w+)\})");
+    return std::ranges::any_of(placeholder.find_all(text),
+                               [&](const Regex::Match& found) { return !vars.contains(std::string(found[1])); });
+}
+
+/// The text without what the logs gave no value for: an aside in brackets that names such a placeholder goes whole,
+/// any other such placeholder with the blank before it. An expression of a rule may capture less than another.
+std::string without_unfilled(std::string_view text, const std::map<std::string, std::string>& vars)
+{
+    static const Regex aside(R"(\s*\([^()]*\))");
+    static const Regex placeholder(R"(\s?\{(\w+)\})");
+    const auto asides_left = aside.replace_all(text, [&](const Regex::Match& found) {
+        return names_unfilled(found[0], vars) ? std::string() : std::string(found[0]);
+    });
+    return placeholder.replace_all(asides_left, [&](const Regex::Match& found) {
+        return vars.contains(std::string(found[1])) ? std::string(found[0]) : std::string();
+    });
+}
+
 Diagnosis diagnosis_of(const CrashRule& rule, Findings findings)
 {
     auto& vars = findings.vars;
@@ -115,12 +136,16 @@ Diagnosis diagnosis_of(const CrashRule& rule, Findings findings)
     const auto english = rule.raw.explain.find("en");
     Diagnosis diagnosis{
         .rule_id = rule.raw.id,
-        .explain = fill_placeholders(english != rule.raw.explain.end() ? english->second : "", vars),
+        .explain = fill_placeholders(
+            without_unfilled(english != rule.raw.explain.end() ? english->second : std::string(), vars), vars),
     };
     if (const auto& spec = rule.raw.fix) {
+        // An argument that the logs gave nothing for is left out: the fix reads it as absent.
         Fix fix{.kind = spec->kind};
         for (const auto& [key, value] : spec->args) {
-            fix.args.emplace(key, fill_placeholders(value, vars));
+            if (!names_unfilled(value, vars)) {
+                fix.args.emplace(key, fill_placeholders(value, vars));
+            }
         }
         diagnosis.fix = std::move(fix);
     }

@@ -12,7 +12,8 @@
 namespace q7::diag {
 
 /// The first rule that recognises the logs. After a run that does not count as a crash only rules marked
-/// `exit_zero` are tried.
+/// `exit_zero` are tried. Neither the explanation nor a fix argument keeps a placeholder that the logs gave no value
+/// for: the explanation leaves it out, and the fix the whole argument.
 std::optional<Diagnosis> match_crash_rules(const CrashRuleSet& rules, const std::vector<LogSource>& sources,
                                            bool crashed);
 

@@ -1,3 +1,4 @@
+#include "app/import/sources.hpp"
 #include "app/tests/test_app.hpp"
 #include "q7-archive/zip_writer.hpp"
 
@@ -59,9 +60,25 @@ TEST_F(ImportTest, ForgettingDeletesWhatWasUnpackedButNeverAPickedFolder)
     const auto archive = must(pick(zip("export.zip", {{"mmc-pack.json", components}})))["token"];
 
     ASSERT_OK(call("import_forget", Object{{"tokens", Array{folder, archive, "src99"}}}));
-    EXPECT_TRUE(nothing_unpacked());
+    EXPECT_TRUE(test::eventually([&] { return nothing_unpacked(); }));
     EXPECT_TRUE(fs::exists(instance));
     EXPECT_FAILS(call("import_scan", Object{{"token", folder}}), ErrorCode::not_found, "reason=importExpired");
+}
+
+TEST(ImportSources, ForgettingHandsBackTheUnpackedTreeToDeleteLater)
+{
+    const test::TempDir tmp;
+    ImportSources sources;
+    auto unpacked = std::make_shared<os::ScratchDir>(must(os::ScratchDir::create(tmp.path(), "import-")));
+    const auto folder = unpacked->path();
+    const auto token = sources.add({.path = folder, .scan = std::nullopt, .tmp = std::move(unpacked)});
+
+    auto held = sources.forget({token, "src99"});
+    EXPECT_FAILS(sources.find(token), ErrorCode::not_found, "reason=importExpired");
+    ASSERT_EQ(held.size(), 1U);
+    EXPECT_TRUE(fs::exists(folder)) << "deleted by whoever lets go of it";
+    held.clear();
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(ImportTest, APickedPackStartsItsJobAndAnyOtherFileIsRefused)

@@ -41,11 +41,13 @@ protected:
         return b;
     }
 
-    void crash_of(const std::string& instance, std::optional<std::string> pending = std::nullopt)
+    /// When it was recorded.
+    Timestamp crash_of(const std::string& instance, std::optional<std::string> pending = std::nullopt)
     {
         diag::LastCrash crash{.at = now()};
         crash.pending_report = std::move(pending);
         test::must(diag::save_last_crash(app.paths(), instance, crash));
+        return crash.at;
     }
 
     diag::LastCrash last_crash(const std::string& instance) { return *diag::load_last_crash(app.paths(), instance); }
@@ -58,8 +60,8 @@ protected:
 
 TEST_F(Reporting, ConsentDecidesWhereAReportGoes)
 {
-    crash_of("a");
-    file_report(app, built("boom"), "a");
+    const auto at = crash_of("a");
+    file_report(app, built("boom"), "a", at);
     const auto pending = queue().list_report_dir(Folder::pending);
     ASSERT_EQ(pending.size(), 1U);
     EXPECT_EQ(last_crash("a").pending_report, pending[0].id);
@@ -85,8 +87,8 @@ TEST_F(Reporting, ConsentDecidesWhereAReportGoes)
 TEST_F(Reporting, DecisionsOnPendingReports)
 {
     const test::ScopedEnv url("Q7_REPORT_URL", "http://127.0.0.1:9///");
-    crash_of("a");
-    file_report(app, built("boom"), "a");
+    const auto at = crash_of("a");
+    file_report(app, built("boom"), "a", at);
     const auto id = queue().list_report_dir(Folder::pending).at(0).id;
 
     const auto preview = test::must(call("report_preview", json::Object{{"id", id}}));
@@ -121,8 +123,8 @@ TEST_F(Reporting, SenderEndsEachAnswerAsTheServiceAsks)
     test::HttpServer service;
     const test::ScopedEnv url("Q7_REPORT_URL", service.url());
     set(R"({"crashReports": "always"})");
-    crash_of("a");
-    file_report(app, built("first"), "a");
+    const auto at = crash_of("a");
+    file_report(app, built("first"), "a", at);
 
     service.reply_in_turn("POST /api/v1/crash", {{.status = 413}, {.status = 500}});
     run_report_pass(app);
@@ -161,14 +163,36 @@ TEST_F(Reporting, SenderEndsEachAnswerAsTheServiceAsks)
     EXPECT_EQ(test::must(call("report_status"))["lastReport"].text(), "R-1");
     EXPECT_EQ(queue().read_seen().at(item.fingerprint).report_id, "R-1");
 
-    crash_of("a", "another-report");
-    file_report(app, built("failure", "install_fail"), "a");
+    const auto again = crash_of("a", "another-report");
+    file_report(app, built("failure", "install_fail"), "a", again);
     service.reply("POST /api/v1/crash", {.status = 400, .body = R"({"error":"bad_field"})"});
-    file_report(app, built("second failure", "install_fail"), "a");
+    file_report(app, built("second failure", "install_fail"), "a", again);
     run_report_pass(app);
     EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
     EXPECT_EQ(last_crash("a").pending_report, "another-report");
+    EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
     EXPECT_EQ(last_crash("a").report_id, std::nullopt);
+}
+
+/// What the crash card says of the reports filed while it shows: each stops waiting once it has gone, and one of an
+/// earlier crash never reaches the record of a later one.
+TEST_F(Reporting, AReportThatWentNoLongerWaitsOnTheCrash)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    set(R"({"crashReports": "always"})");
+    const auto at = crash_of("a");
+    file_report(app, built("failure", "install_fail"), "a", at);
+    ASSERT_TRUE(last_crash("a").queued_report);
+    service.reply("POST /api/v1/crash", {.status = 200, .body = R"({"report_id":"R-2","known_issue":null})"});
+    run_report_pass(app);
+    EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
+    EXPECT_EQ(last_crash("a").report_id, std::nullopt) << "the report of the install, not of the crash";
+
+    crash_of("a");
+    file_report(app, built("late"), "a", at);
+    EXPECT_EQ(queue().list_report_dir(Folder::queue).size(), 1U);
+    EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
 }
 
 TEST_F(Reporting, NeverDuringASendKeepsTheReportsGone)
@@ -184,6 +208,24 @@ TEST_F(Reporting, NeverDuringASendKeepsTheReportsGone)
     });
     run_report_pass(app);
     EXPECT_EQ(service.count(), 1U);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+}
+
+TEST_F(Reporting, AReportThatVanishedIsSkippedAndTheOthersGo)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    set(R"({"crashReports": "always"})");
+    for (const auto* signature : {"one", "two", "three"}) {
+        file_report(app, built(signature), std::nullopt);
+    }
+    const auto second = queue().list_report_dir(Folder::queue).at(1).id;
+    service.on("POST /api/v1/crash", [&](const test::HttpRequest&) {
+        (void)os::remove_file(queue().file(Folder::queue, second));
+        return test::HttpReply{.status = 200, .body = R"({"report_id":"R"})"};
+    });
+    run_report_pass(app);
+    EXPECT_EQ(service.count(), 2U);
     EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
 }
 
@@ -225,6 +267,16 @@ TEST_F(Reporting, TypedTextLosesKnownNamesWithoutTheLog)
     EXPECT_EQ(form.find("description")->second, "<player> cannot join");
     EXPECT_EQ(form.find("category")->second, "other");
     EXPECT_FALSE(form.contains("launcher-window.png"));
+}
+
+TEST_F(Reporting, AScreenshotBeyondItsBoundIsLeftOut)
+{
+    for (const auto& [width, height, kept] : std::vector<std::tuple<std::uint32_t, std::uint32_t, bool>>{
+             {4096, 1, true}, {4097, 10, false}, {10, 4097, false}, {0, 10, false}}) {
+        desktop.picture = WindowPicture{.png = "\x89PNG", .width = width, .height = height};
+        const auto context = test::must(call("report_manual_context", json::Object{{"instance", nullptr}}));
+        EXPECT_EQ(!context["shot"].is_null(), kept) << width << " x " << height;
+    }
 }
 
 TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)

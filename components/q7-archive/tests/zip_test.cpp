@@ -2,13 +2,18 @@
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/encoding.hpp"
 #include "q7-os/atomic_write.hpp"
+#include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/process.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 namespace q7::archive {
 namespace {
@@ -73,6 +78,26 @@ TEST_F(Zip, AFailedOrStoppedWriteLeavesOnlyTheOldArchive)
     EXPECT_TRUE(os::failed_with(write_zip(archive, {{"a", "a"s}}, quit.get_token()), std::errc::operation_canceled));
     EXPECT_EQ(os::read_file(archive), "old");
     EXPECT_EQ(os::list_dir(archive.parent_path())->size(), 1U);
+}
+
+TEST_F(Zip, WhileItIsWrittenTheArchiveLiesOnlyUnderAPartName)
+{
+    // A pipe holds the writer at the moment when it packs, so that what lies beside the archive can be looked at.
+    const auto pipe = root / "pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::jthread writer([&] { EXPECT_OK(write_zip(archive, {{"a", "a"s}, {"pipe", pipe}})); });
+    {
+        const os::Descriptor held(open(pipe.c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_TRUE(held);
+        const auto beside = os::list_dir(archive.parent_path()).value();
+        ASSERT_EQ(beside.size(), 1U);
+        const auto& name = beside[0].name;
+        EXPECT_TRUE(name.starts_with("a.zip." + std::to_string(os::own_pid()) + "-") && name.ends_with(".part"))
+            << name;
+    }
+    writer.join();
+    EXPECT_EQ(os::list_dir(archive.parent_path())->size(), 1U);
+    EXPECT_EQ(ZipReader::open(archive)->entries().size(), 2U);
 }
 
 TEST_F(Zip, CopiesTheChosenEntries)

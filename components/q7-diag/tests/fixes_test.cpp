@@ -50,6 +50,14 @@ TEST(Fixes, ChangeTheRecordAsTheRuleSays)
     EXPECT_EQ(instance.java, JavaChoice(JavaMajor{8}));
     EXPECT_EQ(apply_fix(context, instance, with_fix("set_java", {{"major", "{classver_java}"}})).error().message,
               "bad Java version in rule");
+    instance.java = JavaAuto{};
+    FixContext offline = context;
+    offline.version_java = [](const Instance&) -> Result<std::optional<std::uint32_t>> {
+        return ErrorInfo(ErrorCode::offline, "no network");
+    };
+    EXPECT_THAT(test::must(apply_fix(offline, instance, with_fix("set_java", {{"major", "17"}}))).notes,
+                testing::ElementsAre("java:17"));
+    EXPECT_EQ(instance.java, JavaChoice(JavaMajor{17})) << "a version that did not install still gets the rule's Java";
 
     EXPECT_EQ(apply_fix(context, instance, with_fix("update_loader")).error().message,
               "this instance has no mod loader");

@@ -82,7 +82,7 @@ TEST(CrashRules, KnowTheCausesThatTheLogsGiveAway)
          {{"mods", "fabric-api"}, {"names", "Fabric API"}}},
         {"\t - Mod 'Bewitchment' (bewitchment) 1.17-15 requires any version of patchouli, which is missing!",
          "fabric.missing_dep",
-         {{"mods", "patchouli"}, {"names", "{name}"}}},
+         {{"mods", "patchouli"}}},
         {"[FML]: Found a candidate zip or jar file Helicopter_Pack-2.7.0.jar\n[Server thread/FATAL] [FML]: "
          "net.minecraftforge.fml.common.MissingModsException: Mod helicopterpack (Helicopter Pack (HA/HP)) requires "
          "[mts@[19.0.0,)]\n... requires [forgelin]\n... requires [mts@[20,)]",
@@ -104,6 +104,93 @@ TEST(CrashRules, KnowTheCausesThatTheLogsGiveAway)
         EXPECT_EQ(found->rule_id, rule) << log;
         EXPECT_EQ(found->fix->args, args) << log;
         EXPECT_THAT(found->explain, testing::Not(testing::HasSubstr("{"))) << rule;
+    }
+}
+
+/// For every expression of every built-in rule, a log line that it recognises on its own.
+TEST(CrashRules, NoExpressionLeavesAPlaceholderForThePlayer)
+{
+    const std::map<std::string, std::vector<std::string>> samples{
+        {"jvm.address_space_32bit",
+         {"Error occurred during initialization of VM\nCould not load image: Out of memory",
+          "[error] _beginthreadex failed for thread (ENOMEM)"}},
+        {"jvm.unrecognized_option", {"Unrecognized VM option 'UseFastFoo'", "Unrecognized option: --fast"}},
+        {"jvm.experimental_option",
+         {"VM option 'UseZGC' is experimental and must be enabled via -XX:+UnlockExperimentalVMOptions."}},
+        {"jvm.improper_option", {"Improperly specified VM option 'MaxGCPauseMillis=abc'"}},
+        {"jvm.gc_conflict",
+         {"Conflicting collector combinations in option list; please refer to the release notes",
+          "Multiple garbage collectors selected"}},
+        {"jvm.initial_heap_gt_max", {"Initial heap size set to a larger value than the maximum heap size"}},
+        {"jvm.stack_too_small", {"The Java thread stack size specified is too small. Specify at least 456k"}},
+        {"jvm.too_small_heap", {"Error occurred during initialization of VM\nToo small maximum heap"}},
+        {"jvm.heap_too_large",
+         {"Invalid maximum heap size: -Xmx99999g", "Could not reserve enough space for 8388608KB object heap"}},
+        {"jvm.hs_err_oom",
+         {"# A fatal error has been detected by the Java Runtime Environment:\n#\n#  Out of Memory Error (os.cpp:1)",
+          "OutOfMemory encountered: Java heap space"}},
+        {"jvm.heap_oom", {"Exception in thread \"main\" java.lang.OutOfMemoryError: GC overhead limit exceeded"}},
+        {"java.launchwrapper_needs_java8",
+         {"java.lang.ClassCastException: class jdk.internal.loader.ClassLoaders$AppClassLoader cannot be cast to "
+          "class java.net.URLClassLoader"}},
+        {"java.module_major_minor", {"Main : Unsupported major.minor version 52.0"}},
+        {"java.class_version",
+         {"has been compiled by a more recent version of the Java Runtime (class file version 65.0), this version"}},
+        {"fabric.loader_too_old",
+         {"\t - Mod 'Sodium' (sodium) 0.5.8 requires version 0.15.0 or later of mod 'Fabric Loader' (fabricloader), "
+          "but only the wrong version is present: 0.14.21!"}},
+        {"fabric.wrong_minecraft",
+         {"\t - Mod 'Fabric API' (fabric-api) 0.141.3 requires version 1.21.11 of 'Minecraft' (minecraft), but only "
+          "the wrong version is present: 1.16.5!"}},
+        {"fabric.incompatible",
+         {"\t - Mod 'Mod A' (mod-a) 1.0.0 is incompatible with any version of mod 'Fabric API' (fabric-api), but a "
+          "matching version is present: 0.80.0!"}},
+        {"fabric.wrong_dep_version",
+         {"\t - Mod 'Create' (create) 0.5.1 requires version 0.9.0 or later of mod 'Flywheel' (flywheel), but only "
+          "the wrong version is present: 0.8.0!"}},
+        {"fabric.missing_dep",
+         {"\t - Mod 'Bewitchment' (bewitchment) 1.17-15 requires any version of mod 'Patchouli' (patchouli), which is "
+          "missing!",
+          "\t - Mod 'Bewitchment' (bewitchment) 1.17-15 requires any version of patchouli, which is missing!"}},
+        {"fabric.corrupt_jar",
+         {"Error analyzing [/home/p/mods/broken.jar]: java.util.zip.ZipException: zip END header not found"}},
+        {"forge.wrong_minecraft",
+         {"Mod ID: 'minecraft', Requested by: 'create', Expected range: '[1.20.1,1.20.2)', Actual version: '1.20.4'"}},
+        {"forge.missing_dep",
+         {"Mod ID: 'flywheel', Requested by: 'create', Expected range: '[0.6.10,0.6.11)', Actual version: "
+          "'[MISSING]'"}},
+        {"forge.corrupt_jar",
+         {"cpw.mods.niofs.union.UnionFileSystem$NoSuchFileException: /net/minecraft/client/Main.class",
+          "Error: Invalid or corrupt jarfile /home/p/mods/x.jar"}},
+        {"legacyforge.duplicate", {"[FML]: Found a duplicate mod Baubles at [/mods/Baubles-1.jar, /mods/B-2.jar]"}},
+        {"legacyforge.missing_dep", {"Mod helicopterpack requires [mts@[19.0.0,)]"}},
+        {"game.corrupt_client",
+         {"Error: Could not find or load main class net.minecraft.client.main.Main",
+          "java.lang.ClassNotFoundException: net.minecraft.client.main.Main",
+          "java.lang.NoClassDefFoundError: net/minecraft/client/Minecraft"}},
+        {"game.corrupt_library",
+         {"java.lang.NoClassDefFoundError: com/mojang/blaze3d/systems/RenderSystem",
+          "java.util.zip.ZipException: invalid LOC header (bad signature)"}},
+        {"gpu.driver",
+         {"#  C  [atio6axx.dll+0x1a2b3c]", "#  C  [libnvidia-glcore.so.535.54.03+0xe2a6b0]",
+          "WGL: The driver does not appear to support OpenGL", "GLX: Failed to create context: GLXBadFBConfig",
+          "Pixel format not accelerated"}},
+    };
+    static const Regex placeholder(R"(\{\w+\})");
+    ASSERT_EQ(samples.size(), builtin().rules.size());
+    for (const auto& rule : builtin().rules) {
+        const auto& logs = samples.at(rule.raw.id);
+        ASSERT_EQ(logs.size(), rule.patterns.size()) << rule.raw.id;
+        for (std::size_t k = 0; k < logs.size(); ++k) {
+            CrashRule alone{rule.raw, {rule.patterns[k]}};
+            alone.raw.match = {rule.raw.match[k]};
+            const auto found = match_crash_rules({.rules = {alone}, .version = 1}, {{"latest.log", logs[k]}}, true);
+            ASSERT_TRUE(found) << rule.raw.id << " #" << k;
+            EXPECT_FALSE(placeholder.found_in(found->explain)) << found->explain;
+            for (const auto& [key, value] : found->fix ? found->fix->args : std::map<std::string, std::string>()) {
+                EXPECT_FALSE(placeholder.found_in(value)) << rule.raw.id << " #" << k << " " << key << "=" << value;
+            }
+        }
     }
 }
 
@@ -148,7 +235,7 @@ TEST(CrashRules, MatchAsTheirFlagsSay)
         {"id": "t.all", "all": true, "match": ["alpha", "beta"], "explain": {"en": "both"}},
         {"id": "t.collect", "collect": true, "match": ["mod=(?P<mods>[^\\n]+)"], "explain": {"de": "x"},
          "fix": {"kind": "disable_mod", "args": {"mods": "{mods}", "keep": "{missing}"}}},
-        {"id": "t.class", "match": ["version (?P<classver>\\S+)"], "explain": {"en": "Java {classver_java}"}},
+        {"id": "t.class", "match": ["version (?P<classver>\\S+)"], "explain": {"en": "Java {classver_java} (of {classver_java})."}},
         {"id": "t.none", "all": true, "match": [], "explain": {"en": "always"}}
     ]})json");
     const auto sources = [](std::string text) { return std::vector<LogSource>{{"a", "alpha"}, {"b", text}}; };
@@ -160,14 +247,13 @@ TEST(CrashRules, MatchAsTheirFlagsSay)
     const auto collected = match_crash_rules(rules, sources("mod= a \nmod=b\nmod=a"), true);
     EXPECT_EQ(collected->rule_id, "t.collect");
     EXPECT_EQ(collected->explain, "");
-    EXPECT_THAT(collected->fix->args, ElementsAre(Pair("keep", "{missing}"), Pair("mods", "a, b")));
+    EXPECT_THAT(collected->fix->args, ElementsAre(Pair("mods", "a, b")));
 
-    for (const auto& [version, java] :
-         std::vector<std::pair<std::string, std::string>>{{"61.0", "Java 17"},
-                                                          {"65", "Java 21"},
-                                                          {"40", "Java 0"},
-                                                          {"-52", "Java {classver_java}"},
-                                                          {"abc", "Java {classver_java}"}}) {
+    for (const auto& [version, java] : std::vector<std::pair<std::string, std::string>>{{"61.0", "Java 17 (of 17)."},
+                                                                                        {"65", "Java 21 (of 21)."},
+                                                                                        {"40", "Java 0 (of 0)."},
+                                                                                        {"-52", "Java."},
+                                                                                        {"abc", "Java."}}) {
         EXPECT_EQ(match_crash_rules(rules, sources("version " + version), true)->explain, java) << version;
     }
 
