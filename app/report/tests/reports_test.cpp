@@ -294,7 +294,7 @@ TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)
     EXPECT_EQ(logs[0].text.size(), 4U << 20);
     EXPECT_TRUE(logs[0].text.ends_with("the end\n"));
 
-    write_panic_report(home.path(), {.where = "worker", .what = "boom"});
+    write_panic_report(home.path(), {.task = "worker", .message = "boom", .location = "lamp.cpp:3:7"});
     test::write(home / "reports/panic-x.json", "[]");
     test::write(home / "reports/panic-y.json", "not json");
     const auto records = take_panic_reports(home.path());
@@ -303,7 +303,7 @@ TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)
     std::vector<std::string> texts{panic_report_text(records[0]), panic_report_text(records[1])};
     std::ranges::sort(texts);
     EXPECT_EQ(texts[1], "launcher panic (version ?): ?\n  at ?\n  thread: ?");
-    EXPECT_TRUE(texts[0].ends_with("): boom\n  at worker\n  thread: app-tests")) << texts[0];
+    EXPECT_TRUE(texts[0].ends_with("): boom\n  at lamp.cpp:3:7\n  thread: app-tests")) << texts[0];
 }
 
 TEST(ReportClient, AnswersAndWaits)
