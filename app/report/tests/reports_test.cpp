@@ -67,7 +67,9 @@ TEST_F(Reporting, ConsentDecidesWhereAReportGoes)
     EXPECT_EQ(last_crash("a").pending_report, pending[0].id);
     EXPECT_EQ(desktop.events("q7-report").back()["pending"].text(), pending[0].id);
 
+    testing::internal::CaptureStdout();
     file_report(app, built("boom"), "a");
+    EXPECT_TRUE(testing::internal::GetCapturedStdout().contains("[q7] báo lỗi: trùng dấu vân tay"));
     EXPECT_EQ(queue().list_report_dir(Folder::pending).size(), 1U);
     EXPECT_EQ(desktop.events("q7-report").size(), 1U);
 
