@@ -5,6 +5,7 @@
 #include "q7-os/files.hpp"
 #include "q7-os/wait.hpp"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -71,17 +72,91 @@ private:
     std::optional<os::File> file_;
 };
 
-/// An archive in the making. libzip only notes each entry, and does all reading and writing in `finish`, into a
-/// temporary file that it renames over the target.
+/// Where libzip writes the archive: a part file beside the target, renamed over it once whole. libzip's own file
+/// target would write into a name of its own making, which no later start could tell from a file of the player's.
+class PartTarget {
+public:
+    PartTarget(fs::path target, std::optional<ErrorInfo>& failure) : target_(std::move(target)), failure_(failure) {}
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto& target = *static_cast<PartTarget*>(self);
+        auto answer = target.answer(data, length, command);
+        if (!answer) {
+            target.failure_ = std::move(answer.error());
+            zip_error_set(&target.error_, ZIP_ER_WRITE, 0);
+        }
+        return answer.value_or(-1);
+    }
+
+private:
+    Result<zip_int64_t> answer(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        case ZIP_SOURCE_STAT:
+            // An empty archive, which a truncating open never reads.
+            static_cast<zip_stat_t*>(data)->size = 0;
+            static_cast<zip_stat_t*>(data)->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        case ZIP_SOURCE_BEGIN_WRITE:
+            part_.emplace(TRY(os::PartFile::create(target_)));
+            position_ = size_ = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE:
+            TRY(part_->file().write_at(position_, {static_cast<const char*>(data), length}));
+            position_ += length;
+            size_ = std::max(size_, position_);
+            return static_cast<zip_int64_t>(length);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const auto offset = zip_source_seek_compute_offset(position_, size_, data, length, &error_);
+            if (offset < 0) {
+                return -1;
+            }
+            position_ = static_cast<std::uint64_t>(offset);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return static_cast<zip_int64_t>(position_);
+        case ZIP_SOURCE_COMMIT_WRITE:
+            TRY(part_->commit());
+            part_.reset();
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            part_.reset();
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        default:
+            // Reading, which a new archive never asks for, and the end of the source.
+            return 0;
+        }
+    }
+
+    fs::path target_;
+    std::optional<ErrorInfo>& failure_;
+    std::optional<os::PartFile> part_;
+    std::uint64_t position_ = 0;
+    std::uint64_t size_ = 0;
+    zip_error_t error_{};
+};
+
+/// An archive in the making. libzip only notes each entry, and does all reading and writing in `finish`.
 class NewZip {
 public:
-    NewZip(fs::path target, std::stop_token stop) : target_(std::move(target)), stop_(std::move(stop)) {}
+    NewZip(fs::path target, std::stop_token stop)
+        : target_(std::move(target)), stop_(std::move(stop)), part_(target_, failure_)
+    {
+    }
 
     Result<void> begin()
     {
-        TRY(os::create_parent_dirs(target_));
-        zip_.reset(zip_open(target_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, nullptr));
+        zip_error_t error{};
+        auto* source = zip_source_function_create(PartTarget::callback, &part_, &error);
+        zip_.reset(source != nullptr ? zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr);
         if (!zip_) {
+            zip_source_free(source);
             return failure("can't create the archive");
         }
         const auto is_cancelled = [](zip_t*, void* stop) {
@@ -113,7 +188,7 @@ public:
         }
         if (zip_close(zip_.get()) != 0) {
             TRY(os::check_stop(stop_));
-            return read_failure_.value_or(failure(zip_strerror(zip_.get())));
+            return failure_.value_or(failure(zip_strerror(zip_.get())));
         }
         std::ignore = zip_.release();
         return {};
@@ -127,7 +202,7 @@ private:
         }
         const auto& path = std::get<fs::path>(item.content);
         const auto size = TRY(os::file_info(path)).size;
-        return zip_source_function(zip_.get(), FileSource::callback, &files_.emplace_back(path, size, read_failure_));
+        return zip_source_function(zip_.get(), FileSource::callback, &files_.emplace_back(path, size, failure_));
     }
 
     /// Takes over `source`.
@@ -148,7 +223,9 @@ private:
 
     fs::path target_;
     std::stop_token stop_;
-    std::optional<ErrorInfo> read_failure_;
+    /// Our own account of what failed, which says more than libzip's text.
+    std::optional<ErrorInfo> failure_;
+    PartTarget part_;
     std::deque<FileSource> files_;
     ZipHandle zip_;
 };

@@ -82,7 +82,7 @@ Result<Build> fetch_build(const SourceContext& context, std::string_view softwar
             .with_detail("mc", mc);
     }
     auto build = TRY(json::parse<Build>(TRY(std::move(bytes)), url_of(context, path)));
-    if (!build.url.starts_with("https://") || build.url.size() <= 8) {
+    if (!build.url.starts_with("https://")) {
         return ErrorInfo(ErrorCode::other, "server download URL must be https").with_detail("url", build.url);
     }
     return build;

@@ -2,6 +2,7 @@
 
 #include "q7-archive/zip_reader.hpp"
 #include "q7-archive/zip_writer.hpp"
+#include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-world/saves.hpp"
@@ -133,11 +134,18 @@ Result<std::string> restore_world_backup(const fs::path& backups_dir, const fs::
     const auto name = TRY(only_world_in(zip, archive));
 
     auto world = TRY(StagedWorld::create(game_dir));
+    std::size_t links = 0;
     for (const auto& entry : zip.entries()) {
-        if (!is_folder(entry)) {
+        // A link is not made: it could lead anywhere, and the game writes none.
+        if (entry.link) {
+            ++links;
+        } else if (!is_folder(entry)) {
             const auto place = TRY(place_of(entry));
             TRY(zip.extract(entry, world.path() / place.below, stop));
         }
+    }
+    if (links > 0) {
+        log::line("[q7] {}: left out {} symbolic link(s), which a world does not hold", file, links);
     }
     return world.place(name);
 }

@@ -3,6 +3,7 @@
 #include "q7-base/text.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-os/failure.hpp"
+#include "q7-os/files.hpp"
 
 #include <fmt/core.h>
 
@@ -39,6 +40,25 @@ std::string plain_world_folder(std::string_view wanted)
     return name.empty() ? "World" : std::string(name);
 }
 
+namespace {
+
+std::string numbered(const std::string& wanted, unsigned number)
+{
+    return number == 1 ? wanted : fmt::format("{} ({})", wanted, number);
+}
+
+/// The name that `StagedWorld::place` would take now.
+std::string free_name(const fs::path& saves, const std::string& wanted)
+{
+    for (unsigned number = 1;; ++number) {
+        if (auto name = numbered(wanted, number); !os::link_info(saves / name)) {
+            return name;
+        }
+    }
+}
+
+} // namespace
+
 Result<StagedWorld> StagedWorld::create(const fs::path& game_dir)
 {
     StagedWorld staged(TRY(os::ScratchDir::create(saves_dir(game_dir), ".staged-")));
@@ -54,7 +74,7 @@ fs::path StagedWorld::path() const
 Result<std::string> StagedWorld::place(const std::string& wanted)
 {
     for (unsigned number = 1;; ++number) {
-        auto name = number == 1 ? wanted : fmt::format("{} ({})", wanted, number);
+        auto name = numbered(wanted, number);
         const auto moved = os::rename_no_replace(path(), scratch_.path().parent_path() / name);
         if (!os::failed_with(moved, std::errc::file_exists)) {
             TRY(moved);
@@ -68,7 +88,11 @@ Result<std::string> copy_world_dir(const fs::path& game_dir, std::string_view di
 {
     const auto source = TRY(world_dir(game_dir, dir));
     auto copy = TRY(StagedWorld::create(target_game_dir));
-    TRY(os::copy_tree(source, copy.path(), {.include = is_world_data, .stop = stop}));
+    if (auto copied = os::copy_tree(source, copy.path(), {.include = is_world_data, .stop = stop}); !copied) {
+        // Named by the folder that the copy was to become: the one it was made in is hidden, and gone.
+        const auto saves = saves_dir(target_game_dir);
+        return std::move(copied.error()).with_detail("path", saves / free_name(saves, source.filename()));
+    }
     return copy.place(source.filename());
 }
 

@@ -248,11 +248,14 @@ const operations: Record<string, Operation> = {
       return instance;
     },
     begin: ({ launcher }, instance) => send(launcher, 'backup_world', { id: instance.id, dir: 'Island' }),
-    check: ({ home }, instance, done) => {
+    check: async ({ launcher, home }, instance, done) => {
       expect(digestsOf(instance.path('saves/Island'))).toEqual(worlds.get('backup'));
       const backups = join(home, 'backups', instance.id);
-      const listed = filesBelow(backups).filter((path) => path.endsWith('.zip'));
-      for (const zip of listed) execFileSync('unzip', ['-tq', zip]);
+      const { backups: listed } = await launcher.invoke('list_worlds', { id: instance.id });
+      const unlisted = () =>
+        filesBelow(backups).filter((path) => !listed.some(({ file }) => path === join(backups, file)));
+      await expect.poll(unlisted).toEqual([]);
+      for (const { file } of listed) execFileSync('unzip', ['-tq', join(backups, file)]);
       if (done) expect(listed.length).toBeGreaterThan(0);
     },
   },

@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { createSocket } from 'node:dgram';
 import { once } from 'node:events';
-import { cp, lstat, mkdir, readdir, readFile, symlink, truncate, writeFile } from 'node:fs/promises';
+import { cp, mkdir, readdir, readFile, symlink, truncate, writeFile } from 'node:fs/promises';
 import { type AddressInfo, createServer, type Server } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -130,7 +130,7 @@ test('a world is backed up, deleted, restored, copied and played', async ({ laun
 
   await writeFile(join(backups, 'Linked__1.zip'), asUnixLink(zip({ 'Linked/level.dat': 'x', 'Linked/l': '/' }), 1));
   expect(await launcher.invoke('restore_world', { id: instance.id, file: 'Linked__1.zip' })).toBe('Linked');
-  expect((await lstat(instance.path('saves/Linked/l'))).isFile()).toBe(true);
+  expect(await readdir(instance.path('saves/Linked'))).toEqual(['level.dat']);
 
   await launcher.click({ name: 'Delete', within: { css: '.row' } });
   await launcher.click({ name: 'Delete', within: { role: 'dialog' } });

@@ -2,6 +2,8 @@
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/encoding.hpp"
 #include "q7-os/atomic_write.hpp"
+#include "q7-os/descriptor.hpp"
+#include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/process.hpp"
@@ -9,6 +11,10 @@
 #include "tests/support/files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <array>
 
 namespace q7::archive {
 namespace {
@@ -73,6 +79,34 @@ TEST_F(Zip, AFailedOrStoppedWriteLeavesOnlyTheOldArchive)
     EXPECT_TRUE(os::failed_with(write_zip(archive, {{"a", "a"s}}, quit.get_token()), std::errc::operation_canceled));
     EXPECT_EQ(os::read_file(archive), "old");
     EXPECT_EQ(os::list_dir(archive.parent_path())->size(), 1U);
+}
+
+TEST_F(Zip, WhileItIsWrittenTheArchiveLiesOnlyUnderAPartName)
+{
+    // The kernel's account of every name that appears beside the archive, from its first byte to its rename.
+    ASSERT_OK(os::create_dirs(archive.parent_path()));
+    const os::Descriptor watch(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_TRUE(watch);
+    ASSERT_GE(inotify_add_watch(watch.get(), archive.parent_path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+
+    ASSERT_OK(write_zip(archive, {{"a", "a"s}, {"b", std::string(200'000, 'b')}}));
+
+    std::vector<std::pair<std::uint32_t, std::string>> seen;
+    alignas(inotify_event) std::array<char, 4096> buffer{};
+    for (ssize_t length = 0; (length = read(watch.get(), buffer.data(), buffer.size())) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+            seen.emplace_back(event->mask & (IN_CREATE | IN_MOVED_TO), event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].first, IN_CREATE);
+    EXPECT_TRUE(seen[0].second.starts_with("a.zip." + std::to_string(os::own_pid()) + "-") &&
+                seen[0].second.ends_with(".part"))
+        << seen[0].second;
+    EXPECT_EQ(seen[1], std::pair(std::uint32_t{IN_MOVED_TO}, "a.zip"s));
+    EXPECT_EQ(ZipReader::open(archive)->entries().size(), 2U);
 }
 
 TEST_F(Zip, CopiesTheChosenEntries)

@@ -5,6 +5,8 @@
 #include "tests/support/files.hpp"
 #include "tests/support/http_server.hpp"
 
+#include <fmt/core.h>
+
 namespace q7::server {
 namespace {
 
@@ -26,8 +28,17 @@ TEST_F(Source, LooksBuildsUpAndRefusesWhatCannotBeDownloadedSafely)
 {
     server.serve("/server/paper/build", R"({"url":"https://example.org/paper.jar","sha256":null,"size":5})");
     EXPECT_EQ(must(build("paper", "1.21.1")).size, 5U);
-    server.serve("/server/purpur/build", R"({"url":"http://example.org/purpur.jar"})");
-    EXPECT_FAILS(build("purpur", "1.21.1"), ErrorCode::other, "must be https");
+    for (const auto& [url, safe] : {std::pair{"http://example.org/purpur.jar", false},
+                                    {"HTTPS://example.org", false},
+                                    {"https:/", false},
+                                    {"https://", true}}) {
+        server.serve("/server/purpur/build", fmt::format(R"({{"url":"{}"}})", url));
+        if (safe) {
+            EXPECT_OK(build("purpur", "1.21.1")) << url;
+        } else {
+            EXPECT_FAILS(build("purpur", "1.21.1"), ErrorCode::other, "must be https") << url;
+        }
+    }
     server.reply("/server/folia/build", {.status = 404});
     EXPECT_FAILS(build("folia", "1.21.1"), ErrorCode::not_found, "software=folia");
 

@@ -70,6 +70,9 @@ std::string incompressible(std::size_t size)
     return bytes;
 }
 
+/// Where a central directory entry keeps the file type of its Unix mode.
+constexpr std::size_t external_mode_high_byte = 41;
+
 class Worlds : public testing::Test {
 protected:
     void put_world(const std::string& dir, const NbtCompound& data = {})
@@ -176,6 +179,21 @@ TEST_F(Worlds, RestoresAndCopiesBesideTheOriginal)
     EXPECT_EQ(must(os::list_dir(saves)).size(), 3);
 }
 
+TEST_F(Worlds, ALinkInAnotherMakersBackupIsLeftOut)
+{
+    ASSERT_OK(archive::write_zip(backups / "theirs.zip",
+                                 {{"World/level.dat", std::string("a")}, {"World/home", std::string("/home")}}));
+    // The second entry's mode becomes that of a symbolic link, as Info-ZIP writes one.
+    auto bytes = test::read(backups / "theirs.zip");
+    const auto second = bytes.find("PK\1\2", bytes.find("PK\1\2") + 1);
+    ASSERT_NE(second, std::string::npos);
+    bytes[second + external_mode_high_byte] = static_cast<char>(0xA1);
+    test::write(backups / "theirs.zip", bytes);
+
+    EXPECT_EQ(must(restore_world_backup(backups, game, "theirs.zip")), "World");
+    EXPECT_EQ(test::files_below(saves / "World"), Names{"level.dat"});
+}
+
 TEST_F(Worlds, AFileThatCannotBeReadFailsTheBackup)
 {
     if (!WithoutRootsRights::can_reach(root.path())) {
@@ -188,7 +206,9 @@ TEST_F(Worlds, AFileThatCannotBeReadFailsTheBackup)
     {
         const WithoutRootsRights as_others(root.path());
         EXPECT_FAILS(backup_world_zip(backups, game, "A"), ErrorCode::io, "r.0.0.mca");
+        EXPECT_EQ(copy_world_dir(game, "A", game).error().detail("path"), (saves / "A (2)").native());
     }
+    EXPECT_EQ(must(os::list_dir(saves)).size(), 1);
     EXPECT_EQ(test::files_below(backups), Names{"A__1.zip"});
 }
 
