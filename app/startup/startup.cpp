@@ -17,7 +17,6 @@
 #include "q7-store/instances.hpp"
 #include "q7-store/leftovers.hpp"
 
-
 namespace q7::app {
 namespace {
 
