@@ -5,11 +5,14 @@
 #include "q7-content/hub/wiki.hpp"
 #include "q7-content/identifiers.hpp"
 #include "q7-content/install/choose.hpp"
+#include "q7-content/kinds.hpp"
 #include "q7-content/links.hpp"
 #include "q7-content/mods/metadata.hpp"
 #include "q7-content/mods/version_range.hpp"
 #include "q7-content/tests/fake_catalogs.hpp"
 #include "q7-model/endpoints.hpp"
+
+#include <gmock/gmock.h>
 
 namespace q7::content {
 namespace {
@@ -100,6 +103,15 @@ TEST(VersionRange, ReadsBothNotations)
     for (const auto& [version, range, expected] : cases) {
         EXPECT_EQ(range_matches(version, range), expected) << version << " in " << range;
     }
+}
+
+TEST(GameVersions, SortByTheirNumbersKeepingTiesInArrivalOrder)
+{
+    std::vector<std::string> versions{"1.20.10", "1.20.1", "1.10",   "1.20-pre1", "1.20",
+                                      "24w14a",  "1.8.9",  "1.20.1", "1.020",     "1.20"};
+    sort_by_version_number(versions);
+    EXPECT_THAT(versions, testing::ElementsAre("24w14a", "1.8.9", "1.10", "1.20", "1.020", "1.20", "1.20-pre1",
+                                               "1.20.1", "1.20.10"));
 }
 
 TEST(ModMetadata, ComesFromTheFirstDescriptorThatNamesAnId)
