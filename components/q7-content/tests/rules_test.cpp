@@ -158,6 +158,21 @@ TEST(CurseForge, TheFingerprintIgnoresWhiteSpace)
     EXPECT_EQ(of(" " + std::string(MiB + 1, 'x')), of(std::string(MiB + 1, 'x')));
 }
 
+TEST(CurseForge, AModpackFileMustSayItIsAvailable)
+{
+    const std::pair<CfFile, bool> cases[] = {
+        {{.is_available = true, .file_name = "pack-1.0.zip"}, true},
+        {{.is_available = std::nullopt, .file_name = "pack-1.0.zip"}, false},
+        {{.is_available = false, .file_name = "pack-1.0.zip"}, false},
+        {{.is_available = true, .file_name = "pack-1.0.zip", .file_status = 6}, false},
+        {{.is_available = true, .file_name = "pack-1.0.zip", .file_status = 4}, true},
+        {{.is_available = true, .file_name = "Pack-SERVER-1.0.zip"}, false},
+    };
+    for (const auto& [file, passes] : cases) {
+        EXPECT_EQ(is_cf_pack_file(file), passes) << json::compact(file);
+    }
+}
+
 TEST(CurseForge, PicksTheNewestReleaseThatFits)
 {
     std::vector<CfFile> files{
