@@ -5,6 +5,7 @@
 #include "app/core/commands.hpp"
 #include "app/core/settings.hpp"
 #include "app/pages/wallpaper_file.hpp"
+#include "app/toolsave/tool_download.hpp"
 #include "q7-base/guarded.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/hub/api.hpp"
@@ -105,7 +106,8 @@ Result<void> cache_wallpaper(AppState& app, const fs::path& file, const std::str
         return {};
     }
     TRY(os::create_dirs(file.parent_path()));
-    const auto bytes = TRY(download_image(catalogs(app).http, url, max_image_bytes));
+    // A picture of many megabytes may take minutes on a slow line: it has the time of a tool's download.
+    const auto bytes = TRY(fetch_save_url(app.http(), url, max_image_bytes));
     if (!is_image(bytes)) {
         return ErrorInfo(ErrorCode::parse, "wallpaper is not an image");
     }

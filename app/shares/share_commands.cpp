@@ -58,7 +58,17 @@ ShareItem item_of(const ContentRow& row)
         .kind = std::string(content_kind_name(row.content_type)),
         .required = true,
         .sha1 = text::to_lower(row.sha1),
+        // The catalog names each of its files by its MD5, which is also that file's version id.
+        .md5 = row.source == ContentSource::hubkvn ? row.version_id : std::nullopt,
     };
+}
+
+/// With the offset written out, "+00:00", as `shares.json` holds it.
+std::string created_text(Timestamp time)
+{
+    auto text = to_rfc3339(time);
+    text.pop_back();
+    return text + "+00:00";
 }
 
 std::uint64_t upload_size(const ShareManifest& manifest)
@@ -187,7 +197,7 @@ Result<ShareCreateResult> share_create(AppState& app, std::string_view id, std::
         std::erase_if(saved.shares, [&](const SavedShare& share) { return share.code == created.code; });
         saved.shares.push_back({.code = created.code,
                                 .instance = std::string(id),
-                                .created = to_rfc3339(now()),
+                                .created = created_text(now()),
                                 .delete_token = created.delete_token});
     }));
     log::line("[q7] chia sẻ: tạo mã {} cho instance {} ({} mục, {} byte)", created.code, id, manifest.content.size(),

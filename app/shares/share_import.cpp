@@ -185,8 +185,9 @@ Result<ItemResult> resolve_hub(const InstallContext& context, std::string_view i
         const auto outcome = TRY(install_hub_entry(context, instance_id, version->project_id, version->md5));
         return installed_result(context, instance_id, item, outcome, "hashChanged");
     }
-    if (item.id && item.md5) {
-        auto outcome = install_hub_entry(context, instance_id, *item.id, item.md5);
+    // Manifests of earlier launchers name the file by its version id alone, which is its MD5.
+    if (const auto& md5 = item.md5 ? item.md5 : item.version; item.id && md5) {
+        auto outcome = install_hub_entry(context, instance_id, *item.id, md5);
         if (outcome) {
             return installed_result(context, instance_id, item, *outcome, "hashChanged");
         }

@@ -227,10 +227,18 @@ Result<std::string> download_texture(AppState& app, const std::string& url, std:
         .max_body = skin::max_texture_bytes,
     });
     if (!exchange) {
-        if (exchange.error().kind == net::Failure::Kind::too_large) {
+        const auto& failure = exchange.error();
+        if (failure.kind == net::Failure::Kind::too_large) {
             return bad_texture();
         }
-        return exchange.error().error;
+        if (failure.kind == net::Failure::Kind::stopped || failure.kind == net::Failure::Kind::refused) {
+            return failure.error;
+        }
+        // A reply that broke off in its body is no sign of being offline.
+        if (failure.head) {
+            return ErrorInfo(ErrorCode::network, failure.error.message);
+        }
+        return ErrorInfo(ErrorCode::offline, failure.error.message).with_detail("reason", "offline");
     }
     if (!exchange->ok()) {
         return ErrorInfo(ErrorCode::http, fmt::format("texture {}", exchange->status));

@@ -19,7 +19,8 @@ Result<std::optional<PickedPng>> pick_skin_png(Desktop& desktop)
     if (!file) {
         return std::nullopt;
     }
-    auto bytes = TRY(os::read_file_capped(*file, skin::max_texture_bytes + 1));
+    // One byte past the limit is enough for the check to call a larger file too big.
+    auto bytes = TRY(os::read_file_head(*file, skin::max_texture_bytes + 1));
     return PickedPng{std::move(bytes), label_of_file(*file)};
 }
 

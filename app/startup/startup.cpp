@@ -2,10 +2,12 @@
 
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
+#include "app/play/game_services.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
 #include "q7-content/install/file_changes.hpp"
+#include "q7-java/runtime_folder.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
@@ -65,6 +67,7 @@ void warm_up_stores(AppState& app)
     std::ignore = app.instances().load_all();
     log::line("[q7] làm ấm lõi xong sau {} ms (tính từ setup)", elapsed_since(start).count());
     store::clear_leftovers(app.paths(), app.quitting());
+    java::remove_replaced_runtimes(app.part<GameServices>().java);
     content::settle_unfinished_changes(app.instances());
 }
 

@@ -149,6 +149,8 @@ Outcome decode(Decoder& decoder, Size expected, unsigned char* pixels, Decoded& 
     }
     png_set_read_fn(png, &decoder, on_read);
     png_set_chunk_malloc_max(png, decoder_allocation_limit);
+    // By default a damaged ancillary chunk is only skipped: a damaged file is refused whole.
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
     png_read_info(png, info);
     decoded.size = {png_get_image_width(png, info), png_get_image_height(png, info)};
     if (decoded.size != expected) {

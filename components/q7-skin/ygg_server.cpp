@@ -3,6 +3,7 @@
 #include "q7-base/encoding.hpp"
 #include "q7-base/random.hpp"
 #include "q7-base/text.hpp"
+#include "q7-base/threads.hpp"
 #include "q7-os/tcp.hpp"
 
 #include <fmt/format.h>
@@ -25,6 +26,8 @@ constexpr Duration connection_patience = 10s;
 constexpr Duration join_lasts = 30s;
 constexpr std::size_t most_names_looked_up = 10;
 constexpr std::size_t token_bytes = 16;
+/// After a failed accept, such as one for want of descriptors, which would fail again at once.
+constexpr Duration accept_pause = 100ms;
 
 constexpr std::string_view profile_prefix = "/sessionserver/session/minecraft/profile/";
 constexpr std::string_view texture_prefix = "/textures/";
@@ -308,15 +311,22 @@ Guarded<std::vector<Connection>>& open_connections()
     return connections;
 }
 
-void keep_connection(os::Stream connection, std::shared_ptr<YggState> state)
+/// Serves `connection` on a thread of its own, unless `open` of this server's connections are still being served.
+void keep_connection(os::Stream connection, std::shared_ptr<YggState> state,
+                     const std::shared_ptr<std::atomic_size_t>& open)
 {
+    if (open->fetch_add(1) >= most_open_connections) {
+        open->fetch_sub(1);
+        return;
+    }
     auto done = std::make_shared<std::atomic_bool>(false);
     auto connections = open_connections().lock();
     std::erase_if(*connections, [](const Connection& kept) { return kept.done->load(); });
-    connections->push_back({done, std::jthread([state = std::move(state), connection = std::move(connection),
-                                                done](const std::stop_token& cut) mutable {
+    connections->push_back({done, std::jthread([state = std::move(state), connection = std::move(connection), done,
+                                                open](const std::stop_token& cut) mutable {
                                 serve(std::move(connection), *state, cut);
                                 state.reset();
+                                open->fetch_sub(1);
                                 done->store(true);
                             })});
 }
@@ -477,9 +487,11 @@ Result<std::unique_ptr<SkinServer>> SkinServer::start(ServedProfile profile, Sig
     state->log("listening " + state->base_url);
     std::unique_ptr<SkinServer> server(new SkinServer(state));
     server->accepting_ = std::jthread([state, listener = std::move(*listener)](const std::stop_token& stop) mutable {
+        const auto open = std::make_shared<std::atomic_size_t>(0);
         while (!stop.stop_requested()) {
             auto connection = listener.accept({.stop = stop});
             if (!connection) {
+                sleep_for(stop, accept_pause);
                 continue;
             }
             // Only the game on this machine may ask; anyone else is hung up on before a byte is read.
@@ -487,7 +499,7 @@ Result<std::unique_ptr<SkinServer>> SkinServer::start(ServedProfile profile, Sig
             if (!peer || !os::is_loopback_address(*peer)) {
                 continue;
             }
-            keep_connection(std::move(*connection), state);
+            keep_connection(std::move(*connection), state, open);
         }
     });
     return server;

@@ -91,6 +91,10 @@ struct YggHead {
 std::optional<YggHead> parse_ygg_head(std::string_view head);
 YggRequest ygg_request_of(const YggHead& head, std::string body);
 
+/// How many connections one server serves at once; one more is hung up on unread, so that a program on this machine
+/// cannot exhaust the launcher while the game runs. The game's agent asks a handful at a time.
+inline constexpr std::size_t most_open_connections = 32;
+
 /// The server, on a port of 127.0.0.1 that the system chooses, from `start` until `stop` or its end.
 class SkinServer {
 public:

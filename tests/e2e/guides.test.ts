@@ -1,4 +1,6 @@
+import { readFile } from 'node:fs/promises';
 import { catalogId } from '../services/catalog';
+import { png } from '../services/formats';
 import { serveGame } from '../services/game-server';
 import { kvnSite } from '../services/kvn-id';
 import { latestRelease } from '../services/mojang';
@@ -102,6 +104,36 @@ test('a wallpaper of the catalog is chosen, cached and shown behind Home', async
   expect(services.requests('cdn.korvane.invalid')).toEqual([]);
   await launcher.invoke('set_settings', { patch: { bgMode: 'daily' } });
   expect((await launcher.invoke('bg_current'))?.id).toMatch(/^wallpapers:(hills|dunes)$/);
+});
+
+test('a large wallpaper on a slow line still arrives, is cached and shows', async ({ launcher, catalog, services }) => {
+  catalog.wallpaper({ slug: 'storm', title: 'Storm' });
+  // Noise does not compress: over 5 MB, sent in pieces over 20 s.
+  let seed = 1;
+  const noise = png(1920, 1080, () => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return [seed >>> 24, (seed >>> 16) & 255, (seed >>> 8) & 255, 255];
+  });
+  expect(noise.length).toBeGreaterThan(5_000_000);
+  services.file('https://cdn.korvane.invalid/wallpapers/storm', noise);
+  services.trickle('cdn.korvane.invalid/wallpapers/', 20_000);
+  await createInstance(launcher);
+
+  await launcher.click('Settings');
+  await launcher.click({ role: 'button', name: 'Choose…' });
+  await launcher.click({ role: 'button', text: 'Storm', within: { role: 'dialog' } });
+  await launcher.click('Home');
+  await until('the wallpaper behind Home', () =>
+    launcher.evaluate(() => document.querySelector('main.has-bg')?.getAttribute('data-bg')),
+  );
+  const width = await launcher.evaluate(async () => {
+    const image = new Image();
+    image.src = 'q7bg://localhost/storm.jpg';
+    await image.decode();
+    return image.naturalWidth;
+  });
+  expect(width).toBe(1920);
+  expect(await readFile(launcher.path('cache/wallpaper/storm.jpg'))).toEqual(noise);
 });
 
 test('a catalog mod for someone without a modded instance gets one of its own', async ({ launcher, catalog }) => {

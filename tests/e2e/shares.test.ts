@@ -1,6 +1,8 @@
 import { execFileSync } from 'node:child_process';
-import { readdir } from 'node:fs/promises';
+import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { catalogApi } from '../services/catalog';
+import { digest } from '../services/formats';
 import { modrinthId } from '../services/modrinth';
 import type { Launcher } from './rig';
 import { buildDir, expect, test } from './rig';
@@ -86,6 +88,46 @@ test('an instance shared from one data folder comes out the same in another', as
   await launcher.click({ role: 'button', name: 'Dismiss' });
   await launcher.seesNo(`Made from share code ${code}`);
   expect(await launcher.invoke('share_import_report', { id: 'from-ada' })).toBeNull();
+});
+
+test('a catalog mod that its hash no longer finds is received in the very file that was shared', async ({
+  launcher,
+  desktop,
+  catalog,
+  services,
+}) => {
+  const first = catalog.add({ slug: 'wicks', title: 'Wicks' });
+  const instance = await installInstance(launcher, { name: 'Cellar', loader: 'fabric' });
+  const md5 = digest('md5', first.bytes);
+  await launcher.job(
+    await launcher.invoke('install_hub', { instance: instance.id, id: 'www:wicks', md5, title: 'Wicks' }),
+  );
+  catalog.publish('wicks');
+
+  await launcher.reload();
+  await launcher.click('Cellar');
+  await launcher.click({ role: 'button', name: 'Share' });
+  await launcher.sees('Shared files (1)');
+  await launcher.click({ role: 'button', name: 'Make a code' });
+  await launcher.sees('Your code is ready');
+  const [code = ''] = [...catalog.shares.keys()];
+  expect((catalog.shares.get(code)?.manifest as { content: object[] }).content).toMatchObject([{ version: md5, md5 }]);
+
+  const { shares } = JSON.parse(await readFile(launcher.path('shares.json'), 'utf8')) as {
+    shares: { created: string }[];
+  };
+  expect(shares[0]?.created).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?\+00:00$/);
+
+  services.route(`POST ${catalogApi}/files/lookup`, () => ({}));
+  await launcher.restart({ env: { Q7_HOME: desktop.path('friend') } });
+  await launcher.invoke('set_nick', { nick: 'Bodil' });
+  await launcher.reload();
+  await launcher.run(`q7mc://v1/i/${code}`);
+  await launcher.type('Name of the new instance', 'From Ada');
+  await launcher.click({ role: 'button', name: 'Create instance' });
+  const job = await launcher.event('q7-task', (task) => task.kind === 'share' && task.state !== 'running');
+  expect(job.notes).toEqual(['instance:from-ada', 'shareOk:1', 'shareOther:0', 'shareMissing:0']);
+  expect((await contentOf(launcher, 'from-ada')).map(({ sha1 }) => sha1)).toEqual([first.sha1]);
 });
 
 test('a manifest that climbs out of the data folder creates nothing', async ({ launcher, desktop, catalog }) => {

@@ -1,5 +1,6 @@
 import { createRequire } from 'node:module';
 import { connect } from 'node:net';
+import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { digest, png, type PngForm, type Rgba, zip } from '../services/formats';
 import { Reply } from '../services/http';
@@ -33,6 +34,9 @@ const portIsOpen = (port: number) =>
 const stripes = (form: PngForm) =>
   png(64, 64, (x): Rgba => (x % 2 === 0 ? [220, 30, 30, 255] : [30, 30, 220, 128]), form);
 
+/** A picture followed by zeros up to `size` bytes. */
+const padded = (picture: Buffer, size: number) => Buffer.concat([picture, Buffer.alloc(size - picture.length)]);
+
 /** How many pixels of the 3D preview are clearly red. */
 function redPixels(): number {
   const canvas = document.querySelector<HTMLCanvasElement>('.skin-preview canvas');
@@ -63,6 +67,7 @@ test('a guest adds skins, sees them turn in 3D and wears one', async ({ stoppedL
       'home/ghost.png',
       png(64, 32, () => [200, 0, 0, 0]),
     ),
+    await desktop.write('home/large.png', padded(stripes('rgba'), 300_000)),
   ];
   const launcher = await stoppedLauncher.start({ env: { Q7_TEST_PICK_FILE: files.join('|') } });
   await launcher.invoke('set_nick', { nick: 'Steve' });
@@ -82,6 +87,8 @@ test('a guest adds skins, sees them turn in 3D and wears one', async ({ stoppedL
   await launcher.sees("That isn't a PNG file.");
   await launcher.click('Add a skin');
   await launcher.sees('The picture is completely transparent.');
+  await launcher.click('Add a skin');
+  await launcher.sees('The file is larger than 256 KB.');
   const { wardrobe } = await launcher.invoke('skins_list');
   expect(wardrobe.skins).toMatchObject([{ label: 'Red Stripes', model: 'classic', legacy: false }]);
   expect(await launcher.invoke('skin_upload', { kind: 'skin' })).toBe(wardrobe.skins[0]?.id);
@@ -153,7 +160,13 @@ test('a guest whose data folder holds "=" plays without the skin, and is told', 
   const { job, report } = await instance.play('title');
   expect(report.properties['standin.agent.api']).toBeUndefined();
   await instance.game.tell('exit 0');
-  expect((await launcher.job(job.id, 'exited')).notes).toContain('skinFailed');
+  const { notes, logFile } = await launcher.job(job.id, 'exited');
+  expect(notes).toContain('skinFailed');
+  const said = '[Korvane Launcher] skin not applied: ';
+  expect(await readFile(logFile!, 'utf8')).toContain(said);
+  const live = async () =>
+    (await launcher.events('q7-log')).flatMap((batch) => (batch.id === job.id ? batch.lines : []));
+  await expect.poll(async () => (await live()).some(({ text }) => text.startsWith(said))).toBe(true);
 });
 
 test('a KVN ID plays with its skin from the service', async ({ stoppedLauncher, services }) => {
@@ -223,6 +236,10 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   expect(await launcher.invoke('q7id_texture', { url })).toBe(shown);
   const mend = services.down('korvane.invalid');
   expect(await launcher.invoke('q7id_texture', { url })).toBe(shown);
+  const unseen = await launcher.rejection('q7id_texture', {
+    url: `https://textures.korvane.invalid/t/${'ab'.repeat(32)}`,
+  });
+  expect([unseen.code, unseen.context]).toEqual(['offline', { reason: 'offline' }]);
   mend();
   const huge = Buffer.concat([texture, Buffer.alloc(262145 - texture.length)]);
   const hugeUrl = `https://textures.korvane.invalid/t/${digest('sha256', huge)}`;

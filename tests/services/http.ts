@@ -60,3 +60,31 @@ export class Reply {
 export function jsonOf<Body>(request: Request): Body {
   return JSON.parse(request.body.toString()) as Body;
 }
+
+/** An answer whose body arrives in even pieces over `milliseconds`, as on a slow line. */
+export class TrickledReply extends Reply {
+  constructor(
+    reply: Reply,
+    private readonly milliseconds: number,
+  ) {
+    super(reply.status, reply.body, reply.headers);
+  }
+
+  override suitedTo(request: Request): Reply {
+    return new TrickledReply(super.suitedTo(request), this.milliseconds);
+  }
+
+  override send(response: ServerResponse): void {
+    const pieces = 100;
+    const size = Math.ceil(this.body.length / pieces);
+    response.writeHead(this.status, { ...this.headers, 'content-length': this.body.length });
+    let sent = 0;
+    const timer = setInterval(() => {
+      response.write(this.body.subarray(sent * size, ++sent * size));
+      if (sent < pieces) return;
+      clearInterval(timer);
+      response.end();
+    }, this.milliseconds / pieces);
+    response.on('close', () => clearInterval(timer));
+  }
+}

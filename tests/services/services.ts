@@ -5,7 +5,7 @@ import type { AddressInfo, Socket } from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { authorityFile, identityOf } from './certificates';
 import { bytesOf, type Content, digest } from './formats';
-import { readRequest, Reply, type Request } from './http';
+import { readRequest, Reply, type Request, TrickledReply } from './http';
 
 export { Reply, type Request };
 
@@ -121,6 +121,11 @@ export class Services {
 
   slow(match: Match, milliseconds: number) {
     return this.addFault({ match, change: (reply) => sleep(milliseconds, reply) });
+  }
+
+  /** Sends each body in pieces spread over `milliseconds`. */
+  trickle(match: Match, milliseconds: number) {
+    return this.addFault({ match, change: (reply) => new TrickledReply(reply, milliseconds) });
   }
 
   /** Keeps the answers back until it is mended: the way to look at a job in mid-course. */

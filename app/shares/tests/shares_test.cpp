@@ -150,6 +150,8 @@ TEST(ShareManifest, LeavesOutWhatAnotherLauncherCannotFetch)
     ASSERT_EQ(built.manifest.content.size(), 2U);
     EXPECT_EQ(built.manifest.content[0].source, "modrinth");
     EXPECT_EQ(built.manifest.content[1].source, "hubkvn");
+    EXPECT_EQ(built.manifest.content[0].md5, std::nullopt);
+    EXPECT_EQ(built.manifest.content[1].md5, "v") << "the catalog's version id is its file's MD5";
     EXPECT_EQ(built.manifest.loader->id, "fabric");
     EXPECT_EQ(built.manifest.seed, "-5");
     std::vector<std::string> reasons;

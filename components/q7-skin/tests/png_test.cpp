@@ -103,7 +103,9 @@ TEST(SkinPng, RefusesWhatIsNoUsablePicture)
     EXPECT_OK(check_skin_png(padded, TextureKind::skin)) << "bytes after the end are not read";
     padded += '\0';
     auto damaged = good;
-    damaged[29] ^= 1; // the header's checksum
+    damaged[29] ^= 1;         // the header's checksum
+    auto damaged_text = good; // an ancillary chunk, which decoders may skip, with a wrong checksum
+    damaged_text.insert(33, "\0\0\0\x03tEXta\0b\0\0\0\0"sv);
     auto leading = good;
     leading.insert(8, "\0\0\0\0tEXt\0\0\0\0"sv);
 
@@ -113,6 +115,7 @@ TEST(SkinPng, RefusesWhatIsNoUsablePicture)
         {"GIF89a" + good.substr(6), "không phải tệp PNG"},
         {leading, "PNG thiếu IHDR ở đầu | reason=badPng"},
         {damaged, "PNG hỏng: IHDR: CRC error | reason=badPng"},
+        {damaged_text, "PNG hỏng: tEXt: CRC error | reason=badPng"},
         {good.substr(0, good.size() - 20), "PNG hỏng: "},
         {plain_rgba(64, 64, 0), "ảnh trong suốt hoàn toàn | reason=emptyImage"},
     };

@@ -230,6 +230,41 @@ TEST(SkinServers, ServeOnLoopbackUntilStopped)
     EXPECT_THAT(rest, testing::EndsWith(R"({"blockedProfiles":[]})"));
 }
 
+TEST(SkinServers, HangUpOnConnectionsBeyondTheirBound)
+{
+    q7::test::TempDir home;
+    auto key = must(SigningKey::load_or_create(home.path()));
+    auto server =
+        must(SkinServer::start({"Steve", "0f8fad5b-d9cb-469f-a165-70867728950e"}, key, home / "game.skin.txt", "1.0"));
+    const auto port = static_cast<std::uint16_t>(std::stoi(server->state().base_url.substr(17)));
+    const auto answer_of = [](os::Stream& connection) -> Result<std::string> {
+        std::string answer;
+        for (auto piece = TRY(connection.read_some(os::Wait::at_most(5s))); !piece.empty();
+             piece = TRY(connection.read_some(os::Wait::at_most(5s)))) {
+            answer += piece;
+        }
+        return answer;
+    };
+    std::vector<os::Stream> held;
+    for (std::size_t n = 0; n < most_open_connections; ++n) {
+        held.push_back(must(os::connect_loopback(port, os::Wait::at_most(5s))));
+        must(held.back().write("GET / HTTP/1.1\r\n", os::Wait::at_most(5s)));
+    }
+    auto extra = must(os::connect_loopback(port, os::Wait::at_most(5s)));
+    EXPECT_EQ(must(answer_of(extra)), "");
+
+    must(held.front().write("\r\n", os::Wait::at_most(5s)));
+    EXPECT_THAT(must(answer_of(held.front())), testing::StartsWith("HTTP/1.1 200 OK\r\n"));
+    // Its room is free once its thread has let go of it, a moment after the answer.
+    std::string later;
+    while (later.empty()) {
+        auto connection = must(os::connect_loopback(port, os::Wait::at_most(5s)));
+        must(connection.write("GET / HTTP/1.1\r\n\r\n", os::Wait::at_most(5s)));
+        later = must(answer_of(connection));
+    }
+    EXPECT_THAT(later, testing::StartsWith("HTTP/1.1 200 OK\r\n"));
+}
+
 TEST(Agents, GoBeforeTheMainClassAndCarryTheToken)
 {
     std::vector<std::string> args{"-Xmx2G",        "-cp", "a.jar",      "net.Main", "--username", "Steve",

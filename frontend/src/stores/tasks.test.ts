@@ -146,6 +146,23 @@ describe('a finished job', () => {
         },
       ],
     ],
+    [
+      'update',
+      [
+        'updated:1',
+        'warn:updateFailed?mod=a.jar&reason=cfDisabled&message=disabled',
+        'warn:updateFailed?mod=b.jar&reason=&message=HTTP%20404',
+      ],
+      [
+        {
+          kind: 'warn',
+          title: 'Pack: 1 updated',
+          body:
+            "a.jar couldn't be updated. CurseForge is temporarily unavailable. Try again later — Modrinth and Korvane still work.\n" +
+            "b.jar couldn't be updated. HTTP 404",
+        },
+      ],
+    ],
     ['content', ['cfmanual:1'], []],
     ['cfmanual', ['cfadopted:1', 'cfleft:2'], []],
     ['importdir', ['mods:1', 'worlds:3'], [{ kind: 'ok', body: '1 mod and 3 worlds were copied.' }]],
