@@ -5,7 +5,9 @@ import { countText, textOf } from '../../../i18n';
 import { invalidate } from '../../../stores/queryClient';
 import { startJob } from '../../../stores/tasks';
 import { toastError } from '../../../stores/toasts';
-import { Button, Row, Tag, Thumb, useAction } from '../../../ui';
+import { Button, Row, Thumb, useAction } from '../../../ui';
+import { SourceBadge } from '../../discover/SourceBadge';
+import { softwareBadgeId } from '../../discover/sourceBadges';
 import { isProxy } from './queries';
 
 /** What the row says of the server's software, game version, Java and plugins. */
@@ -30,7 +32,7 @@ export function HostedServerRow({ server, onManage }: { server: ServerView; onMa
       title={server.name || id}
       tags={
         <>
-          <Tag>{server.software}</Tag>
+          <SourceBadge source={softwareBadgeId(server.software)} />
           <span className="ping" data-tone={running ? undefined : starting ? 'warn' : 'off'}>
             {textOf(running ? 'host.running' : starting ? 'host.starting' : 'host.stopped')}
           </span>
