@@ -38,7 +38,8 @@ ErrorInfo no_checksum(std::string_view url);
 Result<std::vector<std::string>> releases_where(const meta::MetaClient& meta,
                                                 const std::function<bool(std::string_view)>& supported);
 
-/// The SHA-256 in a `.sha256` file beside a download: its first word, when that is 64 hexadecimal digits.
+/// A SHA-256 as services give one, alone or in a `.sha256` file beside a download: the text's first word, in lower
+/// case, when that is 64 hexadecimal digits.
 std::optional<std::string> published_sha256(std::string_view body);
 
 } // namespace q7::server

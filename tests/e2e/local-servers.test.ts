@@ -1,5 +1,5 @@
 import { readdirSync, readlinkSync } from 'node:fs';
-import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { serverJarEntries } from '../game/build';
 import type { Mojang } from '../services/mojang';
@@ -11,6 +11,7 @@ import {
   serveNeoForge,
   servePaper,
   serveSponge,
+  serveSpigot,
 } from '../services/server-software';
 import { digest, expect, isRunning, type Launcher, test, until, zip } from './rig';
 
@@ -317,4 +318,34 @@ test('with no source service Mohist, Magma, Arclight and SpongeVanilla servers c
     code: 'parse',
     context: { reason: 'unknownAnswer', service: 'MohistMC' },
   });
+});
+
+test('where git is missing a Spigot server is refused before BuildTools is fetched, and says so', async ({
+  stoppedLauncher,
+  services,
+  desktop,
+}) => {
+  const buildTools = serveSpigot(services, '1.21.1', zip({ 'BuildTools.class': 'never run' }));
+  const withoutGit = desktop.path('without-git');
+  await mkdir(withoutGit);
+  const programs = (await readdir('/usr/bin')).filter((name) => name !== 'git');
+  await Promise.all(programs.map((name) => symlink(`/usr/bin/${name}`, `${withoutGit}/${name}`)));
+  const launcher = await stoppedLauncher.start({ env: { PATH: `${desktop.path('bin')}:${withoutGit}` } });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+
+  await launcher.click('Servers');
+  await launcher.click({ name: 'Create server', within: { css: '.panel' } });
+  await launcher.select({ role: 'combobox', name: 'Server software' }, 'Spigot (BuildTools)');
+  await until('the name of its version', () =>
+    launcher.evaluate(() => [...document.querySelectorAll('input')].some((input) => input.value === 'Spigot 1.21.1')),
+  );
+  await launcher.click('I accept the Minecraft EULA');
+  await launcher.click('Create');
+  const failed = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state === 'failed');
+  expect(failed.error).toMatchObject({ message: 'git is not installed', context: { reason: 'spigotGit' } });
+  await launcher.sees({ text: /git is not installed\. BuildTools needs it to build Spigot/ });
+  await launcher.screenshotThemes('server-spigot-without-git');
+  expect(services.requests(buildTools.url)).toEqual([]);
+  expect(await readdir(launcher.path('servers'))).toEqual([]);
 });

@@ -158,3 +158,17 @@ export function serveSponge(services: Services, mc: string, jar: Buffer): Downlo
   }));
   return file;
 }
+
+/** Spigot's hub with BuildTools' recipe for `mc` and its last successful build, whose jar is `buildTools`. */
+export function serveSpigot(services: Services, mc: string, buildTools: Buffer): Download {
+  const number = 190;
+  const job = 'https://hub.spigotmc.org/jenkins/job/BuildTools';
+  const file = services.file(`${job}/${number}/artifact/target/BuildTools.jar`, buildTools);
+  services.file('https://hub.spigotmc.org/versions/', `<a href="${mc}.json">${mc}.json</a>`);
+  services.route(`GET ${job}/lastSuccessfulBuild/api/json`, () => ({
+    _class: 'hudson.model.FreeStyleBuild',
+    number,
+    fingerprint: [{ fileName: 'BuildTools.jar', hash: digest('md5', buildTools).toUpperCase() }],
+  }));
+  return file;
+}
