@@ -4,6 +4,7 @@
 #include "app/core/app_state.hpp"
 #include "q7-auth/manager.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-launch/game_process.hpp"
 
 #include <fmt/core.h>
 
@@ -45,8 +46,10 @@ Result<Player> identify_player(AppState& app, const auth::Entry& account, const 
     }
 
     const bool signed_out = session.error().reason() == "signedOut";
-    job.progress.notice(fmt::format("KVN ID {} ({}) — playing offline as {}; online skins are unavailable this time",
-                                    signed_out ? "signed out" : "unreachable", session.error().message, account.nick));
+    launch::say_launcher_line(
+        job.progress, offline.launcher_lines,
+        fmt::format("KVN ID {} ({}) — playing offline as {}; online skins are unavailable this time",
+                    signed_out ? "signed out" : "unreachable", session.error().message, account.nick));
     notes.emplace_back(signed_out ? "q7idSignedOut" : "q7idOffline");
     app.emit(note_event, notes.back());
     if (signed_out) {

@@ -13,6 +13,8 @@ struct Player {
     auth::PlayerIdentity identity;
     /// Only for a KVN ID that the service has just confirmed.
     std::optional<auth::LaunchSession> session;
+    /// What the launcher said about it, for the game's log file.
+    std::vector<std::string> launcher_lines{};
 };
 
 /// For a KVN ID, asks the service for a game session. When none comes within `patience`, the game is played offline

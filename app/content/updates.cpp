@@ -3,6 +3,7 @@
 #include "app/content/catalogs.hpp"
 #include "app/content/manual_downloads.hpp"
 #include "app/core/app_state.hpp"
+#include "q7-base/log.hpp"
 #include "q7-content/curseforge/files.hpp"
 #include "q7-content/install/updates.hpp"
 #include "q7-content/lists.hpp"
@@ -50,7 +51,10 @@ Result<Notes> content_update_job(AppState& app, const Job& job, const std::strin
     Notes notes;
     const auto account_for = [&](std::string_view name, const Result<InstallOutcome>& outcome) {
         if (!outcome) {
-            notes.push_back("warn:" + warning("updateFailed", {{"mod", name}}));
+            const auto& error = outcome.error();
+            log::line("[q7] {}: {} was not updated: {}", id, name, error.message);
+            notes.push_back("warn:" + warning("updateFailed",
+                                              {{"mod", name}, {"reason", error.reason()}, {"message", error.message}}));
             return;
         }
         updated += std::ranges::count(outcome->files, false, &InstalledFile::dependency);

@@ -30,10 +30,12 @@ std::optional<diag::LastCrash> check_for_crash(AppState& app, const GameRun& run
     const auto earlier = diag::load_last_crash(app.paths(), run.instance);
     const auto files = diag::find_crash_files(app.paths().game_dir(run.instance), run.log_file, run.started,
                                               earlier ? std::optional(earlier->at) : std::nullopt);
-    const bool crashed = !run.stopped_by_player && files.crashed(run.exit.code);
+    // A game that the player stopped is diagnosed as any other: a hung game's log may say why it hung. Only a
+    // stopped game that nothing explains has no crash to show.
+    const bool crashed = files.crashed(run.exit.code);
     auto crash = crash_record(run, files);
     crash.diagnosis = diag::match_crash_rules(builtin_crash_rules(app), files.sources, crashed);
-    if (!crash.diagnosis && !crashed) {
+    if (!crash.diagnosis && (!crashed || run.stopped_by_player)) {
         diag::remove_last_crash(app.paths(), run.instance);
         return std::nullopt;
     }

@@ -2,9 +2,11 @@
 
 #include "app/core/app_state.hpp"
 #include "app/core/settings.hpp"
+#include "app/play/game_services.hpp"
 #include "app/play/running_games.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/scope_exit.hpp"
+#include "q7-java/runtime_folder.hpp"
 #include "q7-launch/game_watch.hpp"
 #include "q7-store/instances.hpp"
 #include "q7-store/shared/folders.hpp"
@@ -31,6 +33,13 @@ bool watch_until_stopped(launch::GameProcess& game, const std::stop_token& stop,
     return !launch::watch_game(game, {.stop = either.get_token()}) && stop.stop_requested();
 }
 
+/// Once the game has gone, so that the instance is free while its output is still read.
+void leave_running_games(AppState& app, const std::string& instance)
+{
+    app.part<RunningGames>().remove(instance);
+    java::remove_replaced_runtimes(app.part<GameServices>().java);
+}
+
 } // namespace
 
 Result<GameRun> run_game(AppState& app, const Job& job, const std::string& instance, const launch::GameStart& start)
@@ -40,13 +49,21 @@ Result<GameRun> run_game(AppState& app, const Job& job, const std::string& insta
 
     auto& games = app.part<RunningGames>();
     const auto stop = games.add(instance);
-    const ScopeExit leave_table([&] { games.remove(instance); });
+    ScopeExit leave_table([&] { leave_running_games(app, instance); });
     hide_window_while_playing(app);
     app.jobs().set_task_playing(job.id, run.log_file, game.pid());
 
     run.stopped_by_player = watch_until_stopped(game, stop, job.stop);
+    std::optional<ErrorInfo> not_stopped;
     if (run.stopped_by_player) {
-        TRY(launch::close_game_gracefully(game, {}, job.stop));
+        if (auto closed = launch::close_game_gracefully(game, {}, job.stop); !closed) {
+            not_stopped = std::move(closed).error();
+        }
+    }
+    leave_table.dismiss();
+    leave_running_games(app, instance);
+    if (not_stopped) {
+        return *not_stopped;
     }
     run.exit = TRY(launch::wait_game_exit(game, job.stop));
     return run;

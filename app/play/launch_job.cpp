@@ -37,7 +37,8 @@ Result<Notes> run_launch(AppState& app, const Job& job, const Play& play)
     request.identity = player.identity;
     request.quick_play = play.quick_play;
     auto prepared = TRY(prepare_launch(app, request, job.progress));
-    auto skin_server = dress_game(app, player, prepared.start, prepared.version.main_class.value_or(""), notes);
+    prepared.start.launcher_lines = player.launcher_lines;
+    auto skin_server = dress_game(app, job, player, prepared.start, prepared.version.main_class.value_or(""), notes);
 
     const auto run = TRY(run_game(app, job, request.instance.id, prepared.start));
     if (skin_server) {

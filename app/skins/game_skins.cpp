@@ -61,29 +61,29 @@ Result<void> point_at_service(AppState& app, const auth::LaunchSession& session,
                               to_base64(session.metadata), session.access_token);
 }
 
-void note_failure(std::string_view what, const ErrorInfo& error, launch::GameStart& start, Notes& notes)
+void note_failure(const Job& job, std::string_view what, const ErrorInfo& error, launch::GameStart& start, Notes& notes)
 {
     log::line("{}: {}", what, error.message);
-    start.launcher_lines.push_back(fmt::format("{}: {}", what, error.message));
+    launch::say_launcher_line(job.progress, start.launcher_lines, fmt::format("{}: {}", what, error.message));
     notes.emplace_back("skinFailed");
 }
 
 } // namespace
 
-std::unique_ptr<skin::SkinServer> dress_game(AppState& app, const Player& player, launch::GameStart& start,
-                                             std::string_view main_class, Notes& notes)
+std::unique_ptr<skin::SkinServer> dress_game(AppState& app, const Job& job, const Player& player,
+                                             launch::GameStart& start, std::string_view main_class, Notes& notes)
 {
     if (player.identity.kind != auth::AccountKind::guest) {
         if (player.session) {
             if (const auto pointed = point_at_service(app, *player.session, start, main_class); !pointed) {
-                note_failure("online skin not applied", pointed.error(), start, notes);
+                note_failure(job, "online skin not applied", pointed.error(), start, notes);
             }
         }
         return nullptr;
     }
     auto server = start_skin_server(app, player.identity, start, main_class);
     if (!server) {
-        note_failure("skin not applied", server.error(), start, notes);
+        note_failure(job, "skin not applied", server.error(), start, notes);
         return nullptr;
     }
     return std::move(*server);

@@ -2,10 +2,13 @@
 
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
+#include "app/play/game_services.hpp"
 #include "q7-base/log.hpp"
+#include "q7-base/panic.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
 #include "q7-content/install/file_changes.hpp"
+#include "q7-java/runtime_folder.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
@@ -13,8 +16,6 @@
 #include "q7-store/index.hpp"
 #include "q7-store/instances.hpp"
 #include "q7-store/leftovers.hpp"
-
-#include <stdexcept>
 
 namespace q7::app {
 namespace {
@@ -65,6 +66,7 @@ void warm_up_stores(AppState& app)
     std::ignore = app.instances().load_all();
     log::line("[q7] làm ấm lõi xong sau {} ms (tính từ setup)", elapsed_since(start).count());
     store::clear_leftovers(app.paths(), app.quitting());
+    java::remove_replaced_runtimes(app.part<GameServices>().java);
     content::settle_unfinished_changes(app.instances());
 }
 
@@ -76,7 +78,7 @@ void panic_if_asked(AppState& app)
     if (delay) {
         app.run_in_background("q7-test-panic", [stop = app.quitting(), wait = Duration(*delay)] {
             if (sleep_for(stop, wait)) {
-                throw std::logic_error("Q7_TEST_PANIC_MS: deliberate panic for crash-report acceptance");
+                throw Bug("Q7_TEST_PANIC_MS: deliberate panic for crash-report acceptance");
             }
         });
     }

@@ -9,9 +9,31 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <array>
+
 namespace q7::java {
 
 namespace {
+
+/// What each installer writes last: the checksum of the package that the folder holds.
+constexpr std::array<std::string_view, 2> install_markers{".q7-adoptium", ".q7-vendor"};
+
+fs::path replaced_dir(const JavaContext& context)
+{
+    return context.paths().java_dir() / ".replaced";
+}
+
+/// A name below `replaced_dir` that nothing has yet.
+fs::path unused_name(const fs::path& dir, const fs::path& name)
+{
+    for (std::uint32_t n = 1;; ++n) {
+        auto candidate = dir / fmt::format("{}.{}", name.string(), n);
+        if (!os::name_taken(candidate)) {
+            return candidate;
+        }
+    }
+}
 
 std::string runtime_folder_name(const JavaContext& context, Target target, std::string_view name)
 {
@@ -31,7 +53,8 @@ std::optional<fs::path> java_home_of(const fs::path& folder, Os os, const fs::pa
 } // namespace
 
 RuntimeFolder::RuntimeFolder(const JavaContext& context, Os os, const RelPath& name, os::FileLock lock)
-    : http_(context.http()),
+    : context_(context),
+      http_(context.http()),
       os_(os),
       path_(context.paths().java_dir() / name),
       work_dir_(context.paths().java_dir() / ".tmp" / name),
@@ -62,9 +85,7 @@ Result<fs::path> RuntimeFolder::install_package(const net::FileSpec& package, st
                                                 std::string_view vendor, const ProgressReporter& progress) const
 {
     const auto checksum = package.hashes.sha256.value_or(package.hashes.sha1.value_or(""));
-    const auto installed = os::read_file(path_ / marker);
-    if (const auto home = java_home();
-        home && installed && text::equals_ignore_case(text::trim(*installed), checksum)) {
+    if (const auto home = java_home(); home && holds(checksum)) {
         return *home;
     }
 
@@ -81,12 +102,29 @@ Result<fs::path> RuntimeFolder::install_package(const net::FileSpec& package, st
     return *home == unpacked ? path_ : path_ / home->lexically_relative(unpacked);
 }
 
+bool RuntimeFolder::holds(std::string_view checksum) const
+{
+    return std::ranges::any_of(install_markers, [&](std::string_view marker) {
+        const auto installed = os::read_file(path_ / marker);
+        return installed && text::equals_ignore_case(text::trim(*installed), checksum);
+    });
+}
+
+/// A game that runs from the old runtime has yet to open some of its files, so the old folder is only put aside.
 Result<void> RuntimeFolder::replace_with(const fs::path& unpacked) const
 {
-    if (os::name_taken(path_)) {
-        TRY(os::rename_path(path_, work_dir_ / "old"));
+    if (!os::name_taken(path_)) {
+        return os::rename_path(unpacked, path_);
     }
-    return os::rename_path(unpacked, path_);
+    const auto aside = unused_name(replaced_dir(context_), path_.filename());
+    TRY(os::create_parent_dirs(aside));
+    TRY(os::rename_path(path_, aside));
+    if (auto placed = os::rename_path(unpacked, path_); !placed) {
+        (void)os::rename_path(aside, path_);
+        return placed;
+    }
+    remove_replaced_runtimes(context_);
+    return {};
 }
 
 ErrorInfo RuntimeFolder::executable_missing(std::string_view vendor) const
@@ -94,6 +132,13 @@ ErrorInfo RuntimeFolder::executable_missing(std::string_view vendor) const
     return ErrorInfo(ErrorCode::not_found, "java executable not found in vendor package")
         .with_detail("vendor", vendor)
         .with_detail("home", path_);
+}
+
+void remove_replaced_runtimes(const JavaContext& context)
+{
+    if (!context.config().runtimes_in_use()) {
+        (void)os::remove_tree(replaced_dir(context), context.http().quit_token());
+    }
 }
 
 } // namespace q7::java

@@ -25,8 +25,9 @@ public:
     /// The folder itself, or its `bundle` as macOS builds have it. Nothing when neither holds a Java executable.
     std::optional<fs::path> java_home(const fs::path& bundle = "Contents/Home") const;
 
-    /// Makes the folder hold the archive `package`, unless the file `marker` says that it does. The old runtime stays
-    /// until the new one is whole. Gives the Java home.
+    /// Makes the folder hold the archive `package`, unless a marker says that it does: `marker` or that of another
+    /// installer, which holds the same build when it holds the same checksum. The old runtime stays until the new one
+    /// is whole, and then until nothing runs from it. Gives the Java home.
     Result<fs::path> install_package(const net::FileSpec& package, std::string_view marker, std::string_view vendor,
                                      const ProgressReporter& progress) const;
 
@@ -36,12 +37,17 @@ private:
     RuntimeFolder(const JavaContext& context, Os os, const RelPath& name, os::FileLock lock);
 
     Result<void> replace_with(const fs::path& unpacked) const;
+    bool holds(std::string_view checksum) const;
 
+    const JavaContext& context_;
     net::HttpClient http_;
     Os os_;
     fs::path path_;
     fs::path work_dir_;
     os::FileLock lock_;
 };
+
+/// Removes the runtimes that newer builds replaced, unless a game or server may still be running from one of them.
+void remove_replaced_runtimes(const JavaContext& context);
 
 } // namespace q7::java

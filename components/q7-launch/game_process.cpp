@@ -182,6 +182,12 @@ void GameProcess::drain_output(const os::Wait& wait)
     }
 }
 
+void say_launcher_line(const ProgressReporter& progress, std::vector<std::string>& lines, std::string line)
+{
+    progress.notice(line, LogStream::err);
+    lines.push_back(std::move(line));
+}
+
 Result<GameProcess> spawn_game_process(const GameStart& start, const SpawnOptions& options)
 {
     ScopeExit discard_run_dir([&] { (void)os::remove_tree(start.run_dir); });

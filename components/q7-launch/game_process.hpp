@@ -23,6 +23,10 @@ struct GameStart {
     std::vector<std::string> launcher_lines{};
 };
 
+/// A line of the launcher's own about a run, such as why the skin is missing: the job's live log has it at once, and
+/// `lines` keep it for the log file, which the start makes.
+void say_launcher_line(const ProgressReporter& progress, std::vector<std::string>& lines, std::string line);
+
 struct SpawnOptions {
     /// Gets every line that the game prints.
     ProgressReporter progress{};

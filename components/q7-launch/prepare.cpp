@@ -71,6 +71,7 @@ public:
         Timings timings;
         link_shared_folders();
         timings.mark("shared");
+        TRY(check_known_arch(context_.java.host()));
         TRY(check_platform());
         timings.mark("compat");
         TRY(install_version());

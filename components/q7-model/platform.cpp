@@ -30,11 +30,15 @@ constexpr auto spellings = std::to_array<Spelling>({
     {"arm32", Arch::arm32},
     {"armv7", Arch::arm32},
     {"armhf", Arch::arm32},
+    // What Linux calls the processor of a 32-bit user space, on a 64-bit processor too.
+    {"armv6l", Arch::arm32},
+    {"armv7l", Arch::arm32},
+    {"armv8l", Arch::arm32},
 });
 
-Arch arch_from_env(std::string_view variable, Arch otherwise)
+std::optional<Arch> arch_from_env(std::string_view variable)
 {
-    return parse_arch(os::env(variable).value_or("")).value_or(otherwise);
+    return parse_arch(os::env(variable).value_or(""));
 }
 
 /// "6.1.0" of "6.1.0-18-amd64".
@@ -48,13 +52,31 @@ std::string leading_version(std::string_view release)
 HostPlatform host_platform()
 {
     const auto system = os::system_info();
-    const auto native = parse_arch(system.machine).value_or(Arch::x64);
+    return host_platform(system.machine, system.release);
+}
+
+HostPlatform host_platform(std::string_view machine, std::string_view release)
+{
+    const auto native = parse_arch(machine);
+    const auto game = arch_from_env("Q7_GAME_ARCH");
     return {
-        .os_version = leading_version(system.release),
+        .os_version = leading_version(release),
         .os = Os::linux,
-        .game_arch = arch_from_env("Q7_GAME_ARCH", native),
-        .machine_arch = arch_from_env("Q7_MACHINE_ARCH", native),
+        .game_arch = game.or_else([&] { return native; }).value_or(Arch::x64),
+        .machine_arch = arch_from_env("Q7_MACHINE_ARCH").or_else([&] { return native; }).value_or(Arch::x64),
+        .unknown_arch = native || game ? std::nullopt : std::optional<std::string>(machine),
     };
+}
+
+Result<void> check_known_arch(const HostPlatform& host)
+{
+    if (!host.unknown_arch) {
+        return {};
+    }
+    return ErrorInfo(ErrorCode::unsupported,
+                     fmt::format("this computer's processor ({}) is not one the launcher knows", *host.unknown_arch))
+        .with_detail("reason", "unknownArch")
+        .with_detail("arch", *host.unknown_arch);
 }
 
 std::optional<Arch> parse_arch(std::string_view name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "q7-base/enum.hpp"
+#include "q7-base/error.hpp"
 
 #include <optional>
 #include <string>
@@ -22,12 +23,22 @@ struct HostPlatform {
     /// What the game is run as.
     Arch game_arch = Arch::x64;
     Arch machine_arch = Arch::x64;
+    /// The system's name for a processor that no `Arch` stands for, such as "riscv64". The architectures are then
+    /// no more than a placeholder, unless `Q7_GAME_ARCH` named the game's.
+    std::optional<std::string> unknown_arch;
 };
 
 /// This machine. Both architectures are the processor's unless `Q7_GAME_ARCH` or `Q7_MACHINE_ARCH` names another.
 HostPlatform host_platform();
+/// A machine whose system reports `machine` ("x86_64", "armv7l") and `release` ("6.1.0-18-amd64"), with the same
+/// overrides.
+HostPlatform host_platform(std::string_view machine, std::string_view release);
 
-/// Knows the usual spellings ("amd64", "i686", "aarch64") in any letter case.
+/// Fails with the reason `unknownArch` on a machine whose processor is not known, rather than have a game installed
+/// for one it might not be.
+Result<void> check_known_arch(const HostPlatform& host);
+
+/// Knows the usual spellings ("amd64", "i686", "aarch64") and those of Linux ("armv7l") in any letter case.
 std::optional<Arch> parse_arch(std::string_view name);
 
 /// "linux-x64": for folder names and error details.

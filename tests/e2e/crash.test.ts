@@ -57,6 +57,9 @@ test('the real JVM is told why it would not start, and the cause is shown', asyn
   await launcher.sees('The fix was applied');
   await launcher.sees('Set the memory to 4096');
   await launcher.seesNo('Find the broken mod');
+  // It stands under the content list, which here says that there are no mods.
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView({ block: 'end' }));
   await launcher.screenshotThemes('crash-panel');
   await launcher.click({ name: 'Dismiss', within: { css: '.crash-panel' } });
 

@@ -1,7 +1,7 @@
 import { readFile } from 'node:fs/promises';
 import { stableFabricLoader } from '../services/fabric';
 import { latestRelease } from '../services/mojang';
-import { expect, Game, type Launcher, test, until } from './rig';
+import { expect, Game, type Launcher, png, test, until } from './rig';
 
 const STEVE_UUID = '5627dd98e6be3c21b8a8e92344183641';
 const playBar = { css: 'footer.play-bar' };
@@ -109,4 +109,63 @@ test('with no host in reach, the first run says so in place of offering Play, an
   await launcher.click('Retry');
   await launcher.sees({ css: 'button:enabled', name: `Play Minecraft ${latestRelease}` });
   await launcher.seesNo('Retry');
+});
+
+test('on a machine rated low, the first Play offers the low level, and the game starts once it is applied', async ({
+  stoppedLauncher,
+}) => {
+  const launcher = await stoppedLauncher.start({ env: { Q7_TEST_PERF_TIER: 'low' } });
+  const first = gameOf(launcher, 'minecraft-1-21-1');
+  await launcher.type('Player name', 'Steve');
+  await launcher.click(`Play Minecraft ${latestRelease}`);
+
+  await launcher.sees({ text: 'Make the game run faster?', within: { role: 'dialog' } });
+  await launcher.screenshotThemes('first-run-perf-offer');
+  expect((await launcher.invoke('list_tasks')).map(({ kind }) => kind)).toEqual([]);
+  await first.onStart('exit 0');
+  await launcher.click('Use the low level');
+
+  const tasks = await until('the first game to have run', async () => {
+    const listed = await launcher.invoke('list_tasks');
+    return listed.some(({ kind, state }) => kind === 'launch' && state === 'exited') && listed;
+  });
+  expect(tasks.map(({ kind, state }) => [kind, state]).sort()).toEqual([
+    ['launch', 'exited'],
+    ['perf', 'done'],
+  ]);
+  const { perf } = await launcher.invoke('get_instance', { id: 'minecraft-1-21-1' });
+  expect(perf?.level).toBe('low');
+});
+
+test('a link handed over during the first run waits until the player has a name', async ({
+  launcher,
+  catalog,
+  services,
+}) => {
+  const texture = 'https://cdn.korvane.invalid/skins/stripes.png';
+  services.route(`GET ${texture}`, () => png(64, 64, () => [220, 30, 30, 255]));
+  catalog.entry('skins', {
+    slug: 'stripes',
+    type: 'skin',
+    title: 'Stripes',
+    action: 'skin.apply',
+    data: { png: texture },
+  });
+  const first = gameOf(launcher, 'minecraft-1-21-1');
+  await launcher.run('q7mc://v1/skin.apply?id=skins:stripes');
+  await launcher.event('q7-deeplink');
+  await launcher.type('Player name', 'Steve');
+  expect(await launcher.texts({ role: 'dialog' })).toEqual([]);
+  expect(services.requests('stripes')).toEqual([]);
+
+  const assets = services.hold('resources.download.minecraft.net');
+  await launcher.click(`Play Minecraft ${latestRelease}`);
+  await launcher.sees({ text: 'A link asks for this', within: { role: 'dialog' } });
+  await launcher.screenshotThemes('first-run-link');
+  await first.onStart('exit 0');
+  assets();
+  await launcher.click({ name: 'Add skin', within: { role: 'dialog' } });
+  await launcher.seesNo({ role: 'dialog' });
+  const { wardrobe } = await launcher.invoke('skins_list');
+  expect(wardrobe.skins.map(({ label }) => label)).toEqual(['Stripes']);
 });

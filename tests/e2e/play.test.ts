@@ -120,6 +120,13 @@ test('Stop ends a game with a window, one without, and what a game left behind',
   expect(await stop(windowless.job.id)).not.toContain('Stopping!');
   expect(isRunning(windowless.report.pid)).toBe(false);
 
+  const hung = await instance.play('title', 'log ERROR java.lang.OutOfMemoryError: Java heap space');
+  await logged(launcher, hung.job.id, 'OutOfMemoryError');
+  await launcher.invoke('stop_game', { id: instance.id });
+  const { error } = await launcher.job(hung.job.id, 'failed');
+  expect(error?.context).toMatchObject({ reason: 'gameCrashed', rule: 'jvm.heap_oom' });
+  expect((await lastCrash(instance)).exitCode).not.toBe(0);
+
   const parent = await instance.play('leave-child', 'exit 0');
   const child = Number((await logged(launcher, parent.job.id, 'Started child')).split(' ').at(-1));
   await expect.poll(() => launcher.program.stderr).toContain('còn 1 tiến trình con');

@@ -1,5 +1,6 @@
 import { createRequire } from 'node:module';
 import { connect } from 'node:net';
+import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { digest, png, type PngForm, type Rgba, zip } from '../services/formats';
 import { Reply } from '../services/http';
@@ -159,7 +160,13 @@ test('a guest whose data folder holds "=" plays without the skin, and is told', 
   const { job, report } = await instance.play('title');
   expect(report.properties['standin.agent.api']).toBeUndefined();
   await instance.game.tell('exit 0');
-  expect((await launcher.job(job.id, 'exited')).notes).toContain('skinFailed');
+  const { notes, logFile } = await launcher.job(job.id, 'exited');
+  expect(notes).toContain('skinFailed');
+  const said = '[Korvane Launcher] skin not applied: ';
+  expect(await readFile(logFile!, 'utf8')).toContain(said);
+  const live = async () =>
+    (await launcher.events('q7-log')).flatMap((batch) => (batch.id === job.id ? batch.lines : []));
+  await expect.poll(async () => (await live()).some(({ text }) => text.startsWith(said))).toBe(true);
 });
 
 test('a KVN ID plays with its skin from the service', async ({ stoppedLauncher, services }) => {

@@ -5,7 +5,9 @@ import { buildDir, expect, test } from './rig';
 
 const sharedInstance = 'q7mc://v1/i/Ab12';
 
-test('later starts hand over their links, and one of them ends the first', async ({ stoppedLauncher }) => {
+test('later starts hand over their links, and one of them ends the first', async ({ stoppedLauncher, desktop }) => {
+  // Links wait for the first run to end.
+  await desktop.write('data/settings.json', JSON.stringify({ nick: 'Steve' }));
   const launcher = await stoppedLauncher.start({ args: [sharedInstance] });
   await launcher.invoke('window_minimize');
   await expect.poll(() => launcher.windows()).toEqual([]);

@@ -77,6 +77,7 @@ TEST_F(AccountsTest, AHangingServiceMeansOfflinePlayButALateTokenIsStillSaved)
     EXPECT_EQ(notes, Notes{"q7idOffline"});
     EXPECT_EQ(desktop.events("q7-note"), json::Array{"q7idOffline"});
     EXPECT_TRUE(log.contains("KVN ID unreachable (timed out) — playing offline as Kai;")) << log;
+    EXPECT_EQ(player.launcher_lines, std::vector{log.substr(log.find("KVN ID"))});
     EXPECT_TRUE(test::eventually([&] { return must(secrets.read_secret(7)) == "new"; }));
 }
 

@@ -138,8 +138,10 @@ TEST_F(Content, OneFailedUpdateIsANoteBesideTheOthers)
     EXPECT_EQ(must(call("check_updates", Object{{"id", "pack"}})).members().size(), 2U);
     EXPECT_THAT(run("update_content", Object{{"id", "pack"}, {"sha1s", json::Array{"other"}}}).notes,
                 ElementsAre("updated:0"));
-    EXPECT_THAT(run("update_content", Object{{"id", "pack"}}).notes,
-                ElementsAre("updated:1", "warn:updateFailed?mod=b2.jar"));
+    EXPECT_THAT(
+        run("update_content", Object{{"id", "pack"}}).notes,
+        ElementsAre("updated:1",
+                    "warn:updateFailed?mod=b2.jar&reason=hubNotFound&message=not%20in%20the%20Korvane%20catalog"));
     EXPECT_THAT(test::files_below(game), ElementsAre("mods/a-cf2.jar", "mods/b-kvn.jar"));
 }
 

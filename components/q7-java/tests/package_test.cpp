@@ -1,6 +1,7 @@
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/digest.hpp"
 #include "q7-java/package.hpp"
+#include "q7-java/runtime_folder.hpp"
 #include "q7-java/tests/java_hosts.hpp"
 #include "q7-java/vendor.hpp"
 #include "q7-os/files.hpp"
@@ -65,6 +66,44 @@ TEST_F(Adoptium, IsReplacedOnlyByAWholeNewerBuild)
     EXPECT_EQ(test::must(install()).home, runtime("adoptium-17") / "Contents/Home");
     EXPECT_EQ(test::files_below(paths.java_dir()),
               (Names{"adoptium-17/.q7-adoptium", "adoptium-17/Contents/Home/bin/java"}));
+}
+
+TEST_F(Adoptium, KeepsTheOldBuildWhileAGameMayRunFromIt)
+{
+    server.serve("/all.json", "{}");
+    publish_adoptium(package_with("bin/java", "one"));
+    const auto java = test::must(install());
+    game_running = true;
+    publish_adoptium(package_with("bin/java", "two"));
+    ASSERT_OK(install());
+    remove_replaced_runtimes(context);
+    EXPECT_EQ(test::read(java.java), "two");
+    EXPECT_EQ(test::read(paths.java_dir() / ".replaced/adoptium-17.1/bin/java"), "one");
+
+    game_running = false;
+    remove_replaced_runtimes(context);
+    EXPECT_EQ(test::files_below(paths.java_dir()), (Names{"adoptium-17/.q7-adoptium", "adoptium-17/bin/java"}));
+}
+
+TEST_F(Adoptium, IsOneRuntimeWhetherNamedOrChosenForTheVersion)
+{
+    const test::ScopedEnv no_service{"Q7_SRC_URL", std::nullopt};
+    server.serve("/all.json", "{}");
+    const auto package = package_with("bin/java", "java");
+    publish_adoptium(package);
+    server.serve("/release.tar.gz", package);
+    const meta::VersionJson version{.id = "1.20.1", .java_version = meta::JavaVersion{"java-runtime-gamma", 17}};
+    const auto named = [&] { return select_java(context, index, JavaVendor{"adoptium"}, version, linux_x64, {}); };
+    const auto downloads = [&] { return server.count("/release.tar.gz") + server.count("/v3/binary/*"); };
+
+    const auto by_name = test::must(named());
+    EXPECT_EQ(test::must(install()).home, by_name.home);
+    EXPECT_EQ(downloads(), 1U);
+
+    fs::remove_all(by_name.home);
+    ASSERT_OK(install());
+    ASSERT_OK(named());
+    EXPECT_EQ(downloads(), 2U);
 }
 
 TEST_F(Adoptium, SaysWhyThereIsNoJava)

@@ -1,6 +1,7 @@
 #include "q7-model/endpoints.hpp"
 #include "q7-model/platform.hpp"
 #include "q7-model/product.hpp"
+#include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
 #include <gmock/gmock.h>
@@ -55,6 +56,30 @@ TEST(HostPlatform, TakesOnlyKnownArchitecturesFromTheEnvironment)
     EXPECT_EQ(platform_label(host.os, host.game_arch), "linux-arm64");
     EXPECT_EQ(platform_display_label(Os::macos, host.game_arch), "macOS Apple Silicon");
     EXPECT_THAT(host.os_version, testing::MatchesRegex("[0-9]+(\\.[0-9]+)+"));
+}
+
+TEST(HostPlatform, KnowsWhatLinuxCallsItsProcessorsAndGuessesNone)
+{
+    const auto cases = std::to_array<std::pair<std::string_view, Arch>>({
+        {"x86_64", Arch::x64},
+        {"i686", Arch::x86},
+        {"aarch64", Arch::arm64},
+        {"armv6l", Arch::arm32},
+        {"armv7l", Arch::arm32},
+        {"armv8l", Arch::arm32},
+    });
+    for (const auto& [machine, arch] : cases) {
+        const auto host = host_platform(machine, "6.12.25-v8+");
+        EXPECT_EQ(host.game_arch, arch) << machine;
+        EXPECT_EQ(host.machine_arch, arch) << machine;
+        EXPECT_OK(check_known_arch(host));
+    }
+
+    const auto unknown = host_platform("riscv64", "6.6.0");
+    EXPECT_FAILS(check_known_arch(unknown), ErrorCode::unsupported, "riscv64");
+    EXPECT_EQ(unknown.unknown_arch, "riscv64");
+    const test::ScopedEnv game("Q7_GAME_ARCH", "arm64");
+    EXPECT_OK(check_known_arch(host_platform("riscv64", "6.6.0")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import type { CSSProperties } from 'react';
 import { Screen } from '../screens';
+import { MainLayoutDialogs } from '../screens/MainLayoutDialogs';
 import { AppReportBanner } from '../screens/reports/ReportDecision';
 import { PlayBar } from '../screens/play/PlayBar';
 import { useRoute } from '../stores/route';
@@ -34,6 +35,7 @@ export function MainLayout() {
         <UpdateBanner />
       </main>
       <PlayBar />
+      <MainLayoutDialogs />
     </div>
   );
 }

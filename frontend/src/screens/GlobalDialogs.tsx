@@ -1,26 +1,19 @@
 import { SignInDialog } from './accounts/SignInDialog';
-import { CatalogActionDialog } from './catalog/CatalogActionDialog';
-import { DeepLinks } from './catalog/DeepLinks';
-import { ManualDownloadsDialog } from './content/ManualDownloadsDialog';
-import { DropOverlay } from './import/DropOverlay';
 import { PerfSuggestDialog } from './play/PerfSuggestDialog';
 import { PlayCheckDialog } from './play/PlayCheckDialog';
 import { ProblemReportHost } from './reports/ProblemReport';
 import { ReportPreviewDialog } from './reports/ReportDecision';
-import { ShareReceiveDialog } from './share/ShareReceiveDialog';
 
-/** The dialogs that any screen can open, the first run included. Each shows while its store holds a value. */
+/**
+ * The dialogs that any screen can open, the first run included. Each shows while its store holds a value, and
+ * outlives the change from the first run to the main layout: the first game's offer of a level spans it.
+ */
 export function GlobalDialogs() {
   return (
     <>
       <PerfSuggestDialog />
       <PlayCheckDialog />
       <SignInDialog />
-      <ManualDownloadsDialog />
-      <CatalogActionDialog />
-      <ShareReceiveDialog />
-      <DeepLinks />
-      <DropOverlay />
       <ReportPreviewDialog />
       <ProblemReportHost />
     </>

@@ -14,12 +14,16 @@ function toast(warn: boolean, title: string, body?: string): Toast[] {
 
 const ok = (title: string, body?: string) => toast(false, title, body);
 
-/** A warning is a code and its details as a query, "needsOff?mod=A&needs=B". One without a text is shown as it came. */
+/** A warning is a code and its details as a query, "needsOff?mod=A&needs=B". One without a text is shown as it came.
+ *  A warning of a failure says why after its own words: in the reason's words, else in the error's message. */
 function warningText(warning: string): string {
   const query = warning.indexOf('?');
   const code = query < 0 ? warning : warning.slice(0, query);
-  const details = query < 0 ? {} : Object.fromEntries(new URLSearchParams(warning.slice(query + 1)));
-  return optionalText(`task.warn.${code}`, details) ?? warning;
+  const details: Record<string, string> =
+    query < 0 ? {} : Object.fromEntries(new URLSearchParams(warning.slice(query + 1)));
+  const text = optionalText(`task.warn.${code}`, details) ?? warning;
+  const why = (details.reason && optionalText(`err.reason.${details.reason}`, details)) || details.message;
+  return why ? `${text} ${why}` : text;
 }
 
 /** Good news, unless the job left warnings: those follow the given lines. */
@@ -128,7 +132,9 @@ const WORDINGS: Partial<Record<TaskInfo['kind'], Wording>> = {
   move: () => ok(textOf('set.moved')),
   perf,
   repair,
-  server: (notes, { title }) => ok(textOf(notes.has('pid') ? 'host.startingToast' : 'host.readyToast', { title })),
+  // A start that the player stopped ends as asked, with nothing to tell.
+  server: (notes, { title }) =>
+    notes.has('stopped') ? [] : ok(textOf(notes.has('pid') ? 'host.startingToast' : 'host.readyToast', { title })),
   share,
   world,
 };

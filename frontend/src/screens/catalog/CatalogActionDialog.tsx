@@ -1,7 +1,8 @@
-import { useQuery } from '@tanstack/react-query';
+import { type UseQueryResult, useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
 import type { HubCard, InstanceView, MissingMod, ModelPlan, SchematicPlan } from '../../api/generated';
+import type { CommandError } from '../../api/errors';
 import { textOf } from '../../i18n';
 import { formatBytes } from '../../i18n/format';
 import { type Account, activeAccount, useAccounts } from '../../stores/accounts';
@@ -14,8 +15,8 @@ import {
   mcVersionsQuery,
   useSelectedInstance,
 } from '../../stores/instances';
-import { MINUTE_MS } from '../../stores/queryClient';
-import { invalidate } from '../../stores/queryClient';
+import { invalidate, MINUTE_MS } from '../../stores/queryClient';
+import { changeSettings } from '../../stores/settings';
 import { useStore } from '../../stores/store';
 import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
@@ -25,6 +26,7 @@ import { copyHeadCommand } from '../tools/heads';
 import {
   bestCatalogFile,
   type BestFile,
+  candidates,
   catalogActionDialog,
   dataText,
   editionOf,
@@ -32,50 +34,35 @@ import {
   serverAddress,
   targetVersion,
 } from './actionDialog';
-import { catalogHostLabel, contentKindOf } from './catalog';
+import { catalogHostLabel, catalogProjectQuery, contentKindOf } from './catalog';
 
 const NEW = 'new';
 const close = () => catalogActionDialog.set(null);
-
-/** The instances that the action may go to; the first of them is offered first. */
-function candidates(item: HubCard, instances: InstanceView[]): InstanceView[] {
-  switch (item.action) {
-    case 'seed.play':
-      return instances.filter(({ mc }) => mc === targetVersion(item));
-    case 'content.install':
-      return contentKindOf(item.kind) === 'mod'
-        ? instances.filter(({ loader }) => loader.loader !== 'vanilla')
-        : instances;
-    case 'model.install':
-      return instances.filter(({ loader }) => loader.loader !== 'vanilla');
-    case 'server.join': {
-      const versions = item.mc;
-      const fits = ({ mc }: InstanceView) => versions.some((v) => mc === v || mc.startsWith(`${v}.`));
-      return [...instances.filter(fits), ...instances.filter((one) => !fits(one))];
-    }
-    default:
-      return instances;
-  }
-}
 
 const TAKES_INSTANCE = new Set(['content.install', 'seed.play', 'server.join', 'schematic.drop', 'model.install']);
 const MAY_MAKE_INSTANCE = new Set(['seed.play', 'server.join']);
 const IRIS_SLUG = 'iris';
 
-/** The file of a mod that a new instance of its own would take. */
-function useBestFile(item: HubCard): BestFile | undefined {
+/** A read that failed, and how to try it again. */
+interface Failure {
+  error: CommandError;
+  retry: () => unknown;
+}
+
+function failureOf(...reads: Pick<UseQueryResult, 'error' | 'refetch'>[]): Failure | undefined {
+  const failed = reads.filter(({ error }) => error !== null);
+  const error = failed[0]?.error;
+  return error ? { error, retry: () => Promise.all(failed.map((read) => read.refetch())) } : undefined;
+}
+
+/** The file of a mod that a new instance of its own would take, and the failure of the reads that find it. */
+function useBestFile(item: HubCard): { best?: BestFile; failure?: Failure } {
   const wanted = item.action === 'content.install' && contentKindOf(item.kind) === 'mod';
-  const project = useQuery({
-    queryKey: ['hubproject', item.id, null],
-    queryFn: () => api.hubProject({ id: item.id, instance: null }),
-    enabled: wanted,
-    staleTime: 10 * MINUTE_MS,
-    retry: 1,
-  });
+  const project = useQuery({ ...catalogProjectQuery(item.id, null), enabled: wanted });
   const versions = useQuery({ ...mcVersionsQuery, enabled: wanted });
-  if (!project.data || !versions.data) return undefined;
+  if (!project.data || !versions.data) return { failure: failureOf(project, versions) };
   const releases = versions.data.versions.filter(({ kind }) => kind === 'release').map(({ id }) => id);
-  return bestCatalogFile(project.data.files, releases);
+  return { best: bestCatalogFile(project.data.files, releases) };
 }
 
 /** Whether a shader pack may bring the shader loader along: on a loader that takes it, unless it is there. */
@@ -101,14 +88,19 @@ const CONFIRMS = new Set([
 interface Plan {
   text?: string;
   blocked?: string;
+  /** The read that says what will happen failed: nothing can be confirmed until it is read again. */
+  failure?: Failure;
   notes: string[];
   loading: boolean;
 }
+
+const failedPlan = (failure: Failure): Plan => ({ failure, notes: [], loading: false });
 
 /** What a schematic or model brings, for the instance chosen. */
 interface FilePlans {
   schematic?: SchematicPlan;
   model?: ModelPlan;
+  failure?: Failure;
   loading: boolean;
 }
 
@@ -117,16 +109,22 @@ function useFilePlans(item: HubCard, instance: InstanceView | undefined): FilePl
     queryKey: ['schemplan', item.id, instance?.id],
     queryFn: () => api.schematicPlan({ id: item.id, instance: instance!.id }),
     enabled: item.action === 'schematic.drop' && instance !== undefined,
+    staleTime: MINUTE_MS,
   });
   const model = useQuery({
     queryKey: ['modelplan', item.id, instance?.id],
     queryFn: () => api.modelPlan({ id: item.id, instance: instance!.id }),
     enabled: item.action === 'model.install' && instance !== undefined,
+    staleTime: MINUTE_MS,
     retry: false,
   });
-  const pending =
-    (item.action === 'schematic.drop' && schematic.isPending) || (item.action === 'model.install' && model.isPending);
-  return { schematic: schematic.data, model: model.data, loading: instance !== undefined && pending };
+  const read = item.action === 'schematic.drop' ? schematic : model;
+  return {
+    schematic: schematic.data,
+    model: model.data,
+    failure: failureOf(read),
+    loading: instance !== undefined && read.isPending && !read.isError,
+  };
 }
 
 /** The first mod that the model needs and that some catalog has. */
@@ -140,6 +138,7 @@ function filePlan(item: HubCard, instance: InstanceView | undefined, plans: File
   const inst = instance?.name ?? '';
   if (item.action === 'schematic.drop') {
     if (!instance) return { blocked: textOf('disc.noInstance'), notes: [], loading: false };
+    if (plans.failure) return failedPlan(plans.failure);
     if (plans.loading || !plans.schematic) return { notes: [], loading: true };
     const { file, folder, size, missing } = plans.schematic;
     const needs = missing.length > 0 ? [textOf('hub.schematicNeeds', { mods: missing.join(', ') })] : [];
@@ -150,6 +149,7 @@ function filePlan(item: HubCard, instance: InstanceView | undefined, plans: File
     };
   }
   if (!instance) return { blocked: textOf('hub.needModInstance'), notes: [], loading: false };
+  if (plans.failure) return failedPlan(plans.failure);
   if (plans.loading || !plans.model) return { notes: [], loading: true };
   const file = plans.model.files.find((one) => one.md5 === md5);
   if (!file) {
@@ -164,24 +164,32 @@ function filePlan(item: HubCard, instance: InstanceView | undefined, plans: File
   };
 }
 
+/** The file that a new instance of a mod's own would take, or the failure to find it out. */
+interface NewInstanceFile {
+  best?: BestFile;
+  failure?: Failure;
+}
+
 function usePlan(
   item: HubCard,
   instance: InstanceView | undefined,
   newName: string,
   files: Plan,
-  best?: BestFile,
+  { best, failure: bestFailure }: NewInstanceFile,
 ): Plan {
   const kind = contentKindOf(item.kind);
   const planned = useQuery({
     queryKey: ['hubplan', item.id, instance?.id],
     queryFn: () => api.hubPlan({ id: item.id, instance: instance!.id }),
     enabled: item.action === 'content.install' && instance !== undefined && kind !== 'modpack' && kind !== 'world',
+    staleTime: MINUTE_MS,
     retry: false,
   });
   const bedrock = useQuery({
     queryKey: ['hasbedrock'],
     queryFn: () => api.hasBedrock(),
     enabled: item.action === 'bedrock.import',
+    staleTime: MINUTE_MS,
   });
   const inst = instance?.name ?? newName;
   switch (item.action) {
@@ -195,10 +203,13 @@ function usePlan(
           loading: false,
         };
       }
+      if (!instance && bestFailure) return failedPlan(bestFailure);
       if (!instance) {
         const why = kind === 'mod' ? textOf('hub.needModInstance') : textOf('disc.noInstance');
         return { blocked: why, notes: [], loading: false };
       }
+      const failure = failureOf(planned);
+      if (failure) return failedPlan(failure);
       if (planned.isPending) return { notes: [], loading: true };
       const pick = planned.data;
       if (!pick) {
@@ -234,10 +245,13 @@ function usePlan(
     }
     case 'cape.apply':
       return { text: textOf('hub.will.cape', { name: item.title }), notes: [textOf('hub.skinLocal')], loading: false };
-    case 'bedrock.import':
+    case 'bedrock.import': {
+      const failure = failureOf(bedrock);
+      if (failure) return failedPlan(failure);
       if (bedrock.isPending) return { notes: [], loading: true };
       if (!bedrock.data) return { blocked: textOf('hub.noBedrock'), notes: [], loading: false };
       return { text: textOf('hub.will.bedrock', { name: item.title }), notes: [], loading: false };
+    }
     case 'schematic.drop':
     case 'model.install':
       return files;
@@ -268,6 +282,7 @@ async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
     loader: best.loader,
     loaderVersion: null,
   });
+  await changeSettings({ selectedInstance: made.id });
   installProject(item.id, () =>
     api.installHub({ instance: made.id, id: item.id, md5: best.md5, title: item.title, withIris: false }),
   );
@@ -275,7 +290,7 @@ async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
 
 async function confirm(item: HubCard, choices: Choice): Promise<void> {
   const { instance, best, option: wear, account, plans } = choices;
-  if (instance) await api.setSettings({ patch: { selectedInstance: instance.id } }).catch(() => undefined);
+  if (instance) await changeSettings({ selectedInstance: instance.id }).catch(() => undefined);
   const retry = () => openCatalogAction(item);
   const follow = (job: number | null) => job !== null && track(job, retry);
   switch (item.action) {
@@ -361,6 +376,7 @@ function Preview({ item }: { item: HubCard }) {
     queryKey: ['hubtex', png],
     queryFn: () => api.hubTexture({ url: png! }),
     enabled: png !== undefined && (item.action === 'skin.apply' || item.action === 'cape.apply'),
+    staleTime: Infinity,
     retry: false,
   });
   return <Thumb src={texture.data ?? (item.thumb || null)} name={item.title} size={56} />;
@@ -370,7 +386,8 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
   const instances = useQuery(instancesQuery).data ?? [];
   const selected = useSelectedInstance();
   const offered = candidates(item, instances);
-  const best = useBestFile(item);
+  const newFile = useBestFile(item);
+  const { best } = newFile;
   const mayMake = MAY_MAKE_INSTANCE.has(item.action) || best !== undefined;
   const first = offered.find(({ id }) => id === selected?.id && item.action !== 'server.join') ?? offered[0];
   // Until the player picks, the best candidate, which may arrive after the dialog opened.
@@ -389,7 +406,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
   const plans = useFilePlans(item, instance);
   const modelFiles = plans.model?.files ?? [];
   const md5 = pickedFile ?? (modelFiles.find(({ primary }) => primary) ?? modelFiles[0])?.md5 ?? '';
-  const plan = usePlan(item, instance, newName, filePlan(item, instance, plans, md5), instance ? undefined : best);
+  const plan = usePlan(item, instance, newName, filePlan(item, instance, plans, md5), instance ? {} : newFile);
   const offersIris = useOffersIris(item, instance);
   const withOption = offersIris || item.action === 'skin.apply' || item.action === 'cape.apply';
   const account = activeAccount(useAccounts());
@@ -406,7 +423,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
         : undefined;
   const choosing = TAKES_INSTANCE.has(item.action) && (offered.length > 0 || mayMake);
   const ready = !choosing || instance !== undefined || (mayMake && chosen === NEW);
-  const confirms = CONFIRMS.has(item.action) && !plan.blocked;
+  const confirms = CONFIRMS.has(item.action) && !plan.blocked && !plan.failure;
   const url = item.sourceUrl;
 
   const actions = (
@@ -426,7 +443,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
       subtitle={viaLink ? textOf('link.sub') : undefined}
       actions={actions}
       onClose={close}
-      onSubmit={() => void run.run()}
+      onSubmit={confirms && ready && !plan.loading ? () => void run.run() : undefined}
     >
       <div className="stack">
         <div className="catalog-action-head">
@@ -456,7 +473,15 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
             </Select>
           </Field>
         )}
-        {plan.loading ? <Spinner /> : plan.blocked ? <Note tone="warn">{plan.blocked}</Note> : <p>{plan.text}</p>}
+        {plan.failure ? (
+          <ErrorPanel error={plan.failure.error} onRetry={plan.failure.retry} />
+        ) : plan.loading ? (
+          <Spinner />
+        ) : plan.blocked ? (
+          <Note tone="warn">{plan.blocked}</Note>
+        ) : (
+          <p>{plan.text}</p>
+        )}
         {!plan.blocked &&
           plan.notes.map((note) => (
             <p key={note} className="hint">
@@ -479,7 +504,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
             {textOf('hub.alsoNeeds', { mods: needsOption })}
           </Checkbox>
         )}
-        {!plan.blocked && withOption && (
+        {!plan.blocked && !plan.failure && withOption && (
           <Checkbox checked={option} onChange={setOption}>
             {textOf(offersIris ? 'hub.alsoIris' : item.action === 'skin.apply' ? 'hub.wearNow' : 'hub.wearCapeNow')}
           </Checkbox>

@@ -1,5 +1,6 @@
 // Which catalog entry's action waits for the player's confirmation.
-import type { HubCard, HubFileView } from '../../api/generated';
+import type { HubCard, HubFileView, InstanceView } from '../../api/generated';
+import { contentKindOf } from './catalog';
 import { createStore } from '../../stores/store';
 
 interface CatalogAction {
@@ -29,6 +30,38 @@ export function targetVersion(card: Pick<HubCard, 'data' | 'mc'>): string {
 
 export function editionOf(card: Pick<HubCard, 'data' | 'edition'>): string {
   return dataText(card, 'edition') ?? card.edition ?? 'java';
+}
+
+/** The game versions that a server lets in: the list in its data, else those of the entry. */
+function serverVersions(card: Pick<HubCard, 'data' | 'mc'>): string[] {
+  const data = card.data as Record<string, unknown> | null;
+  const listed = data && typeof data === 'object' ? data.mc : undefined;
+  return Array.isArray(listed) ? listed.filter((version) => typeof version === 'string') : card.mc;
+}
+
+/** The instances that the action may go to; the first of them is offered first. */
+export function candidates(
+  item: Pick<HubCard, 'action' | 'kind' | 'data' | 'mc'>,
+  instances: InstanceView[],
+): InstanceView[] {
+  switch (item.action) {
+    case 'seed.play':
+      return instances.filter(({ mc }) => mc === targetVersion(item));
+    case 'content.install':
+      return contentKindOf(item.kind) === 'mod'
+        ? instances.filter(({ loader }) => loader.loader !== 'vanilla')
+        : instances;
+    case 'model.install':
+      return instances.filter(({ loader }) => loader.loader !== 'vanilla');
+    case 'server.join': {
+      const versions = serverVersions(item);
+      const joins = ({ mc }: InstanceView) =>
+        versions.some((version) => mc === version || mc.startsWith(`${version}.`));
+      return [...instances.filter(joins), ...instances.filter((instance) => !joins(instance))];
+    }
+    default:
+      return instances;
+  }
 }
 
 /** "host", or "host:port" unless the port is the game's own. */

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { bestCatalogFile } from './actionDialog';
+import type { InstanceView } from '../../api/generated';
+import { bestCatalogFile, candidates } from './actionDialog';
 import { gridColumns, serverSearch } from './catalog';
 import { newsAge } from './HomeCatalog';
 
@@ -40,6 +41,19 @@ describe('bestCatalogFile', () => {
   it('finds none for snapshots or loaders that a new instance does not take', () => {
     const files = [file('snap', ['24w10a'], ['fabric']), file('babric', ['1.21.1'], ['babric'])];
     expect(bestCatalogFile(files, releases)).toBeUndefined();
+  });
+});
+
+describe('the instances offered for a server', () => {
+  const instances = ['1.21.1', '1.20.1', '1.20', '1.8.9'].map((mc) => ({ id: mc, mc }) as InstanceView);
+  const server = (data: object, mc: string[] = []) => ({ action: 'server.join', kind: 'server', data, mc });
+
+  it.each([
+    [server({ mc: ['1.20', '1.8.9'] }, ['1.21.1']), ['1.20.1', '1.20', '1.8.9', '1.21.1']],
+    [server({ mc: '1.21.1' }, ['1.20']), ['1.20.1', '1.20', '1.21.1', '1.8.9']],
+    [server({}, ['1.21']), ['1.21.1', '1.20.1', '1.20', '1.8.9']],
+  ])('%j puts the instances that it lets in first', (item, order) => {
+    expect(candidates(item, instances).map(({ id }) => id)).toEqual(order);
   });
 });
 

@@ -5,8 +5,8 @@ import type { ContentKind, HubCard, InstanceView } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { installProject } from '../../stores/content';
 import { MINUTE_MS } from '../../stores/queryClient';
+import { createStore } from '../../stores/store';
 import { toastFailure } from '../../stores/toasts';
-import { openCatalogAction } from './actionDialog';
 
 export const homeFeedQuery = queryOptions({
   queryKey: ['hubhome'],
@@ -15,12 +15,13 @@ export const homeFeedQuery = queryOptions({
   retry: false,
 });
 
+/** An entry with its files; asked for no instance, it changes only as the catalog does. */
 export function catalogProjectQuery(id: string, instance: string | null) {
   return queryOptions({
     queryKey: ['hubproject', id, instance],
     queryFn: () => api.hubProject({ id, instance }),
-    staleTime: MINUTE_MS,
-    retry: false,
+    staleTime: instance === null ? 10 * MINUTE_MS : MINUTE_MS,
+    retry: instance === null ? 1 : false,
   });
 }
 
@@ -57,14 +58,24 @@ export function catalogHostLabel(card: Pick<HubCard, 'sourceUrl' | 'sub'>): stri
   }
 }
 
-/** Installs the entry's file that fits the instance at once. When none fits, the entry's dialog says why. */
-export function installCatalogEntry(id: string, title: string, instance: InstanceView): void {
+interface CatalogEntry {
+  id: string;
+  title: string;
+  sourceUrl: string | null;
+}
+
+/** An entry that has no file for the instance that it was to go into, while the player reads why. */
+export const noFitDialog = createStore<{ entry: CatalogEntry; instance: InstanceView } | null>(null);
+
+/** Installs the entry's file that fits the instance at once; when none fits, says so. */
+export function installCatalogEntry(entry: CatalogEntry, instance: InstanceView): void {
+  const { id, title } = entry;
   const install = (md5: string) =>
     installProject(id, () => api.installHub({ instance: instance.id, id, md5, title, withIris: false }));
   toastFailure(
-    api.hubPlan({ id, instance: instance.id }).then(async (plan) => {
+    api.hubPlan({ id, instance: instance.id }).then((plan) => {
       if (plan) install(plan.md5);
-      else openCatalogAction(await api.hubItem({ id }));
+      else noFitDialog.set({ entry, instance });
     }),
   );
 }

@@ -4,7 +4,6 @@ import type { InstanceView, SearchHit } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatCount, joinFacts } from '../../i18n/format';
 import { installProject, useInstalling } from '../../stores/content';
-import { loaderName } from '../../stores/instances';
 import { go } from '../../stores/route';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Row, Tag, Thumb } from '../../ui';
@@ -13,17 +12,48 @@ import { installCatalogEntry } from '../catalog/catalog';
 import { fitsInstance, isInstalled, projectRouteId } from './hits';
 import { SourceBadge } from './SourceBadge';
 
-const LOADER_TAGS = new Set(['fabric', 'quilt', 'neoforge', 'forge']);
+/** The tags that say what a project runs on: mod loaders, shader loaders, data packs and server platforms. */
+const LOADER_TAGS = new Set([
+  ...['fabric', 'quilt', 'neoforge', 'forge', 'liteloader', 'modloader', 'rift'],
+  ...['iris', 'optifine', 'canvas', 'vanilla', 'minecraft', 'datapack'],
+  ...['bukkit', 'paper', 'spigot', 'folia', 'velocity', 'bungeecord', 'waterfall', 'purpur', 'sponge'],
+]);
 
-/** "1.19.2–1.21.1": the oldest and newest of the versions, or the one. */
+/** The names that players know those tags by; any other is shown as written. */
+const TAG_NAMES: Record<string, string> = {
+  fabric: 'Fabric',
+  quilt: 'Quilt',
+  neoforge: 'NeoForge',
+  forge: 'Forge',
+  iris: 'Iris',
+  optifine: 'OptiFine',
+  canvas: 'Canvas',
+  vanilla: 'Vanilla',
+  minecraft: 'Vanilla',
+  datapack: 'Data pack',
+};
+
+const RELEASE_VERSION = /^\d+\.\d+(\.\d+)?$/;
+
+/**
+ * "1.19–1.21": the major and minor number of the oldest and newest release that a project names, or the one. A
+ * snapshot or pre-release says nothing of the range, and none at all gives no range.
+ */
 export function versionRange(versions: readonly string[]): string | undefined {
-  if (versions.length <= 1) return versions[0];
-  const sorted = versions.toSorted((a, b) => a.localeCompare(b, undefined, { numeric: true }));
-  return `${sorted[0]}–${sorted.at(-1)}`;
+  const minors = versions
+    .filter((version) => RELEASE_VERSION.test(version))
+    .map((version) => version.split('.').slice(0, 2).join('.'))
+    .sort((a, b) => a.localeCompare(b, undefined, { numeric: true }));
+  const [first, last] = [minors[0], minors.at(-1)];
+  return first === last ? first : `${first}–${last}`;
 }
 
+/** The loaders, shader loaders and server platforms among a project's tags, each name once. */
 export function loaderTags(tags: readonly string[]): string[] {
-  return tags.filter((tag) => LOADER_TAGS.has(tag.toLowerCase())).map((tag) => loaderName(tag.toLowerCase() as never));
+  const names = tags
+    .filter((tag) => LOADER_TAGS.has(tag.toLowerCase()))
+    .map((tag) => TAG_NAMES[tag.toLowerCase()] ?? tag);
+  return names.filter((name, at) => names.findIndex((other) => other.toLowerCase() === name.toLowerCase()) === at);
 }
 
 function meta(hit: SearchHit): string {
@@ -59,7 +89,7 @@ function InstallButton({ hit, instance }: { hit: SearchHit; instance: InstanceVi
       const install =
         hit.contentType === 'shader'
           ? () => toastFailure(api.hubItem({ id: hit.id }).then((item) => openCatalogAction(item)))
-          : () => installCatalogEntry(hit.id, hit.title, instance);
+          : () => installCatalogEntry(hit, instance);
       return (
         <Button size="small" icon={Download} busy={installing} disabled={installing} onClick={install}>
           {textOf(installing ? 'act.installing' : 'act.install')}

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { InstanceView, SearchHit } from '../../api/generated';
 import { discoverFilters } from '../../stores/content';
 import { searchRequest } from './DiscoverScreen';
+import { loaderTags, versionRange } from './HitRow';
 import { fitsInstance, mergeSearchHits } from './hits';
 
 function instance(loader: InstanceView['loader']['loader'], mc = '1.20.1'): InstanceView {
@@ -51,5 +52,29 @@ describe('search hits', () => {
     expect(searchRequest({ ...filters, type: 'modpack', mc: '1.19.2' }, fabric)).toMatchObject({ mc: '1.19.2' });
     expect(searchRequest({ ...filters, sources: { cf: false, mr: false, hub: false } }, fabric)).toBeNull();
     expect(searchRequest(filters, fabric)?.sources).toEqual(['curseforge', 'modrinth', 'hubkvn']);
+  });
+});
+
+describe("a project's facts", () => {
+  it.each([
+    [['1.19.2', '1.20.1', '23w13a'], '1.19–1.20'],
+    [['1.21.1', '1.20', '1.8.9'], '1.8–1.21'],
+    [['1.20.1', '1.20.4', '1.20-pre1'], '1.20'],
+    [['24w10a', 'b1.7.3'], undefined],
+    [[], undefined],
+  ])('the game versions %j read %s', (versions, range) => {
+    expect(versionRange(versions)).toBe(range);
+  });
+
+  it('name the loaders, shader loaders and platforms among the tags, each once', () => {
+    expect(loaderTags(['Fabric', 'utility', 'quilt', 'fabric', 'neoforge'])).toEqual(['Fabric', 'Quilt', 'NeoForge']);
+    expect(loaderTags(['iris', 'optifine', 'canvas', 'realistic'])).toEqual(['Iris', 'OptiFine', 'Canvas']);
+    expect(loaderTags(['minecraft', 'vanilla', 'datapack'])).toEqual(['Vanilla', 'Data pack']);
+    expect(loaderTags(['paper', 'spigot', 'bukkit', 'velocity', 'library'])).toEqual([
+      'paper',
+      'spigot',
+      'bukkit',
+      'velocity',
+    ]);
   });
 });

@@ -12,7 +12,7 @@ import { isValidNick, NickField } from '../accounts/NickField';
 import { signIn } from '../accounts/signIn';
 import { ImportOffer } from '../import/ImportOffer';
 import { beginWithImport } from '../import/importRequest';
-import { startGame } from '../play/playFlow';
+import { playFirstGame } from '../play/playFlow';
 import { ensureFirstInstance, useFirstVersion } from './firstInstance';
 import './FirstRunScreen.css';
 
@@ -42,7 +42,7 @@ export function FirstRunScreen() {
   const play = useAction(async () => {
     const id = await ensureFirstInstance(version);
     const settings = await api.setNick({ nick });
-    startGame(id);
+    await playFirstGame(id);
     keepNick(settings);
   });
 

@@ -6,6 +6,7 @@ import {
   type PlayCheck,
   perfSuggestDialog,
   playCheckDialog,
+  playFirstGame,
   playFlow,
   silenceWarnings,
 } from './playFlow';
@@ -40,6 +41,24 @@ it('starts one game when the check passes or fails, and none on an unsupported p
   expect(await play({ ...FINE, compat: { status: 'unsupported' } })).toEqual(ASKED);
 });
 
+it("leaves a new player's first game to the offered level, and otherwise starts it without a check", async () => {
+  const sent: string[] = [];
+  let suggest = true;
+  vi.stubGlobal('fetch', (url: string) => {
+    sent.push(url.replace('ipc://localhost/', ''));
+    return Promise.resolve(Response.json(sent.at(-1) === 'perf_suggest' ? { suggest } : 1));
+  });
+  perfSuggestDialog.set(null);
+  await playFirstGame('first');
+  expect([sent, perfSuggestDialog.get()?.id]).toEqual([['perf_suggest'], 'first']);
+
+  perfSuggestDialog.set(null);
+  suggest = false;
+  await playFirstGame('first');
+  await new Promise((resolve) => setTimeout(resolve));
+  expect(sent.slice(1)).toEqual(['perf_suggest', 'play']);
+});
+
 it('keeps quiet about silenced warnings until a new one joins them', async () => {
   const check = { ...FINE, ram: [LOW_RAM] };
   expect(await play(check)).toEqual(ASKED);
@@ -57,6 +76,7 @@ it('starts the game once after the offered level, and never after a level that f
   });
   const perfJob = (state: Job['state']): Job => ({
     id: 1,
+    started: 0,
     kind: 'perf',
     instanceId: 'pack',
     title: 'Pack',

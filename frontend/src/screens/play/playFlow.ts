@@ -63,15 +63,29 @@ async function checkThenPlay(id: string): Promise<void> {
   else startGame(id);
 }
 
-/** What every Play button does: on a weak machine, a new instance is first offered the low performance level. */
-export async function playFlow(id: string): Promise<void> {
-  if (checking.has(id)) return;
+/**
+ * On a weak machine, offers an instance that has not been played the low performance level. Answers whether the
+ * start is left to someone else: the offer's dialog, or a click before this one that is still asking.
+ */
+async function offersPerf(id: string): Promise<boolean> {
+  if (checking.has(id)) return true;
   checking.add(id);
   const offer = await api.perfSuggest({ id }).catch(() => undefined);
   checking.delete(id);
 
-  if (offer?.suggest === true) perfSuggestDialog.set({ id, offer });
-  else await checkThenPlay(id);
+  if (offer?.suggest !== true) return false;
+  perfSuggestDialog.set({ id, offer });
+  return true;
+}
+
+/** What every Play button does. */
+export async function playFlow(id: string): Promise<void> {
+  if (!(await offersPerf(id))) await checkThenPlay(id);
+}
+
+/** A new player's first game: the level is offered as to any other, but the instance was made to fit the machine. */
+export async function playFirstGame(id: string): Promise<void> {
+  if (!(await offersPerf(id))) startGame(id);
 }
 
 /** The player declined the offer, which is not made again. */
