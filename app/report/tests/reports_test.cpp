@@ -308,6 +308,23 @@ TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)
     EXPECT_TRUE(texts[0].ends_with("): boom\n  at lamp.cpp:3:7\n  thread: app-tests")) << texts[0];
 }
 
+TEST(ReportClient, AnAnswerCutOffInItsBodyStillCountsByItsStatus)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    const report::ReportClient client(net::HttpClient(), report::report_user_agent("x64"));
+    const auto cut = [&](int status) {
+        service.reply("POST /api/v1/crash", {.status = status,
+                                             .body = R"({"error":"busy","retry_after":5})",
+                                             .headers = {{"Retry-After", "120"}},
+                                             .delivery = test::HttpReply::Delivery::cut});
+        return client.send_crash_report(report::new_crash_payload({}, "game_crash"));
+    };
+    EXPECT_EQ(std::get<report::outcome::RateLimited>(cut(429)).seconds, 120);
+    EXPECT_TRUE(std::holds_alternative<report::outcome::TooLarge>(cut(413)));
+    EXPECT_TRUE(std::holds_alternative<report::outcome::RetryLater>(cut(200)));
+}
+
 TEST(ReportClient, AnswersAndWaits)
 {
     using namespace report;
