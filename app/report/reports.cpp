@@ -83,7 +83,8 @@ void mark_crash(AppState& app, std::string_view instance, std::optional<Timestam
                 const std::function<void(diag::LastCrash&)>& change)
 {
     if (crash) {
-        log::if_failed(diag::change_last_crash(app.paths(), instance, *crash, change), "last crash not saved");
+        log::if_failed(diag::change_last_crash(app.paths(), instance, *crash, change), "last crash not saved",
+                       log::Stream::output);
     }
 }
 
@@ -215,7 +216,7 @@ void mark_last_crash(AppState& app, std::string_view instance, std::string_view 
                                                change(crash);
                                                return true;
                                            }),
-                   "last crash not saved");
+                   "last crash not saved", log::Stream::output);
 }
 
 void settle_report(AppState& app, const report::QueueItem& item, const report::outcome::Accepted* accepted)
@@ -245,7 +246,7 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
     const bool game_crash = built.payload.kind == "game_crash";
     const auto lock = reports.lock();
     if (const auto hit = queue.find_recent_report(built.fingerprint, report::report_now())) {
-        log::line("[q7] báo lỗi: trùng dấu vân tay {} trong 24 h — không gửi lại", built.fingerprint);
+        log::out("[q7] báo lỗi: trùng dấu vân tay {} trong 24 h — không gửi lại", built.fingerprint);
         if (instance && (hit->report_id || hit->known_issue)) {
             if (game_crash) {
                 mark_crash(app, *instance, crash, [&](diag::LastCrash& record) {
@@ -264,7 +265,7 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
     if (mode == ReportMode::ask) {
         const auto item = queue.add_pending_report(std::move(built), instance);
         if (!item) {
-            log::line("[q7] báo lỗi: không ghi được gói chờ: {}", item.error().message);
+            log::out("[q7] báo lỗi: không ghi được gói chờ: {}", item.error().message);
             return;
         }
         if (instance) {
@@ -279,7 +280,7 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
     }
     const auto item = queue.enqueue_new_report(std::move(built), "always", instance);
     if (!item) {
-        log::line("[q7] báo lỗi: không ghi được hàng đợi: {}", item.error().message);
+        log::out("[q7] báo lỗi: không ghi được hàng đợi: {}", item.error().message);
         return;
     }
     if (instance) {

@@ -6,6 +6,7 @@
 #include "app/servers/server_context.hpp"
 #include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
+#include "q7-java/adoptium.hpp"
 #include "q7-java/select.hpp"
 #include "q7-java/vendor.hpp"
 #include "q7-model/rel_path.hpp"
@@ -39,6 +40,27 @@ Result<fs::path> provide_java(AppState& app, std::uint32_t major, const std::opt
         return TRY(java::install_vendor_java(java, *vendor, major, target, progress)).java;
     }
     return TRY(java::install_java_runtime(java, app.file_index(), target, {major}, progress)).java;
+}
+
+/// A development kit for BuildTools: the chosen vendor's Java when it is one, else Adoptium's, since the runtimes that
+/// servers otherwise get cannot compile.
+Result<fs::path> provide_jdk(AppState& app, std::uint32_t major, const std::optional<std::string>& vendor,
+                             const ProgressReporter& progress)
+{
+    if (vendor) {
+        auto java = TRY(provide_java(app, major, vendor, progress));
+        if (server::check_buildtools_java(java)) {
+            return java;
+        }
+    }
+    const auto& java = app.part<GameServices>().java;
+    const auto jdk = java::install_adoptium_jdk(java, java.own_target(), major, progress);
+    if (!jdk) {
+        return ErrorInfo::refusal("spigotJdk", "no Java development kit for BuildTools: " + jdk.error().message)
+            .with_detail("major", major);
+    }
+    TRY(server::check_buildtools_java(jdk->java));
+    return jdk->java;
 }
 
 /// The build's digests, or the SHA-1 that its `sha1_url` names.
@@ -93,6 +115,10 @@ Result<Notes> create_server(AppState& app, const Job& job, const CreateSpec& spe
     const auto id = TRY(server::reserve_server_dir(app.paths(), spec.name));
     const auto dir = TRY(server::server_dir(app.paths(), id));
     ScopeExit remove_folder([&] { (void)os::remove_tree(dir); });
+    const auto buildtools = build.kind == "buildtools";
+    if (buildtools) {
+        TRY(server::check_buildtools_machine(dir));
+    }
 
     const auto java_major = build.java.value_or(server::default_java_major(spec.software, spec.mc));
     job.progress.stage(LaunchStage::loader, 0, 3);
@@ -100,7 +126,8 @@ Result<Notes> create_server(AppState& app, const Job& job, const CreateSpec& spe
     TRY(net::download_file(app.http(), {.urls = {build.url}, .path = path, .size = build.size, .hashes = hashes}, dir,
                            job.progress));
     job.progress.stage(LaunchStage::loader, 1, 3);
-    const auto java = TRY(provide_java(app, java_major, spec.java_vendor, job.progress));
+    const auto java = TRY(buildtools ? provide_jdk(app, java_major, spec.java_vendor, job.progress)
+                                     : provide_java(app, java_major, spec.java_vendor, job.progress));
     auto launch = TRY(install_build(app, job, build, dir, java, path.str(), spec.software));
 
     job.progress.stage(LaunchStage::loader, 2, 3);

@@ -4,6 +4,7 @@
 #include "app/core/commands.hpp"
 #include "app/play/game_services.hpp"
 #include "q7-base/log.hpp"
+#include "q7-base/panic.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
 #include "q7-content/install/file_changes.hpp"
@@ -15,8 +16,6 @@
 #include "q7-store/index.hpp"
 #include "q7-store/instances.hpp"
 #include "q7-store/leftovers.hpp"
-
-#include <stdexcept>
 
 namespace q7::app {
 namespace {
@@ -79,7 +78,7 @@ void panic_if_asked(AppState& app)
     if (delay) {
         app.run_in_background("q7-test-panic", [stop = app.quitting(), wait = Duration(*delay)] {
             if (sleep_for(stop, wait)) {
-                throw std::logic_error("Q7_TEST_PANIC_MS: deliberate panic for crash-report acceptance");
+                throw Bug("Q7_TEST_PANIC_MS: deliberate panic for crash-report acceptance");
             }
         });
     }

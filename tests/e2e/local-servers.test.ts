@@ -1,9 +1,17 @@
-import { readdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { serverJarEntries } from '../game/build';
 import type { Mojang } from '../services/mojang';
 import { PluginHosts } from '../services/plugin-hosts';
-import { serveNeoForge, servePaper } from '../services/server-software';
+import {
+  serveArclight,
+  serveMagma,
+  serveMohist,
+  serveNeoForge,
+  servePaper,
+  serveSponge,
+  serveSpigot,
+} from '../services/server-software';
 import { digest, expect, isRunning, type Launcher, test, until, zip } from './rig';
 
 /** A game version whose server is the stand-in server, published before the launcher reads the manifest. */
@@ -50,7 +58,7 @@ test('with no source service a Paper server is created, started, pinged, command
   const offered = (await launcher.invoke('host_software')).map(({ id }) => id);
   expect(offered).toEqual([
     ...['paper', 'purpur', 'folia', 'vanilla', 'fabric', 'quilt', 'neoforge', 'forge', 'spigot'],
-    ...['velocity', 'waterfall'],
+    ...['mohist', 'youer', 'magma', 'arclight', 'spongevanilla', 'velocity', 'waterfall'],
   ]);
   await launcher.click('Servers');
   await launcher.sees('No servers yet');
@@ -180,4 +188,104 @@ test('a NeoForge installer that leaves run.sh and argument files gives a server 
   const { pid } = await launcher.invoke('host_status', { id: 'modded' });
   expect(await launcher.quit('SIGTERM')).toBe(0);
   expect(isRunning(pid!)).toBe(false);
+});
+
+test('with no source service Mohist, Magma, Arclight and SpongeVanilla servers come from their own services and start, and a changed service is named', async ({
+  stoppedLauncher,
+  services,
+}) => {
+  const jar = zip(await serverJarEntries());
+  const files = [
+    serveMohist(services, 'mohist', '1.20.1', jar),
+    serveMagma(services, '21.1.41-beta', jar),
+    serveArclight(services, '1.21.1', jar),
+    serveSponge(services, '1.21.1', jar),
+  ];
+  serveMohist(services, 'youer', '1.21.1', jar);
+  const launcher = await stoppedLauncher.start();
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+
+  await launcher.click('Servers');
+  await launcher.click({ name: 'Create server', within: { css: '.panel' } });
+  const kinds = () => launcher.evaluate(() => [...document.querySelectorAll('option')].map(({ text }) => text));
+  await until('every kind to be offered', async () => (await kinds()).includes('Waterfall (proxy)'));
+  expect((await kinds()).slice(0, 16)).toEqual([
+    ...['Paper', 'Purpur', 'Folia', 'Vanilla', 'Fabric', 'Quilt', 'NeoForge', 'Forge', 'Spigot (BuildTools)'],
+    ...['Mohist', 'Youer', 'Magma', 'Arclight', 'SpongeVanilla', 'Velocity (proxy)', 'Waterfall (proxy)'],
+  ]);
+  await launcher.select({ role: 'combobox', name: 'Server software' }, 'Arclight');
+  await until('the name of its newest version', () =>
+    launcher.evaluate(() => [...document.querySelectorAll('input')].some((input) => input.value === 'Arclight 1.21.1')),
+  );
+  await launcher.click('I accept the Minecraft EULA');
+  await launcher.screenshotThemes('server-create-arclight');
+  await launcher.click('Create');
+  const created = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state !== 'running');
+  expect(created.notes).toEqual(['server:arclight-1-21-1']);
+
+  const others = [
+    { name: 'Mohist', software: 'mohist', mc: '1.20.1' },
+    { name: 'Magma', software: 'magma', mc: '1.21.1' },
+    { name: 'Sponge', software: 'spongevanilla', mc: '1.21.1' },
+  ];
+  for (const spec of others)
+    await launcher.job(await launcher.invoke('host_create', { spec: { ...spec, eula: true } }));
+  const records = await launcher.invoke('host_list');
+  expect(records.map(({ id, build, sourceUrl, javaMajor }) => ({ id, build, sourceUrl, javaMajor }))).toEqual(
+    expect.arrayContaining([
+      { id: 'arclight-1-21-1', build: 'FeudalKings/1.0.2', sourceUrl: files[2]!.url, javaMajor: 21 },
+      { id: 'mohist', build: '4242', sourceUrl: files[0]!.url, javaMajor: 17 },
+      { id: 'magma', build: '21.1.41-beta', sourceUrl: files[1]!.url, javaMajor: 21 },
+      { id: 'sponge', build: '1.21.1-12.0.2', sourceUrl: files[3]!.url, javaMajor: 21 },
+    ]),
+  );
+  for (const { id } of records) {
+    await useFreePort(launcher.path('servers', id, 'server.properties'));
+    await launcher.job(await launcher.invoke('host_start', { id }));
+    await until(`${id} to be up`, async () =>
+      (await launcher.invoke('host_status', { id })).lines.includes('Done (0.1s)! For help, type "help"'),
+    );
+    await launcher.invoke('host_stop', { id });
+  }
+
+  services.route('GET https://api.mohistmc.com/project/youer/versions', () => ({ versions: ['1.21.1'] }));
+  await launcher.click({ name: 'Create server', within: { css: '.panel' } });
+  await launcher.select({ role: 'combobox', name: 'Server software' }, 'Youer');
+  await launcher.sees({ text: /MohistMC answered in a form the launcher doesn't know/ });
+  await launcher.screenshotThemes('server-create-changed-service');
+  expect(await launcher.rejection('host_versions', { software: 'youer' })).toMatchObject({
+    code: 'parse',
+    context: { reason: 'unknownAnswer', service: 'MohistMC' },
+  });
+});
+
+test('where git is missing a Spigot server is refused before BuildTools is fetched, and says so', async ({
+  stoppedLauncher,
+  services,
+  desktop,
+}) => {
+  const buildTools = serveSpigot(services, '1.21.1', zip({ 'BuildTools.class': 'never run' }));
+  const withoutGit = desktop.path('without-git');
+  await mkdir(withoutGit);
+  const programs = (await readdir('/usr/bin')).filter((name) => name !== 'git');
+  await Promise.all(programs.map((name) => symlink(`/usr/bin/${name}`, `${withoutGit}/${name}`)));
+  const launcher = await stoppedLauncher.start({ env: { PATH: `${desktop.path('bin')}:${withoutGit}` } });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+
+  await launcher.click('Servers');
+  await launcher.click({ name: 'Create server', within: { css: '.panel' } });
+  await launcher.select({ role: 'combobox', name: 'Server software' }, 'Spigot (BuildTools)');
+  await until('the name of its version', () =>
+    launcher.evaluate(() => [...document.querySelectorAll('input')].some((input) => input.value === 'Spigot 1.21.1')),
+  );
+  await launcher.click('I accept the Minecraft EULA');
+  await launcher.click('Create');
+  const failed = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state === 'failed');
+  expect(failed.error).toMatchObject({ message: 'git is not installed', context: { reason: 'spigotGit' } });
+  await launcher.sees({ text: /git is not installed\. BuildTools needs it to build Spigot/ });
+  await launcher.screenshotThemes('server-spigot-without-git');
+  expect(services.requests(buildTools.url)).toEqual([]);
+  expect(await readdir(launcher.path('servers'))).toEqual([]);
 });

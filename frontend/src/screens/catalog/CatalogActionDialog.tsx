@@ -15,8 +15,8 @@ import {
   mcVersionsQuery,
   useSelectedInstance,
 } from '../../stores/instances';
-import { MINUTE_MS } from '../../stores/queryClient';
-import { invalidate } from '../../stores/queryClient';
+import { invalidate, MINUTE_MS } from '../../stores/queryClient';
+import { changeSettings } from '../../stores/settings';
 import { useStore } from '../../stores/store';
 import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
@@ -288,6 +288,7 @@ async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
     loader: best.loader,
     loaderVersion: null,
   });
+  await changeSettings({ selectedInstance: made.id });
   installProject(item.id, () =>
     api.installHub({ instance: made.id, id: item.id, md5: best.md5, title: item.title, withIris: false }),
   );
@@ -295,7 +296,7 @@ async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
 
 async function confirm(item: HubCard, choices: Choice): Promise<void> {
   const { instance, best, option: wear, account, plans } = choices;
-  if (instance) await api.setSettings({ patch: { selectedInstance: instance.id } }).catch(() => undefined);
+  if (instance) await changeSettings({ selectedInstance: instance.id }).catch(() => undefined);
   const retry = () => openCatalogAction(item);
   const follow = (job: number | null) => job !== null && track(job, retry);
   switch (item.action) {
@@ -381,6 +382,7 @@ function Preview({ item }: { item: HubCard }) {
     queryKey: ['hubtex', png],
     queryFn: () => api.hubTexture({ url: png! }),
     enabled: png !== undefined && (item.action === 'skin.apply' || item.action === 'cape.apply'),
+    staleTime: Infinity,
     retry: false,
   });
   return <Thumb src={texture.data ?? (item.thumb || null)} name={item.title} size={56} />;
