@@ -281,9 +281,10 @@ ServerStatus RunningServers::status(const std::string& id, const fs::path& log)
     const bool running = is_running(id);
     {
         const auto table = running_.lock();
-        if (const auto found = table->find(id); found != table->end()) {
+        // A start on its way has no lines of its own yet: the last run's still stand.
+        if (const auto found = table->find(id); found != table->end() && found->second->started()) {
             const auto& entry = *found->second;
-            return {running, entry.started() ? std::optional(entry.pid) : std::nullopt, entry.lines->copy()};
+            return {running, entry.pid, entry.lines->copy()};
         }
         if (const auto stopped = stopped_.lock(); stopped->contains(id)) {
             return {false, std::nullopt, stopped->at(id)->copy()};

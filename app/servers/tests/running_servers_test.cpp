@@ -58,12 +58,14 @@ TEST_F(Servers, AStopOrTheEndCallsOffAStartBeforeItsJavaRuns)
 {
     const auto started = dir / "started";
     const auto command = shell("touch '" + started.native() + "'; read -r line");
+    const auto earlier_log = test::write(dir / "earlier.log", "earlier\n");
     for (const bool at_the_end : {false, true}) {
         auto reserved = must(servers.reserve("a"));
         EXPECT_EQ(servers.state("a"), ServerState::starting);
         EXPECT_FALSE(servers.is_running("a"));
         EXPECT_FAILS(servers.reserve("a"), ErrorCode::other, "already running");
         EXPECT_FAILS(servers.send_line("a", "x"), ErrorCode::other, "not running");
+        EXPECT_EQ(servers.status("a", earlier_log).lines, std::vector<std::string>{"earlier"});
 
         const auto token = reserved.called_off();
         if (at_the_end) {
