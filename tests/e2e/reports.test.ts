@@ -219,6 +219,14 @@ test('a panic of the launcher becomes a report at the next start', async ({ stop
   await launcher.reload();
   await launcher.sees('A report of a launcher error is ready');
   await launcher.screenshotThemes('report-banner');
+  // Closed, the banner stays away for the page's life, a change of language that rebuilds every screen included.
+  await launcher.click({ name: 'Close', within: { css: '.report-banner' } });
+  await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+  await launcher.select({ role: 'combobox', name: 'Language' }, 'Deutsch');
+  await launcher.select({ role: 'combobox', name: 'Sprache' }, 'English');
+  await launcher.sees({ role: 'combobox', name: 'Language' });
+  await launcher.seesNo('A report of a launcher error is ready');
+  await launcher.reload();
   await launcher.click('Send this one');
   await launcher.event('q7-report', (event) => event.kind === 'sent');
   expect(service.crashes[0]).toMatchObject({ kind: 'launcher_error', consent: 'once' });
