@@ -19,6 +19,7 @@ constexpr std::size_t page_size = 100;
 constexpr unsigned max_pages = 10;
 /// When a spent limit names no reset.
 constexpr auto default_limit_wait = 60s;
+constexpr auto longest_limit_wait = 1h;
 
 using Releases = std::vector<GithubRelease>;
 
@@ -69,20 +70,23 @@ ErrorInfo limit_error(Timestamp reset)
         .with_detail("reset", to_rfc3339(reset));
 }
 
-/// Whether GitHub refused because the limit is spent, rather than for another reason.
+/// Until when the limit is spent, when that is why GitHub refused: a 429, a `Retry-After`, or a 403 with no request
+/// remaining. The limit is GitHub's for an hour, so no wait is longer.
 std::optional<Timestamp> spent_until(const net::Reply& reply)
 {
+    const auto latest = now() + longest_limit_wait;
     if (reply.status != net::status::forbidden && reply.status != net::status::too_many_requests) {
         return std::nullopt;
     }
     if (const auto wait = reply.retry_after()) {
-        return now() + std::chrono::seconds(*wait);
+        const auto longest = std::chrono::seconds(longest_limit_wait).count();
+        return now() + std::chrono::seconds(std::min(*wait, static_cast<std::uint64_t>(longest)));
     }
     if (reply.header_number("x-ratelimit-remaining") != 0U && reply.status == net::status::forbidden) {
         return std::nullopt;
     }
     if (const auto reset = reply.header_number("x-ratelimit-reset")) {
-        return from_unix_seconds(static_cast<std::int64_t>(*reset));
+        return std::min(from_unix_seconds(static_cast<std::int64_t>(*reset)), latest);
     }
     return now() + default_limit_wait;
 }

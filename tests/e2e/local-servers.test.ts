@@ -1,3 +1,4 @@
+import { readdirSync, readlinkSync } from 'node:fs';
 import { mkdir, readdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { serverJarEntries } from '../game/build';
@@ -188,6 +189,65 @@ test('a NeoForge installer that leaves run.sh and argument files gives a server 
   const { pid } = await launcher.invoke('host_status', { id: 'modded' });
   expect(await launcher.quit('SIGTERM')).toBe(0);
   expect(isRunning(pid!)).toBe(false);
+});
+
+/** The processes whose working folder is `folder`. */
+function processesIn(folder: string): number[] {
+  return readdirSync('/proc')
+    .map(Number)
+    .filter((pid) => {
+      try {
+        return pid > 0 && readlinkSync(`/proc/${pid}/cwd`) === folder;
+      } catch {
+        return false;
+      }
+    });
+}
+
+test('Stop while the Java of a start still downloads calls the start off, and no Java runs', async ({
+  launcher,
+  services,
+}) => {
+  const folder = launcher.path('servers', 'held');
+  await mkdir(folder, { recursive: true });
+  await writeFile(`${folder}/server.jar`, zip(await serverJarEntries()));
+  await writeFile(`${folder}/eula.txt`, 'eula=true\n');
+  await writeFile(`${folder}/server.properties`, 'server-port=25565\n');
+  await useFreePort(`${folder}/server.properties`);
+  const record = { id: 'held', name: 'Held', software: 'vanilla', mc: '1.21.1', build: '', kind: 'jar' };
+  const run = { launch: ['-jar', 'server.jar'], javaMajor: 21, javaVendor: null, memoryMb: 512, eula: true };
+  const made = { created: '2026-01-01T00:00:00+00:00', sourceUrl: 'https://piston-data.mojang.com/server.jar' };
+  await writeFile(`${folder}/q7-server.json`, JSON.stringify({ ...record, ...run, ...made }));
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+
+  const release = services.hold('piston-data.mojang.com');
+  await launcher.click('Servers');
+  await launcher.click('Start');
+  await launcher.sees('Starting');
+  await launcher.screenshotThemes('server-starting');
+  await launcher.click('Stop');
+  const ended = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state !== 'running');
+  expect(ended).toMatchObject({ state: 'done', notes: ['stopped'] });
+  await launcher.sees('Stopped');
+  expect(processesIn(folder)).toEqual([]);
+
+  // The launcher's end calls a start off too.
+  await launcher.click('Start');
+  await launcher.sees('Starting');
+  expect(await launcher.quit('SIGTERM')).toBe(0);
+  release();
+  expect(processesIn(folder)).toEqual([]);
+  expect(await readdir(folder)).not.toContain('q7-console.log');
+
+  await launcher.start();
+  await launcher.click('Servers');
+  await launcher.click('Start');
+  await launcher.sees('Running');
+  const { pid } = await launcher.invoke('host_status', { id: 'held' });
+  expect(processesIn(folder)).toEqual([pid]);
+  await launcher.click('Stop');
+  await launcher.sees('Stopped');
 });
 
 test('with no source service Mohist, Magma, Arclight and SpongeVanilla servers come from their own services and start, and a changed service is named', async ({

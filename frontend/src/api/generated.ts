@@ -1139,6 +1139,7 @@ export type ServerStatus = {
 
 export type ServerView = ServerInst & {
   running: boolean;
+  starting: boolean;
   dir: string;
   pluginsOk: boolean;
   offline: boolean;

@@ -203,6 +203,17 @@ describe('a finished job', () => {
         },
       ],
     ],
+    [
+      'perf',
+      ['perf:quality', 'installed:0', 'removed:0', 'options:0', 'warn:installFailed?mod=iris&reason=no%20network'],
+      [
+        {
+          kind: 'warn',
+          body: "Mods added: 0. Mods removed: 0. Game options changed: 0.\niris couldn't be installed: no network",
+        },
+      ],
+    ],
+    ['server', ['stopped'], []],
   ])('of kind %s words the notes %j', (kind, notes, expected) => {
     expect(finishedToasts(task({ kind, notes, state: 'done' }))).toMatchObject(expected);
   });

@@ -1,7 +1,7 @@
 // The tool page as the framed tool meets it: its messages in, the page's answers and save commands out.
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import type { ToolSession } from '../api/generated';
-import { cancelOffer, desk, startDesk } from './desk';
+import { cancelOffer, desk, saveOffer, startDesk } from './desk';
 
 const site = 'https://tools.korvane.invalid';
 const session: ToolSession = {
@@ -9,7 +9,7 @@ const session: ToolSession = {
   protocol: {
     name: 'q7-save',
     version: 1,
-    kinds: { world: ['.zip'], banner: ['.png'] },
+    kinds: { world: ['.zip'], banner: ['.png'], command: [] },
     max_bytes: null,
     trusted_origins: [],
     embed_param: '',
@@ -38,10 +38,11 @@ let replies: Record<string, unknown>[];
 let answers: Map<string, (call: Call) => unknown>;
 const frame = { postMessage: (message: Record<string, unknown>) => replies.push(message) };
 
-async function answer(call: Call): Promise<Response> {
+/** An answer made of promises alone, so that one turn of the timers lets every step that follows it run. */
+async function answer(call: Call): Promise<Pick<Response, 'ok' | 'json'>> {
   calls.push(call);
-  const value = await (answers.get(call.command) ?? (() => null))(call);
-  return Response.json(value);
+  const value: unknown = await (answers.get(call.command) ?? (() => null))(call);
+  return { ok: true, json: () => Promise.resolve(value) };
 }
 
 function fromTool(data: Record<string, unknown>, origin = site): void {
@@ -59,7 +60,7 @@ beforeEach(async () => {
   let tokens = 0;
   answers = new Map<string, (call: Call) => unknown>([
     ['tool_session', () => session],
-    ['list_instances', () => []],
+    ['list_instances', () => [{ id: 'pack', name: 'Pack', mc: '1.21.1', loader: { loader: 'fabric', version: null } }]],
     ['list_worlds', () => ({ worlds: [] })],
     ['tool_save_begin', () => `t${++tokens}`],
     ['tool_save_chunk', ({ body }) => (body as Uint8Array).length],
@@ -92,7 +93,7 @@ describe('the tool page', () => {
     expect(document.body.dataset.rejected).toBe('4');
 
     fromTool({ type: 'q7:hello' });
-    expect(replies).toMatchObject([{ type: 'q7:hello', kinds: ['world', 'banner'], auth: 1, v: 1 }]);
+    expect(replies).toMatchObject([{ type: 'q7:hello', kinds: ['world', 'banner', 'command'], auth: 1, v: 1 }]);
   });
 
   test('drops the parts of a cancelled transfer, even when a new one comes under the same id', async () => {
@@ -186,5 +187,34 @@ describe('the tool page', () => {
       if (taken) expect(desk.get().offer).toMatchObject({ name: 'banner.png', size: 2048, probing: false });
       else expect(repliesTo(id), url).toMatchObject([{ error: 'rejected' }]);
     }
+  });
+
+  test('saves what the player confirmed, where the player chose, and keeps an offer that came meanwhile', async () => {
+    const saved = held<{ path: string; extra: string[] }>();
+    answers.set('tool_save', () => saved.answer);
+    const copied: string[] = [];
+    vi.stubGlobal('navigator', { clipboard: { writeText: (text: string) => Promise.resolve(void copied.push(text)) } });
+    fromTool({ type: 'q7:save', id: 'c', kind: 'command', data: new TextEncoder().encode('say hé') });
+    expect(desk.get().offer).toMatchObject({ name: 'commands.txt', text: 'say hé', size: 7 });
+    const saving = saveOffer(() => undefined);
+    fromTool({ type: 'q7:save', id: 'b', kind: 'banner', name: 'b.png', data: new Uint8Array([1]) });
+    saved.give({ path: 'korvane/commands.txt', extra: [] });
+    await saving;
+
+    const [call] = sent('tool_save');
+    expect(JSON.parse(decodeURIComponent(call!.headers['x-q7-save']!))).toEqual({
+      kind: 'command',
+      name: 'commands.txt',
+      instance: 'pack',
+      world: null,
+      origin: site,
+      url: null,
+      mod_confirmed: false,
+      chunk: null,
+    });
+    expect(new TextDecoder().decode(call!.body as Uint8Array)).toBe('say hé');
+    expect(copied).toEqual(['say hé']);
+    expect(repliesTo('c')).toMatchObject([{ type: 'q7:saved', ok: true, path: 'korvane/commands.txt' }]);
+    expect(desk.get()).toMatchObject({ saving: false, offer: { id: 'b' } });
   });
 });

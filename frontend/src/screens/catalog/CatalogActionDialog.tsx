@@ -34,7 +34,7 @@ import {
   serverAddress,
   targetVersion,
 } from './actionDialog';
-import { catalogHostLabel, contentKindOf } from './catalog';
+import { catalogHostLabel, catalogProjectQuery, contentKindOf } from './catalog';
 
 const NEW = 'new';
 const close = () => catalogActionDialog.set(null);
@@ -58,13 +58,7 @@ function failureOf(...reads: Pick<UseQueryResult, 'error' | 'refetch'>[]): Failu
 /** The file of a mod that a new instance of its own would take, and the failure of the reads that find it. */
 function useBestFile(item: HubCard): { best?: BestFile; failure?: Failure } {
   const wanted = item.action === 'content.install' && contentKindOf(item.kind) === 'mod';
-  const project = useQuery({
-    queryKey: ['hubproject', item.id, null],
-    queryFn: () => api.hubProject({ id: item.id, instance: null }),
-    enabled: wanted,
-    staleTime: 10 * MINUTE_MS,
-    retry: 1,
-  });
+  const project = useQuery({ ...catalogProjectQuery(item.id, null), enabled: wanted });
   const versions = useQuery({ ...mcVersionsQuery, enabled: wanted });
   if (!project.data || !versions.data) return { failure: failureOf(project, versions) };
   const releases = versions.data.versions.filter(({ kind }) => kind === 'release').map(({ id }) => id);

@@ -20,7 +20,7 @@ function serverFacts(server: ServerView): string {
 }
 
 export function HostedServerRow({ server, onManage }: { server: ServerView; onManage: () => void }) {
-  const { id, running } = server;
+  const { id, running, starting } = server;
   const stop = useAction(
     () => api.hostStop({ id }).then(() => invalidate(['hostList'], ['hostStatus', id])),
     toastError,
@@ -33,8 +33,8 @@ export function HostedServerRow({ server, onManage }: { server: ServerView; onMa
       tags={
         <>
           <SourceBadge source={softwareBadgeId(server.software)} />
-          <span className="ping" data-tone={running ? undefined : 'off'}>
-            {textOf(running ? 'host.running' : 'host.stopped')}
+          <span className="ping" data-tone={running ? undefined : starting ? 'warn' : 'off'}>
+            {textOf(running ? 'host.running' : starting ? 'host.starting' : 'host.stopped')}
           </span>
         </>
       }
@@ -43,12 +43,17 @@ export function HostedServerRow({ server, onManage }: { server: ServerView; onMa
       <Button icon={Settings2} size="small" onClick={onManage}>
         {textOf('host.manage')}
       </Button>
-      {running ? (
+      {running || starting ? (
         <Button icon={Square} size="small" busy={stop.busy} onClick={stop.run}>
           {textOf('host.stop')}
         </Button>
       ) : (
-        <Button icon={Play} size="small" variant="play" onClick={() => startJob(() => api.hostStart({ id }))}>
+        <Button
+          icon={Play}
+          size="small"
+          variant="play"
+          onClick={() => startJob(() => api.hostStart({ id }).finally(() => void invalidate(['hostList'])))}
+        >
           {textOf('host.start')}
         </Button>
       )}

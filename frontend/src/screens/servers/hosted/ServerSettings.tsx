@@ -16,7 +16,9 @@ import { isProxy, MOST_MEMORY_GB } from './queries';
 const JAVA_MAJORS = [8, 11, 16, 17, 21, 25];
 
 export function ServerSettings({ server, onDeleted }: { server: ServerView; onDeleted: () => void }) {
-  const { id, running } = server;
+  const { id } = server;
+  // A start writes into the server's folder until its Java runs.
+  const running = server.running || server.starting;
   const [javaMajor, setJavaMajor] = useState(server.javaMajor);
   const [vendor, setVendor] = useState(server.javaVendor ?? '');
   const [memoryGb, setMemoryGb] = useState(server.memoryMb / MB_PER_GB);
