@@ -1,6 +1,7 @@
 #include "app/report/reports.hpp"
 
 #include "app/core/app_state.hpp"
+#include "app/diag/fix_job.hpp"
 #include "app/diag/support_text.hpp"
 #include "app/perf/machine_facts.hpp"
 #include "app/updater/updater.hpp"
@@ -168,20 +169,7 @@ report::MachineFacts machine_facts(AppState& app)
 
 std::vector<diag::LogSource> collect_report_logs(AppState& app, std::string_view instance, const diag::LastCrash& crash)
 {
-    std::vector<diag::LogSource> logs;
-    const auto add = [&](std::string name, const std::optional<fs::path>& path) {
-        if (auto text = path ? diag::read_crash_log(*path) : std::nullopt) {
-            logs.push_back({std::move(name), std::move(*text)});
-        }
-    };
-    const auto path_of = [](const std::optional<std::string>& text) {
-        return text ? std::optional<fs::path>(*text) : std::nullopt;
-    };
-    add("crash-report", path_of(crash.crash_report));
-    add("hs_err", path_of(crash.hs_err));
-    add("launcher-log", path_of(crash.log_file));
-    add("latest.log", app.paths().game_dir(instance) / "logs" / "latest.log");
-    return logs;
+    return collect_crash_logs(app, instance, crash);
 }
 
 report::Built assemble_game_crash(AppState& app, const Instance& instance, const diag::LastCrash& crash)

@@ -35,6 +35,11 @@ TEST(BisectRecords, AnOutcomeReadsByItsExactNameOrAsAnObjectOfIt)
     for (const auto* wrong : {R"("Found")", R"({"found": 1})", R"({"found": null, "noMods": null})", "{}"}) {
         EXPECT_FAILS(report(wrong), ErrorCode::parse) << wrong;
     }
+
+    const auto snapshot = [](std::string_view text) { return json::parse<BisectSnapshot>(text, "bisect-state.json"); };
+    EXPECT_EQ(test::must(snapshot(R"(["2024-05-01T03:00:00Z", ["a.jar"], []])")).names,
+              std::vector<std::string>{"a.jar"});
+    EXPECT_FAILS(snapshot(R"(["2024-05-01T03:00:00Z", ["a.jar"]])"), ErrorCode::parse, "invalid length 2");
 }
 
 ModGraph graph_of(std::vector<std::pair<std::string, std::vector<std::string>>> mods)
