@@ -119,7 +119,7 @@ const Commands::Command* Commands::find(const Invocation& invocation) const
     return allowed ? &found->second : nullptr;
 }
 
-Reply Commands::run(const Command& command, AppState& app, const Invocation& invocation)
+Reply Commands::run(const Command& command, AppState& app, Invocation& invocation)
 {
     std::optional<std::string> refusal;
     auto result = command.body_.run(app, invocation, [&](std::span<void* const> places) {
