@@ -109,8 +109,8 @@ Result<void> Record::read_array(const Value& array, std::span<const Value> value
 {
     if (values.size() > fields_.size() ||
         !std::all_of(fields_.begin() + std::ssize(values), fields_.end(), may_be_missing)) {
-        return read_error(array, fmt::format("invalid length {}, expected struct {} with {} elements",
-                                                       values.size(), name_, fields_.size()));
+        return read_error(array, fmt::format("invalid length {}, expected struct {} with {} elements", values.size(),
+                                             name_, fields_.size()));
     }
     for (std::size_t index = 0; index < values.size(); ++index) {
         TRY(read_field(fields_[index], values[index], record));

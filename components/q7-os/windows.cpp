@@ -25,9 +25,9 @@ constexpr std::uint8_t word_bits = 32;
 std::string_view error_name(std::uint8_t code)
 {
     static constexpr std::array<std::string_view, 18> names{
-        "",         "BadRequest", "BadValue",    "BadWindow",  "BadPixmap", "BadAtom",
-        "BadCursor", "BadFont",   "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
-        "BadColor", "BadGC",      "BadIDChoice", "BadName",    "BadLength", "BadImplementation",
+        "",          "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+        "BadCursor", "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor",  "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation",
     };
     return code < names.size() && code != 0 ? names.at(code) : "an error of an extension";
 }

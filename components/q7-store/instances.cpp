@@ -96,9 +96,10 @@ IdReservation::~IdReservation()
 /// Such as "My Pack", copied in by hand.
 ErrorInfo not_an_id(const std::string& folder)
 {
-    return ErrorInfo(ErrorCode::other, fmt::format("the folder \"{}\" of instances is left out: an instance's folder is "
-                                                   "named by its id, such as \"{}\"",
-                                                   folder, slugify(folder)))
+    return ErrorInfo(ErrorCode::other,
+                     fmt::format("the folder \"{}\" of instances is left out: an instance's folder is "
+                                 "named by its id, such as \"{}\"",
+                                 folder, slugify(folder)))
         .with_detail("instance", folder);
 }
 
