@@ -28,7 +28,7 @@ public:
     using pointer = const char*;
     using reference = const char&;
 
-    CountingIterator(const char* at, std::size_t* read) : at_(at), read_(read) {}
+    CountingIterator(std::string_view::const_iterator at, std::size_t* read) : at_(at), read_(read) {}
 
     reference operator*() const { return *at_; }
     CountingIterator& operator++()
@@ -46,7 +46,7 @@ public:
     bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
 
 private:
-    const char* at_;
+    std::string_view::const_iterator at_;
     std::size_t* read_;
 };
 
@@ -199,8 +199,7 @@ std::string position_of(std::string_view text, const Value& tree, const Value* n
     std::vector<std::size_t> ends;
     std::size_t read = 0;
     TreeBuilder builder(ends, read);
-    nlohmann::json::sax_parse(CountingIterator(text.data(), &read), CountingIterator(text.data() + text.size(), &read),
-                              &builder);
+    nlohmann::json::sax_parse(CountingIterator(text.begin(), &read), CountingIterator(text.end(), &read), &builder);
     return *index < ends.size() ? position_text(text, ends[*index]) : std::string();
 }
 
