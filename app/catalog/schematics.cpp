@@ -71,11 +71,12 @@ Result<SchematicPlan> schematic_plan(AppState& app, std::string_view id, std::st
     return plan;
 }
 
-/// A file of the player's that has the name and other bytes is kept: the schematic takes the next free name.
+/// A file of the player's that has the name and other bytes is kept: the schematic takes the next free name. So is
+/// one that cannot be read, for nothing shows that it is the schematic.
 std::string free_schematic_name(const fs::path& folder, const std::string& name, std::string_view md5, Notes& notes)
 {
     const auto present = os::read_file_if_exists(folder / name);
-    if (!present || !*present || text::equals_ignore_case(digest_hex(Algorithm::md5, **present), md5)) {
+    if (present && (!*present || text::equals_ignore_case(digest_hex(Algorithm::md5, **present), md5))) {
         return name;
     }
     auto other = unique_file_name(folder, name, false);

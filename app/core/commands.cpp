@@ -100,7 +100,7 @@ std::string Commands::typescript() const
 Commands::Command& Commands::add(std::string_view name, detail::Body body, Keys keys)
 {
     if (commands_.contains(name) || keys.size() != body.parameters.size()) {
-        throw std::logic_error(fmt::format("command {} needs a name of its own, and a key for each argument", name));
+        throw Bug(fmt::format("command {} needs a name of its own, and a key for each argument", name));
     }
     auto& command = commands_[name];
     command.keys_ = keys;
@@ -119,7 +119,7 @@ const Commands::Command* Commands::find(const Invocation& invocation) const
     return allowed ? &found->second : nullptr;
 }
 
-Reply Commands::run(const Command& command, AppState& app, const Invocation& invocation)
+Reply Commands::run(const Command& command, AppState& app, Invocation& invocation)
 {
     std::optional<std::string> refusal;
     auto result = command.body_.run(app, invocation, [&](std::span<void* const> places) {

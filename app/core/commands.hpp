@@ -42,7 +42,8 @@ struct Body {
 
     std::vector<Parameter> parameters;
     const json::AnyCodec* result;
-    std::function<Result<std::string>(AppState&, const Invocation&, const ReadArguments&)> run;
+    /// Its arguments are read before the command runs, which may then take the body for its own.
+    std::function<Result<std::string>(AppState&, Invocation&, const ReadArguments&)> run;
 };
 
 template <class T>
@@ -78,7 +79,7 @@ Body make_body(auto call)
     return {
         {{&json::any_codec<Stored<Args>>, json::detail::is_nullable<Stored<Args>>}...},
         &json::any_codec<typename Answer<R>::type>,
-        [call](AppState& app, const Invocation& invocation, const Body::ReadArguments& read) {
+        [call](AppState& app, Invocation& invocation, const Body::ReadArguments& read) {
             return [&](Stored<Args>... args) -> Result<std::string> {
                 if (!read(std::array<void*, sizeof...(Args)>{&args...})) {
                     return {};
@@ -92,19 +93,24 @@ Body make_body(auto call)
 template <class R, class... Args>
 Body body_of(R (*function)(Args...))
 {
-    return make_body<R, Args...>(
-        [=](AppState&, const Invocation&, auto&&... args) { return function(std::move(args)...); });
+    return make_body<R, Args...>([=](AppState&, Invocation&, auto&&... args) { return function(std::move(args)...); });
 }
 
 template <class R, class... Args>
 Body body_of(R (*function)(AppState&, Args...))
 {
     return make_body<R, Args...>(
-        [=](AppState& app, const Invocation&, auto&&... args) { return function(app, std::move(args)...); });
+        [=](AppState& app, Invocation&, auto&&... args) { return function(app, std::move(args)...); });
 }
 
 template <class R, class... Args>
 Body body_of(R (*function)(AppState&, const Invocation&, Args...))
+{
+    return make_body<R, Args...>(function);
+}
+
+template <class R, class... Args>
+Body body_of(R (*function)(AppState&, Invocation&, Args...))
 {
     return make_body<R, Args...>(function);
 }
@@ -114,8 +120,9 @@ Body body_of(R (*function)(AppState&, const Invocation&, Args...))
 /// The table of all that the front end can call.
 ///
 /// A command is a plain function, `Result<Backup> backup_world(AppState&, std::string_view id, const std::string&
-/// dir)`. `AppState&` may be left out, or be followed by `const Invocation&`; each further parameter is read from the
-/// JSON argument of its key, and a `std::optional` one may be missing. It returns a `Result`, a plain value or nothing.
+/// dir)`. `AppState&` may be left out, or be followed by `const Invocation&` (or `Invocation&`, to take a large body
+/// without a copy); each further parameter is read from the JSON argument of its key, and a `std::optional` one may
+/// be missing. It returns a `Result`, a plain value or nothing.
 /// Take ids and paths as text and check them in the body, so that the player gets an `ErrorInfo`.
 class Commands {
 public:
@@ -163,7 +170,7 @@ public:
 private:
     Command& add(std::string_view name, detail::Body body, Keys keys);
     const Command* find(const Invocation& invocation) const;
-    static Reply run(const Command& command, AppState& app, const Invocation& invocation);
+    static Reply run(const Command& command, AppState& app, Invocation& invocation);
     static std::string arguments_type(const Command& command, json::Schema& schema);
 
     std::map<std::string_view, Command> commands_;

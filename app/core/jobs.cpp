@@ -6,6 +6,9 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <ranges>
+
 namespace q7::app {
 namespace {
 
@@ -15,6 +18,12 @@ bool is_exclusive(TaskKind kind)
 {
     using enum TaskKind;
     return kind == bisect || kind == fix || kind == repair || kind == perf || kind == install || kind == launch;
+}
+
+/// What a move of the data folder would lose: work that writes into a part already copied.
+ErrorInfo moving_refusal()
+{
+    return ErrorInfo::refusal("dataMoving", "the data folder is being moved");
 }
 
 std::string thread_name(TaskKind kind)
@@ -55,13 +64,16 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
     if (spec.instance && is_exclusive(spec.kind)) {
         held.emplace(TRY(hold(*spec.instance)));
     }
-    const auto id = insert_task(spec);
+    const auto id = TRY(insert_task(spec));
     auto name = thread_name(spec.kind);
     app_.run_in_background(
         std::move(name), [this, id, spec = std::move(spec), body = std::move(body), held = std::move(held)]() mutable {
             auto outcome = run_body(id, spec.kind, std::move(body));
             // Freed first, so that a retry in answer to the job's last event is accepted.
             held.reset();
+            if (spec.kind == TaskKind::move) {
+                registry_.lock()->moving = false;
+            }
             settle(id, spec, std::move(outcome));
             if (spec.afterwards) {
                 spec.afterwards();
@@ -72,10 +84,22 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
 
 Result<Jobs::Hold> Jobs::hold(std::string_view instance)
 {
-    if (!registry_.lock()->busy.emplace(instance).second) {
+    const auto registry = registry_.lock();
+    if (registry->moving) {
+        return moving_refusal();
+    }
+    if (!registry->busy.emplace(instance).second) {
         return ErrorInfo::refusal("busy", "instance is busy").with_detail("instance", instance);
     }
     return Hold(*this, std::string(instance));
+}
+
+Result<void> Jobs::refuse_while_moving() const
+{
+    if (registry_.lock()->moving) {
+        return moving_refusal();
+    }
+    return {};
 }
 
 bool Jobs::instance_is_busy(std::string_view instance) const
@@ -116,11 +140,23 @@ void Jobs::on_failure(FailureHandler handler)
     registry_.lock()->failure_handler = std::move(handler);
 }
 
-JobId Jobs::insert_task(const JobSpec& spec)
+Result<JobId> Jobs::insert_task(const JobSpec& spec)
 {
-    const TaskInfo task{.id = take_id(), .kind = spec.kind, .instance_id = spec.instance, .title = spec.title};
+    TaskInfo task{.kind = spec.kind, .instance_id = spec.instance, .title = spec.title};
     {
         const auto registry = registry_.lock();
+        if (registry->moving) {
+            return moving_refusal();
+        }
+        if (spec.kind == TaskKind::move) {
+            // Checked again here, where no job can start in between.
+            if (!registry->busy.empty() ||
+                std::ranges::any_of(registry->tasks | std::views::values, &TaskInfo::active)) {
+                return ErrorInfo::refusal("busyMove", "close the game and wait for downloads to finish first");
+            }
+            registry->moving = true;
+        }
+        task.id = registry->next_id++;
         registry->tasks.emplace(task.id, task);
         forget_oldest_finished(registry->tasks);
     }

@@ -103,11 +103,16 @@ public:
     explicit Jobs(AppState& app);
     ~Jobs();
 
-    /// Returns at once. An exclusive job for a busy instance is refused with the reason `busy`.
+    /// Returns at once. An exclusive job for a busy instance is refused with the reason `busy`. A move of the data
+    /// folder runs alone: it is refused with `busyMove` while any job is active or an instance held, and while it runs
+    /// every job is refused with `dataMoving`, since what one wrote into a part already copied would be lost.
     Result<JobId> spawn_task(JobSpec spec, Body body);
 
     /// For a command that must not overlap an exclusive job or the game; refused as such a job would be.
     Result<Hold> hold(std::string_view instance);
+
+    /// Refuses, with the reason `dataMoving`, a change of the data folder that is no job while a move runs.
+    Result<void> refuse_while_moving() const;
 
     /// Whether an exclusive job or a command holds the instance. A launch job lasts as long as its game.
     bool instance_is_busy(std::string_view instance) const;
@@ -132,10 +137,11 @@ private:
         std::map<JobId, TaskInfo> tasks;
         std::vector<TaskInfo> missed;
         std::set<std::string, std::less<>> busy;
+        bool moving = false;
         FailureHandler failure_handler;
     };
 
-    JobId insert_task(const JobSpec& spec);
+    Result<JobId> insert_task(const JobSpec& spec);
     Result<Notes> run_body(JobId id, TaskKind kind, Body body);
     void settle(JobId id, const JobSpec& spec, Result<Notes> outcome);
     void change_task(JobId id, const std::function<void(TaskInfo&)>& change);

@@ -9,6 +9,7 @@
 #include "q7-content/identifiers.hpp"
 #include "q7-content/install/fetch.hpp"
 #include "q7-content/modrinth/api.hpp"
+#include "q7-diag/repair.hpp"
 #include "q7-loader/install.hpp"
 #include "q7-meta/install.hpp"
 #include "q7-model/rel_path.hpp"
@@ -23,24 +24,6 @@
 namespace q7::app {
 
 namespace {
-
-/// The file of a Modrinth version that has this digest, as a download into `tmp`.
-std::optional<net::FileSpec> file_of(const content::MrVersion& version, std::string_view sha1)
-{
-    for (const auto& file : version.files) {
-        if (file.hashes.sha1 && text::equals_ignore_case(*file.hashes.sha1, sha1)) {
-            auto path = normalize_rel_path(text::to_lower(sha1));
-            if (!path) {
-                return std::nullopt;
-            }
-            return net::FileSpec{.urls = {file.url},
-                                 .path = std::move(*path),
-                                 .size = file.size,
-                                 .hashes = {.sha1 = text::to_lower(sha1), .sha512 = file.hashes.sha512}};
-        }
-    }
-    return std::nullopt;
-}
 
 /// The catalog's download of an entry installed from it, whose version id names the file.
 std::optional<net::FileSpec> from_catalog(AppState& app, const InstalledContent& entry)
@@ -66,13 +49,15 @@ Result<fs::path> fetch_download(AppState& app, const InstalledContent& entry)
     const bool own_version = entry.source == ContentSource::modrinth || entry.source == ContentSource::local;
     if (!spec && own_version && entry.version_id) {
         if (const auto version = content::modrinth_version(modrinth, *entry.version_id)) {
-            spec = file_of(*version, entry.sha1);
+            spec = TRY(diag::modrinth_file_spec(*version, entry.sha1));
         }
     }
     if (!spec) {
         if (const auto versions = content::modrinth_versions_by_hash(modrinth, {text::to_lower(entry.sha1)})) {
             for (const auto& [hash, version] : *versions) {
-                spec = spec ? spec : file_of(version, entry.sha1);
+                if (!spec) {
+                    spec = TRY(diag::modrinth_file_spec(version, entry.sha1));
+                }
             }
         }
     }

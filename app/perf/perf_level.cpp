@@ -111,9 +111,9 @@ public:
         const content::InstallOptions options{.managed = std::string(perf_marker)};
         const auto outcome = content::install_project_version(context_, id_, mod.project_id, version, options);
         if (!outcome) {
-            // The warning names the mod alone, in the player's language; why it failed is told here.
-            log::line("[q7] mức hiệu năng: {} không cài được: {}", mod.slug, outcome.error().to_string());
-            tally_.warnings.push_back(content::warning("installFailed", {{"mod", mod.slug}}));
+            log::line("[q7] performance level: {} was not installed: {}", mod.slug, outcome.error().to_string());
+            tally_.warnings.push_back(
+                content::warning("installFailed", {{"mod", mod.slug}, {"reason", outcome.error().message}}));
             return {};
         }
         tally_.warnings.insert(tally_.warnings.end(), outcome->notes.begin(), outcome->notes.end());

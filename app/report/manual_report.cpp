@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace q7::app {
 namespace {
@@ -173,7 +172,7 @@ Result<report::Submitted> report_manual_submit(AppState& app, const ManualArgs& 
         return failure_error(*failure);
     }
     auto& submitted = std::get<report::Submitted>(outcome);
-    std::fputs(fmt::format("[q7] báo cáo thủ công đã gửi: {}\n", submitted.code).c_str(), stderr);
+    log::line("[q7] báo cáo thủ công đã gửi: {}", submitted.code);
     app.part<ManualShot>().png.lock()->reset();
     return std::move(submitted);
 }

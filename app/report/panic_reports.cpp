@@ -39,17 +39,10 @@ std::terminate_handler previous_terminate = nullptr;
 
 [[noreturn]] void on_terminate()
 {
-    std::string what = "terminate called without an active exception";
-    if (const auto current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception& exception) {
-            what = exception.what();
-        } catch (...) {
-            what = "panic";
-        }
-    }
-    write_panic_report(panic_data_dir, {.where = "terminate", .what = what});
+    auto panic = std::current_exception()
+                     ? panic_of_current_exception("terminate")
+                     : Panic{.task = "terminate", .message = "terminate called without an active exception"};
+    write_panic_report(panic_data_dir, panic);
     if (previous_terminate) {
         previous_terminate();
     }
@@ -62,8 +55,8 @@ void write_panic_report(const fs::path& data_dir, const Panic& panic)
 {
     const auto time = now();
     const PanicRecord record{.at = std::max<std::int64_t>(unix_seconds(time), 0),
-                             .location = panic.where,
-                             .message = panic.what.empty() ? "panic" : panic.what,
+                             .location = panic.location.empty() ? "?" : panic.location,
+                             .message = panic.message.empty() ? "panic" : panic.message,
                              .thread = thread_name(),
                              .version = std::string(product_version())};
     const auto folder = data_dir / "reports";

@@ -1,6 +1,7 @@
 #include "app/report/reports.hpp"
 
 #include "app/core/app_state.hpp"
+#include "app/diag/fix_job.hpp"
 #include "app/diag/support_text.hpp"
 #include "app/perf/machine_facts.hpp"
 #include "app/updater/updater.hpp"
@@ -83,7 +84,8 @@ void mark_crash(AppState& app, std::string_view instance, std::optional<Timestam
                 const std::function<void(diag::LastCrash&)>& change)
 {
     if (crash) {
-        log::if_failed(diag::change_last_crash(app.paths(), instance, *crash, change), "last crash not saved");
+        log::if_failed(diag::change_last_crash(app.paths(), instance, *crash, change), "last crash not saved",
+                       log::Stream::output);
     }
 }
 
@@ -167,20 +169,7 @@ report::MachineFacts machine_facts(AppState& app)
 
 std::vector<diag::LogSource> collect_report_logs(AppState& app, std::string_view instance, const diag::LastCrash& crash)
 {
-    std::vector<diag::LogSource> logs;
-    const auto add = [&](std::string name, const std::optional<fs::path>& path) {
-        if (auto text = path ? diag::read_crash_log(*path) : std::nullopt) {
-            logs.push_back({std::move(name), std::move(*text)});
-        }
-    };
-    const auto path_of = [](const std::optional<std::string>& text) {
-        return text ? std::optional<fs::path>(*text) : std::nullopt;
-    };
-    add("crash-report", path_of(crash.crash_report));
-    add("hs_err", path_of(crash.hs_err));
-    add("launcher-log", path_of(crash.log_file));
-    add("latest.log", app.paths().game_dir(instance) / "logs" / "latest.log");
-    return logs;
+    return collect_crash_logs(app, instance, crash);
 }
 
 report::Built assemble_game_crash(AppState& app, const Instance& instance, const diag::LastCrash& crash)
@@ -215,7 +204,7 @@ void mark_last_crash(AppState& app, std::string_view instance, std::string_view 
                                                change(crash);
                                                return true;
                                            }),
-                   "last crash not saved");
+                   "last crash not saved", log::Stream::output);
 }
 
 void settle_report(AppState& app, const report::QueueItem& item, const report::outcome::Accepted* accepted)
@@ -245,7 +234,7 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
     const bool game_crash = built.payload.kind == "game_crash";
     const auto lock = reports.lock();
     if (const auto hit = queue.find_recent_report(built.fingerprint, report::report_now())) {
-        log::line("[q7] báo lỗi: trùng dấu vân tay {} trong 24 h — không gửi lại", built.fingerprint);
+        log::out("[q7] báo lỗi: trùng dấu vân tay {} trong 24 h — không gửi lại", built.fingerprint);
         if (instance && (hit->report_id || hit->known_issue)) {
             if (game_crash) {
                 mark_crash(app, *instance, crash, [&](diag::LastCrash& record) {
@@ -264,7 +253,7 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
     if (mode == ReportMode::ask) {
         const auto item = queue.add_pending_report(std::move(built), instance);
         if (!item) {
-            log::line("[q7] báo lỗi: không ghi được gói chờ: {}", item.error().message);
+            log::out("[q7] báo lỗi: không ghi được gói chờ: {}", item.error().message);
             return;
         }
         if (instance) {
@@ -279,7 +268,7 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
     }
     const auto item = queue.enqueue_new_report(std::move(built), "always", instance);
     if (!item) {
-        log::line("[q7] báo lỗi: không ghi được hàng đợi: {}", item.error().message);
+        log::out("[q7] báo lỗi: không ghi được hàng đợi: {}", item.error().message);
         return;
     }
     if (instance) {

@@ -56,50 +56,52 @@ std::int64_t retry_delay(const report::outcome::RetryLater& later, std::uint32_t
 bool take_answer(const report::ReportQueue& queue, report::QueueItem& item, report::SendOutcome& outcome,
                  std::int64_t now, PassResult& result)
 {
-    return std::visit(
-        Overloaded{
-            [&](report::outcome::Accepted& accepted) {
-                queue.delete_report_file(report::Folder::queue, item.id);
-                queue.record_seen(item.fingerprint,
+    return std::visit(Overloaded{
+                          [&](report::outcome::Accepted& accepted) {
+                              queue.delete_report_file(report::Folder::queue, item.id);
+                              queue.record_seen(
+                                  item.fingerprint,
                                   {.at = now, .report_id = accepted.report_id, .known_issue = accepted.known_issue});
-                result.accepted.push_back({item, std::move(accepted)});
-                return true;
-            },
-            [&](const report::outcome::Rejected& rejected) {
-                queue.delete_report_file(report::Folder::queue, item.id);
-                result.dropped.push_back({item, rejected.message});
-                return true;
-            },
-            [&](const report::outcome::Refused& refused) {
-                queue.delete_report_file(report::Folder::queue, item.id);
-                result.dropped.push_back({item, refused.message});
-                return true;
-            },
-            [&](const report::outcome::TooLarge&) {
-                queue.delete_report_file(report::Folder::queue, item.id);
-                result.dropped.push_back({item, "too_large"});
-                return true;
-            },
-            [&](const report::outcome::RateLimited& limited) {
-                const auto end = now + std::clamp<std::int64_t>(limited.seconds, 1, longest_wait);
-                result.wait_end = end;
-                queue.write_backoff(end);
-                log::if_failed(queue.write_queue_item(report::Folder::queue, item), "report not kept");
-                return false;
-            },
-            [&](const report::outcome::RetryLater& later) {
-                item.next_at = now + retry_delay(later, item.attempts);
-                ++item.attempts;
-                if (item.next_at - item.created > longest_wait) {
-                    queue.delete_report_file(report::Folder::queue, item.id);
-                    result.dropped.push_back({item, "expired"});
-                } else {
-                    log::if_failed(queue.write_queue_item(report::Folder::queue, item), "report not kept");
-                }
-                return false;
-            },
-        },
-        outcome);
+                              result.accepted.push_back({item, std::move(accepted)});
+                              return true;
+                          },
+                          [&](const report::outcome::Rejected& rejected) {
+                              queue.delete_report_file(report::Folder::queue, item.id);
+                              result.dropped.push_back({item, rejected.message});
+                              return true;
+                          },
+                          [&](const report::outcome::Refused& refused) {
+                              queue.delete_report_file(report::Folder::queue, item.id);
+                              result.dropped.push_back({item, refused.message});
+                              return true;
+                          },
+                          [&](const report::outcome::TooLarge&) {
+                              queue.delete_report_file(report::Folder::queue, item.id);
+                              result.dropped.push_back({item, "too_large"});
+                              return true;
+                          },
+                          [&](const report::outcome::RateLimited& limited) {
+                              const auto end = now + std::clamp<std::int64_t>(limited.seconds, 1, longest_wait);
+                              result.wait_end = end;
+                              queue.write_backoff(end);
+                              log::if_failed(queue.write_queue_item(report::Folder::queue, item), "report not kept",
+                                             log::Stream::output);
+                              return false;
+                          },
+                          [&](const report::outcome::RetryLater& later) {
+                              item.next_at = now + retry_delay(later, item.attempts);
+                              ++item.attempts;
+                              if (item.next_at - item.created > longest_wait) {
+                                  queue.delete_report_file(report::Folder::queue, item.id);
+                                  result.dropped.push_back({item, "expired"});
+                              } else {
+                                  log::if_failed(queue.write_queue_item(report::Folder::queue, item), "report not kept",
+                                                 log::Stream::output);
+                              }
+                              return false;
+                          },
+                      },
+                      outcome);
 }
 
 /// Sends the item, once more without its log when it is too large. False when the pass must end.
@@ -145,8 +147,8 @@ void tell(AppState& app, const PassResult& result)
 {
     auto& reports = app.part<Reports>();
     for (const auto& [item, answer] : result.accepted) {
-        log::line("[q7] báo lỗi đã gửi: {} ({}){}", answer.report_id, item.built.payload.kind,
-                  answer.known_issue ? " — lỗi đã biết" : "");
+        log::out("[q7] báo lỗi đã gửi: {} ({}){}", answer.report_id, item.built.payload.kind,
+                 answer.known_issue ? " — lỗi đã biết" : "");
         settle_report(app, item, &answer);
         reports.set_last_report_id(answer.report_id);
         emit_report_event(app, {.kind = "sent",
@@ -156,7 +158,7 @@ void tell(AppState& app, const PassResult& result)
                                 .known_issue = answer.known_issue});
     }
     for (const auto& [item, reason] : result.dropped) {
-        log::line("[q7] báo lỗi bị bỏ ({}) — {}", reason, item.built.payload.kind);
+        log::out("[q7] báo lỗi bị bỏ ({}) — {}", reason, item.built.payload.kind);
         settle_report(app, item, nullptr);
         emit_report_event(app, {.kind = "dropped",
                                 .instance = item.instance,
@@ -165,7 +167,7 @@ void tell(AppState& app, const PassResult& result)
                                 .known_issue = std::nullopt});
     }
     if (result.wait_end) {
-        log::line("[q7] báo lỗi: máy chủ yêu cầu chờ tới {} (rate_limited/busy)", *result.wait_end);
+        log::out("[q7] báo lỗi: máy chủ yêu cầu chờ tới {} (rate_limited/busy)", *result.wait_end);
     }
 }
 

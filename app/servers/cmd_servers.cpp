@@ -32,11 +32,13 @@ Q7_RECORD(ServerSoftwareView, id, name, proxy, plugins, source);
 struct ServerView {
     server::ServerInst server;
     bool running = false;
+    /// A start is on its way: its Java is being installed, and the server does not run yet.
+    bool starting = false;
     std::string dir;
     bool plugins_ok = false;
     bool offline = false;
 };
-Q7_RECORD(ServerView, (server, flattened), running, dir, plugins_ok, offline);
+Q7_RECORD(ServerView, (server, flattened), running, starting, dir, plugins_ok, offline);
 
 std::vector<ServerSoftwareView> host_software(AppState& app)
 {
@@ -62,7 +64,9 @@ std::vector<ServerView> host_list(AppState& app)
     std::vector<ServerView> rows;
     for (auto& record : server::list_servers(app.paths())) {
         const auto dir = server::server_dir(app.paths(), record.id);
-        ServerView row{.running = running.is_running(record.id),
+        const auto state = running.state(record.id);
+        ServerView row{.running = state == ServerState::running,
+                       .starting = state == ServerState::starting,
                        .dir = dir ? dir->string() : std::string(),
                        .plugins_ok = server::software_has_plugins(record.software),
                        .offline = dir && server::server_is_offline(*dir)};
@@ -82,19 +86,22 @@ Result<JobId> host_start(AppState& app, std::string_view id)
     return start_server_job(app, id);
 }
 
-Result<void> host_stop(AppState& app, std::string_view id)
+/// An id that names no server names none that runs: there is nothing to stop.
+void host_stop(AppState& app, std::string_view id)
 {
-    app.part<RunningServers>().stop(TRY(normal_server_id(id)), stop_wait);
-    return {};
+    if (const auto normal = normal_server_id(id)) {
+        app.part<RunningServers>().stop(*normal, stop_wait);
+    }
 }
 
-Result<ServerStatus> host_status(AppState& app, std::string_view id)
+ServerStatus host_status(AppState& app, std::string_view id)
 {
     const auto dir = server::server_dir(app.paths(), id);
-    if (!dir) {
+    const auto normal = normal_server_id(id);
+    if (!dir || !normal) {
         return ServerStatus{};
     }
-    return app.part<RunningServers>().status(TRY(normal_server_id(id)), *dir / "q7-console.log");
+    return app.part<RunningServers>().status(*normal, *dir / "q7-console.log");
 }
 
 Result<void> host_command(AppState& app, std::string_view id, std::string_view line)
@@ -102,9 +109,10 @@ Result<void> host_command(AppState& app, std::string_view id, std::string_view l
     return app.part<RunningServers>().send_line(TRY(normal_server_id(id)), line);
 }
 
+/// Also while it starts, which writes into its folder until Java runs.
 Result<void> refuse_while_running(AppState& app, const std::string& id, std::string_view message)
 {
-    if (app.part<RunningServers>().is_running(id)) {
+    if (app.part<RunningServers>().state(id) != ServerState::stopped) {
         return ErrorInfo(ErrorCode::other, std::string(message)).with_detail("id", id);
     }
     return {};
@@ -125,7 +133,7 @@ Result<void> host_open_dir(AppState& app, std::string_view id)
 Result<server::ServerInst> host_set_runtime(AppState& app, std::string_view id, std::optional<std::uint32_t> java_major,
                                             std::optional<std::string> vendor, std::optional<std::uint32_t> memory_mb)
 {
-    const auto held = lock_server_record(app, TRY(normal_server_id(id)));
+    const auto held = TRY(lock_server_record(app, id));
     auto record = TRY(server::load_server(app.paths(), id));
     if (java_major) {
         if (std::ranges::count(server::server_java_majors, *java_major) == 0) {
@@ -151,7 +159,7 @@ Result<server::ServerInst> host_set_runtime(AppState& app, std::string_view id, 
 Result<void> host_set_offline(AppState& app, std::string_view id, bool offline)
 {
     const auto dir = TRY(server::server_dir(app.paths(), id));
-    if (app.part<RunningServers>().is_running(TRY(normal_server_id(id)))) {
+    if (app.part<RunningServers>().state(TRY(normal_server_id(id))) != ServerState::stopped) {
         return ErrorInfo::refusal("serverRunning", "stop the server first");
     }
     return server::write_online_mode(dir, offline);
@@ -159,7 +167,7 @@ Result<void> host_set_offline(AppState& app, std::string_view id, bool offline)
 
 Result<server::ServerInst> host_set_eula(AppState& app, std::string_view id, bool agree)
 {
-    const auto held = lock_server_record(app, TRY(normal_server_id(id)));
+    const auto held = TRY(lock_server_record(app, id));
     auto record = TRY(server::load_server(app.paths(), id));
     TRY(server::write_eula_file(TRY(server::server_dir(app.paths(), id)), agree));
     record.eula = agree;

@@ -62,9 +62,14 @@ struct RunningServers::Entry {
     std::shared_ptr<ConsoleLines> lines = std::make_shared<ConsoleLines>();
     /// None while the server starts.
     std::optional<os::Child> child;
+    /// Set once `child` is, which no one touches before.
+    std::atomic<bool> launched = false;
     std::uint32_t pid = 0;
     bool proxy = false;
     std::atomic<bool> stopping = false;
+    /// Requested when a start is called off.
+    std::stop_source call_off;
+    /// Held by a start from its check of `call_off` to its process, and by a stop.
     std::mutex stop_mutex;
     Guarded<std::optional<os::Stream>> input;
     std::shared_ptr<Guarded<os::File>> log;
@@ -74,7 +79,7 @@ struct RunningServers::Entry {
     /// Last, so that they end before the process is let go.
     std::vector<std::jthread> readers;
 
-    bool started() const { return child.has_value(); }
+    bool started() const { return launched; }
 };
 
 RunningServers::RunningServers() = default;
@@ -92,51 +97,58 @@ std::shared_ptr<RunningServers::Entry> RunningServers::find(const std::string& i
     return found == running->end() ? nullptr : found->second;
 }
 
-Result<void> RunningServers::reserve(const std::string& id)
+RunningServers::Reservation::Reservation(RunningServers& owner, std::string id, std::shared_ptr<Entry> entry)
+    : owner_(&owner), id_(std::move(id)), entry_(std::move(entry))
 {
-    if (is_running(id)) {
-        return ErrorInfo(ErrorCode::other, "server is already running").with_detail("id", id);
-    }
-    const auto running = running_.lock();
-    if (!running->try_emplace(id, std::make_shared<Entry>()).second) {
-        return ErrorInfo(ErrorCode::other, "server is already running").with_detail("id", id);
-    }
-    return {};
 }
 
-void RunningServers::release(const std::string& id)
+RunningServers::Reservation::Reservation(Reservation&& other) noexcept
+    : owner_(other.owner_), id_(std::move(other.id_)), entry_(std::move(other.entry_))
 {
-    std::shared_ptr<Entry> gone;
-    const auto running = running_.lock();
-    if (const auto found = running->find(id); found != running->end() && !found->second->started()) {
-        gone = std::move(found->second);
-        running->erase(found);
+}
+
+RunningServers::Reservation::~Reservation()
+{
+    if (entry_ && !entry_->started()) {
+        owner_->retire(id_, entry_);
     }
 }
 
-Result<std::uint32_t> RunningServers::start(const std::string& id, Start start)
+std::stop_token RunningServers::Reservation::called_off() const
 {
-    auto entry = find(id);
-    if (!entry || entry->started()) {
+    return entry_->call_off.get_token();
+}
+
+Result<RunningServers::Reservation> RunningServers::reserve(const std::string& id)
+{
+    if (state(id) != ServerState::stopped) {
         return ErrorInfo(ErrorCode::other, "server is already running").with_detail("id", id);
     }
-    auto fail = [&](ErrorInfo error) {
-        release(id);
-        return error;
-    };
-    auto log = os::File::create(start.console_log);
-    if (!log) {
-        return std::unexpected(fail(std::move(log.error())));
+    auto entry = std::make_shared<Entry>();
+    const auto running = running_.lock();
+    if (!running->try_emplace(id, entry).second) {
+        return ErrorInfo(ErrorCode::other, "server is already running").with_detail("id", id);
     }
+    return Reservation(*this, id, std::move(entry));
+}
+
+Result<std::uint32_t> RunningServers::start(Reservation reservation, Start start)
+{
+    const auto& entry = reservation.entry_;
+    const std::scoped_lock starting(entry->stop_mutex);
+    if (entry->call_off.stop_requested()) {
+        return ErrorInfo::stopped();
+    }
+    auto log = TRY(os::File::create(start.console_log));
     auto child =
         os::Child::spawn(os::with_java_locale(start.command), {.input = os::Input::pipe, .output = os::Output::pipes});
     if (!child) {
-        return std::unexpected(fail(ErrorInfo(ErrorCode::process, "cannot start Java: " + child.error().message)
-                                        .with_detail("java", start.command.program)));
+        return ErrorInfo(ErrorCode::process, "cannot start Java: " + child.error().message)
+            .with_detail("java", start.command.program);
     }
     entry->pid = static_cast<std::uint32_t>(child->pid());
     entry->proxy = start.proxy;
-    entry->log = std::make_shared<Guarded<os::File>>(std::move(*log));
+    entry->log = std::make_shared<Guarded<os::File>>(std::move(log));
     *entry->input.lock() = child->take_stdin();
     std::array<os::Stream, 2> outputs{child->take_stdout(), child->take_stderr()};
     for (auto& stream : outputs) {
@@ -158,40 +170,40 @@ Result<std::uint32_t> RunningServers::start(const std::string& id, Start start)
             },
             std::move(stream));
     }
-    const auto pid = entry->pid;
     entry->child = std::move(*child);
-    return pid;
+    entry->launched = true;
+    return entry->pid;
 }
 
 void RunningServers::retire(const std::string& id, const std::shared_ptr<Entry>& entry)
 {
     std::shared_ptr<Entry> gone;
-    {
-        const auto running = running_.lock();
-        const auto found = running->find(id);
-        if (found == running->end() || found->second != entry) {
-            return;
-        }
-        gone = std::move(found->second);
-        running->erase(found);
+    const auto running = running_.lock();
+    const auto found = running->find(id);
+    if (found == running->end() || found->second != entry) {
+        return;
+    }
+    gone = std::move(found->second);
+    running->erase(found);
+    if (gone->started()) {
         (*stopped_.lock())[id] = gone->lines;
     }
 }
 
-bool RunningServers::is_running(const std::string& id)
+ServerState RunningServers::state(const std::string& id)
 {
     const auto entry = find(id);
     if (!entry) {
-        return false;
+        return ServerState::stopped;
     }
-    if (!entry->started() || entry->stopping) {
-        return true;
+    if (!entry->started()) {
+        return ServerState::starting;
     }
-    if (!entry->child->try_wait()) {
-        return true;
+    if (entry->stopping || !entry->child->try_wait()) {
+        return ServerState::running;
     }
     retire(id, entry);
-    return false;
+    return ServerState::stopped;
 }
 
 bool RunningServers::any_running()
@@ -200,7 +212,7 @@ bool RunningServers::any_running()
     for (const auto& [id, entry] : *running_.lock()) {
         ids.push_back(id);
     }
-    return std::ranges::any_of(ids, [this](const std::string& id) { return is_running(id); });
+    return std::ranges::any_of(ids, [this](const std::string& id) { return state(id) != ServerState::stopped; });
 }
 
 Result<void> RunningServers::send_line(const std::string& id, std::string_view line)
@@ -230,11 +242,16 @@ Result<void> RunningServers::send_line(const std::string& id, std::string_view l
 void RunningServers::stop(const std::string& id, Clock::duration wait)
 {
     const auto entry = find(id);
-    if (!entry || !entry->started()) {
+    if (!entry) {
         return;
     }
     {
         const std::scoped_lock lock(entry->stop_mutex);
+        if (!entry->started()) {
+            entry->call_off.request_stop();
+            retire(id, entry);
+            return;
+        }
         entry->stopping = true;
         (void)send_line(id, entry->proxy ? "end" : "stop");
         if (!entry->child->wait(os::Wait::at_most(wait))) {
@@ -264,9 +281,10 @@ ServerStatus RunningServers::status(const std::string& id, const fs::path& log)
     const bool running = is_running(id);
     {
         const auto table = running_.lock();
-        if (const auto found = table->find(id); found != table->end()) {
+        // A start on its way has no lines of its own yet: the last run's still stand.
+        if (const auto found = table->find(id); found != table->end() && found->second->started()) {
             const auto& entry = *found->second;
-            return {running, entry.started() ? std::optional(entry.pid) : std::nullopt, entry.lines->copy()};
+            return {running, entry.pid, entry.lines->copy()};
         }
         if (const auto stopped = stopped_.lock(); stopped->contains(id)) {
             return {false, std::nullopt, stopped->at(id)->copy()};

@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,15 @@ private:
     Guarded<std::deque<std::string>> lines_;
 };
 
+/// Where a server stands for this launcher. A start is under way until its Java runs; then the server runs until its
+/// process is found ended.
+enum class ServerState { stopped, starting, running };
+
 /// The local servers that this launcher started: `app.part<RunningServers>()`. Each leads a process group of its own,
 /// and is stopped by its console's stop word, or else killed with its whole group.
 class RunningServers {
+    struct Entry;
+
 public:
     struct Start {
         os::Command command;
@@ -43,25 +50,43 @@ public:
         bool proxy = false;
     };
 
+    /// A start on its way, from before its Java is installed. A stop or the launcher's end calls it off: its token is
+    /// stopped, and `start` refuses it. Let go unstarted, it frees the id.
+    class Reservation {
+    public:
+        Reservation(Reservation&& other) noexcept;
+        Reservation& operator=(Reservation&&) = delete;
+        ~Reservation();
+
+        std::stop_token called_off() const;
+
+    private:
+        friend class RunningServers;
+        Reservation(RunningServers& owner, std::string id, std::shared_ptr<Entry> entry);
+
+        RunningServers* owner_;
+        std::string id_;
+        std::shared_ptr<Entry> entry_;
+    };
+
     RunningServers();
     ~RunningServers();
 
-    /// Keeps the id for a start that is on its way; refused while it runs or starts.
-    Result<void> reserve(const std::string& id);
-    /// Gives up a reservation that did not lead to a start.
-    void release(const std::string& id);
-    /// Starts a reserved server. A failure releases the id.
-    Result<std::uint32_t> start(const std::string& id, Start start);
+    /// Refused while the server runs or starts.
+    Result<Reservation> reserve(const std::string& id);
+    /// Starts Java for a reservation that was not called off; fails with `ErrorInfo::stopped` for one that was.
+    Result<std::uint32_t> start(Reservation reservation, Start start);
 
-    /// Also while it starts or stops. A process found ended leaves the table, and its lines are kept.
-    bool is_running(const std::string& id);
+    /// Running also while it stops. A process found ended leaves the table, and its lines are kept.
+    ServerState state(const std::string& id);
+    bool is_running(const std::string& id) { return state(id) == ServerState::running; }
     /// Whether any server runs, starts or stops.
     bool any_running();
 
     /// One line, without line breaks and cut to 1000 characters.
     Result<void> send_line(const std::string& id, std::string_view line);
 
-    /// Sends the stop word, and kills the server's group when it has not ended within `wait`.
+    /// Calls off a start, or sends the stop word and kills the server's group when it has not ended within `wait`.
     void stop(const std::string& id, Clock::duration wait);
     void stop_all(Clock::duration wait);
 
@@ -69,9 +94,8 @@ public:
     ServerStatus status(const std::string& id, const fs::path& log);
 
 private:
-    struct Entry;
-
     std::shared_ptr<Entry> find(const std::string& id);
+    /// Takes an entry out of the table, keeping the lines of a run.
     void retire(const std::string& id, const std::shared_ptr<Entry>& entry);
 
     Guarded<std::map<std::string, std::shared_ptr<Entry>, std::less<>>> running_;

@@ -6,6 +6,7 @@
 #include "app/servers/server_context.hpp"
 #include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
+#include "q7-java/adoptium.hpp"
 #include "q7-java/select.hpp"
 #include "q7-java/vendor.hpp"
 #include "q7-model/rel_path.hpp"
@@ -20,6 +21,8 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <functional>
+#include <stop_token>
 
 namespace q7::app {
 
@@ -30,15 +33,35 @@ constexpr std::uint32_t default_memory_mb = 2048;
 constexpr std::uint16_t default_port = 25565;
 constexpr std::uint32_t min_start_heap_mb = 256;
 
-Result<fs::path> provide_java(AppState& app, std::uint32_t major, const std::optional<std::string>& vendor,
-                              const ProgressReporter& progress)
+Result<fs::path> provide_java(AppState& app, const java::JavaContext& java, std::uint32_t major,
+                              const std::optional<std::string>& vendor, const ProgressReporter& progress)
 {
-    const auto& java = app.part<GameServices>().java;
     const auto target = java.own_target();
     if (vendor) {
         return TRY(java::install_vendor_java(java, *vendor, major, target, progress)).java;
     }
     return TRY(java::install_java_runtime(java, app.file_index(), target, {major}, progress)).java;
+}
+
+/// A development kit for BuildTools: the chosen vendor's Java when it is one, else Adoptium's, since the runtimes that
+/// servers otherwise get cannot compile.
+Result<fs::path> provide_jdk(AppState& app, std::uint32_t major, const std::optional<std::string>& vendor,
+                             const ProgressReporter& progress)
+{
+    if (vendor) {
+        auto java = TRY(provide_java(app, app.part<GameServices>().java, major, vendor, progress));
+        if (server::check_buildtools_java(java)) {
+            return java;
+        }
+    }
+    const auto& java = app.part<GameServices>().java;
+    const auto jdk = java::install_adoptium_jdk(java, java.own_target(), major, progress);
+    if (!jdk) {
+        return ErrorInfo::refusal("spigotJdk", "no Java development kit for BuildTools: " + jdk.error().message)
+            .with_detail("major", major);
+    }
+    TRY(server::check_buildtools_java(jdk->java));
+    return jdk->java;
 }
 
 /// The build's digests, or the SHA-1 that its `sha1_url` names.
@@ -93,6 +116,10 @@ Result<Notes> create_server(AppState& app, const Job& job, const CreateSpec& spe
     const auto id = TRY(server::reserve_server_dir(app.paths(), spec.name));
     const auto dir = TRY(server::server_dir(app.paths(), id));
     ScopeExit remove_folder([&] { (void)os::remove_tree(dir); });
+    const auto buildtools = build.kind == "buildtools";
+    if (buildtools) {
+        TRY(server::check_buildtools_machine(dir));
+    }
 
     const auto java_major = build.java.value_or(server::default_java_major(spec.software, spec.mc));
     job.progress.stage(LaunchStage::loader, 0, 3);
@@ -100,7 +127,9 @@ Result<Notes> create_server(AppState& app, const Job& job, const CreateSpec& spe
     TRY(net::download_file(app.http(), {.urls = {build.url}, .path = path, .size = build.size, .hashes = hashes}, dir,
                            job.progress));
     job.progress.stage(LaunchStage::loader, 1, 3);
-    const auto java = TRY(provide_java(app, java_major, spec.java_vendor, job.progress));
+    const auto java =
+        TRY(buildtools ? provide_jdk(app, java_major, spec.java_vendor, job.progress)
+                       : provide_java(app, app.part<GameServices>().java, java_major, spec.java_vendor, job.progress));
     auto launch = TRY(install_build(app, job, build, dir, java, path.str(), spec.software));
 
     job.progress.stage(LaunchStage::loader, 2, 3);
@@ -142,18 +171,59 @@ std::vector<std::string> java_args(const server::ServerInst& record)
     return args;
 }
 
+/// Stopped as soon as either is: the launcher's end, or the player's stop of the start.
+class EitherStop {
+public:
+    EitherStop(const std::stop_token& one, const std::stop_token& other)
+        : one_(one, [this] { either_.request_stop(); }), other_(other, [this] { either_.request_stop(); })
+    {
+    }
+
+    std::stop_token token() const { return either_.get_token(); }
+    bool stopped() const { return either_.stop_requested(); }
+
+private:
+    std::stop_source either_;
+    std::stop_callback<std::function<void()>> one_;
+    std::stop_callback<std::function<void()>> other_;
+};
+
+/// Java's download and install end with the start: they use a client of their own, which the stop ends.
+Result<fs::path> provide_server_java(AppState& app, const server::ServerInst& record, const std::stop_token& stop,
+                                     const ProgressReporter& progress)
+{
+    const auto& shared = app.part<GameServices>().java;
+    const java::JavaContext java(app.paths(), net::HttpClient(app.http().config(), stop), shared.config());
+    return provide_java(app, java, record.java_major, record.java_vendor, progress);
+}
+
 Result<Notes> start_server(AppState& app, const Job& job, const server::ServerInst& record)
 {
     auto& running = app.part<RunningServers>();
-    TRY(running.reserve(record.id));
-    ScopeExit release([&] { running.release(record.id); });
-    const auto java = TRY(provide_java(app, record.java_major, record.java_vendor, job.progress));
+    auto reservation = TRY(running.reserve(record.id));
+    const EitherStop stop(job.stop, reservation.called_off());
+    const auto called_off = [&](const auto& result) -> Result<Notes> {
+        if (stop.stopped()) {
+            return Notes{"stopped"};
+        }
+        return std::unexpected(result.error());
+    };
+    const auto java = provide_server_java(app, record, stop.token(), job.progress);
+    if (!java) {
+        return called_off(java);
+    }
     const auto dir = TRY(server::server_dir(app.paths(), record.id));
-    const auto pid = TRY(running.start(record.id, {.command = {.program = java, .args = java_args(record), .dir = dir},
-                                                   .console_log = dir / "q7-console.log",
-                                                   .proxy = server::software_is_proxy(record.software)}));
-    release.dismiss();
-    return Notes{fmt::format("pid:{}", pid)};
+    if (stop.stopped()) {
+        return Notes{"stopped"};
+    }
+    const auto pid =
+        running.start(std::move(reservation), {.command = {.program = *java, .args = java_args(record), .dir = dir},
+                                               .console_log = dir / "q7-console.log",
+                                               .proxy = server::software_is_proxy(record.software)});
+    if (!pid) {
+        return called_off(pid);
+    }
+    return Notes{fmt::format("pid:{}", *pid)};
 }
 
 struct ServerRecordLocks {
@@ -162,9 +232,9 @@ struct ServerRecordLocks {
 
 } // namespace
 
-KeyedMutex::Lock lock_server_record(AppState& app, const std::string& id)
+Result<KeyedMutex::Lock> lock_server_record(AppState& app, std::string_view id)
 {
-    return app.part<ServerRecordLocks>().mutex.lock(id);
+    return app.part<ServerRecordLocks>().mutex.lock(TRY(normal_server_id(id)));
 }
 
 Result<JobId> start_create_job(AppState& app, CreateSpec spec)

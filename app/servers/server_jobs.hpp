@@ -17,8 +17,9 @@ struct CreateSpec {
 };
 Q7_RECORD(CreateSpec, name, software, mc, eula, memory_mb, java_vendor, (offline, defaulted));
 
-/// Held from loading a server's record to saving it, so that two changes of one server cannot undo each other.
-KeyedMutex::Lock lock_server_record(AppState& app, const std::string& id);
+/// Held from loading a server's record to saving it, so that two changes of one server cannot undo each other. The id
+/// is taken as the folder names it, so one server has one lock however its id is written.
+Result<KeyedMutex::Lock> lock_server_record(AppState& app, std::string_view id);
 
 /// Makes a server folder ready to start; a creation that fails leaves no folder.
 Result<JobId> start_create_job(AppState& app, CreateSpec spec);

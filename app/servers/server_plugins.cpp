@@ -132,7 +132,7 @@ Result<std::optional<std::uint32_t>> fetch_checked(AppState& app, const Job& job
 Result<void> record_plugin(AppState& app, const std::string& id, const fs::path& dir, InstalledPlugin plugin,
                            const PluginHit& hit)
 {
-    const auto held = lock_server_record(app, id);
+    const auto held = TRY(lock_server_record(app, id));
     auto record = TRY(server::load_server(app.paths(), id));
     std::vector<std::string> replaced;
     std::erase_if(record.plugins, [&](const InstalledPlugin& old) {
@@ -250,7 +250,7 @@ Result<std::vector<InstalledPlugin>> host_plugins(AppState& app, std::string_vie
 
 Result<server::ServerInst> host_plugin_remove(AppState& app, std::string_view id, std::string_view file)
 {
-    const auto held = lock_server_record(app, TRY(normal_server_id(id)));
+    const auto held = TRY(lock_server_record(app, id));
     auto record = TRY(server::load_server(app.paths(), id));
     const auto path = TRY(normalize_rel_path(fmt::format("plugins/{}", file)));
     TRY(os::remove_file_if_exists(join_rel_path(TRY(server::server_dir(app.paths(), id)), path)));

@@ -4,6 +4,7 @@
 #include "app/core/commands.hpp"
 #include "app/play/game_services.hpp"
 #include "q7-base/log.hpp"
+#include "q7-base/panic.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
 #include "q7-content/install/file_changes.hpp"
@@ -15,8 +16,6 @@
 #include "q7-store/index.hpp"
 #include "q7-store/instances.hpp"
 #include "q7-store/leftovers.hpp"
-
-#include <stdexcept>
 
 namespace q7::app {
 namespace {
@@ -74,18 +73,28 @@ void warm_up_stores(AppState& app)
 /// Shows from outside that a panic is reported and survived.
 void panic_if_asked(AppState& app)
 {
-    const auto value = os::env("Q7_TEST_PANIC_MS").value_or("");
-    const auto delay = text::to_number<std::uint32_t>(text::strip_prefix(value, "+").value_or(value));
+    const auto delay = test_panic_delay(os::env("Q7_TEST_PANIC_MS").value_or(""));
     if (delay) {
-        app.run_in_background("q7-test-panic", [stop = app.quitting(), wait = Duration(*delay)] {
+        app.run_in_background("q7-test-panic", [stop = app.quitting(), wait = *delay] {
             if (sleep_for(stop, wait)) {
-                throw std::logic_error("Q7_TEST_PANIC_MS: deliberate panic for crash-report acceptance");
+                throw Bug("Q7_TEST_PANIC_MS: deliberate panic for crash-report acceptance");
             }
         });
     }
 }
 
 } // namespace
+
+std::optional<Duration> test_panic_delay(std::string_view text)
+{
+    // Any 64-bit count is taken; what lies beyond a clock's reach is a wait that never ends.
+    constexpr auto longest = std::chrono::duration_cast<Duration>(std::chrono::years(100));
+    const auto ms = text::to_number<std::uint64_t>(text::strip_prefix(text, "+").value_or(text));
+    if (!ms) {
+        return std::nullopt;
+    }
+    return *ms > static_cast<std::uint64_t>(longest.count()) ? longest : Duration(static_cast<Duration::rep>(*ms));
+}
 
 void register_startup_commands(Commands& commands)
 {

@@ -51,13 +51,15 @@ Result<SaveMeta> read_save_meta(const Invocation& call)
     return std::move(*meta);
 }
 
-/// Raw bytes as they are, a JSON string as its text, anything else as nothing.
-std::string body_bytes(const Invocation& call)
+/// Raw bytes as they are, a JSON string as its text, anything else as nothing. A world's bytes are as large as the
+/// world, so they are taken, not copied.
+std::string take_body(Invocation& call)
 {
+    auto body = std::move(call.body);
     if (call.raw) {
-        return call.body;
+        return body;
     }
-    if (auto parsed = json::parse<std::string>(call.body, "body")) {
+    if (auto parsed = json::parse<std::string>(body, "body")) {
         return std::move(*parsed);
     }
     return {};
@@ -69,16 +71,12 @@ Result<SaveRequest> take_chunked(AppState& app, const Invocation& call, const Sa
     if (transfer->kind != meta.kind || transfer->origin != meta.origin) {
         return save_error("rejected", "transfer does not match");
     }
-    SaveRequest request{.kind = meta.kind, .name = transfer->name, .size = transfer->size, .chunked = true};
-    if (meta.kind == "world" || meta.kind == "bedrock") {
-        request.data = std::move(transfer);
-    } else {
-        request.data = TRY(os::read_file(transfer->path()));
-    }
-    return request;
+    // The part file is moved into place, or unpacked from where it lies, and never read into memory.
+    return SaveRequest{
+        .kind = meta.kind, .name = transfer->name, .data = transfer, .size = transfer->size, .chunked = true};
 }
 
-Result<ToolSaved> tool_save(AppState& app, const Invocation& call)
+Result<ToolSaved> tool_save(AppState& app, Invocation& call)
 {
     const auto tool = TRY(require_tool_window(app, call.window));
     const auto meta = TRY(read_save_meta(call));
@@ -90,7 +88,7 @@ Result<ToolSaved> tool_save(AppState& app, const Invocation& call)
         return save_error("bad_kind", "unknown kind");
     }
     const auto limit = size_cap_for_kind(meta.kind);
-    auto body = body_bytes(call);
+    auto body = take_body(call);
 
     SaveRequest request;
     if (meta.chunk) {

@@ -24,9 +24,27 @@ namespace {
 
 constexpr std::string_view function_pack = "korvane-tools";
 
+/// The bytes of a save that came whole.
 const std::string& bytes_of(const SaveRequest& request)
 {
     return std::get<std::string>(request.data);
+}
+
+/// The part file of a save that came in parts, which is moved into place rather than read.
+const SaveTransfer* transfer_of(const SaveRequest& request)
+{
+    const auto* transfer = std::get_if<std::shared_ptr<SaveTransfer>>(&request.data);
+    return transfer ? transfer->get() : nullptr;
+}
+
+/// The save's file under a free name in `folder`: its bytes written, or its part file moved.
+Result<fs::path> put_file(const fs::path& folder, std::string_view name, const SaveRequest& request,
+                          bool function_style)
+{
+    if (const auto* transfer = transfer_of(request)) {
+        return move_unique_file(folder, name, transfer->path(), function_style);
+    }
+    return write_unique_file(folder, name, bytes_of(request), function_style);
 }
 
 std::string pack_description(std::string_view game_version)
@@ -72,15 +90,15 @@ Result<fs::path> place_function(const fs::path& game_dir, const fs::path& folder
         TRY(os::create_dirs(pack));
         TRY(os::write_file_atomic(pack / "pack.mcmeta", pack_description(instance.mc)));
     }
-    auto written = TRY(write_unique_file(folder, name, bytes_of(request), true));
+    auto written = TRY(put_file(folder, name, request, true));
     extra.push_back("/function korvane:" +
                     std::string(text::strip_suffix(written.filename().string(), ".mcfunction").value_or("")));
     return written;
 }
 
 /// A WorldEdit schematic goes where WorldEdit looks too.
-void copy_for_worldedit(const fs::path& game_dir, const fs::path& first, const SaveRequest& request,
-                        const Instance& instance, std::vector<std::string>& extra)
+void copy_for_worldedit(const fs::path& game_dir, const fs::path& first, const Instance& instance,
+                        std::vector<std::string>& extra)
 {
     if (!text::ends_with_ignore_case(first.filename().string(), ".schem")) {
         return;
@@ -89,19 +107,20 @@ void copy_for_worldedit(const fs::path& game_dir, const fs::path& first, const S
     if (std::ranges::find(ids, "worldedit") == ids.end()) {
         return;
     }
-    const auto copy = write_unique_file(game_dir / "config" / "worldedit" / "schematics", first.filename().string(),
-                                        bytes_of(request), false);
+    const auto copy =
+        copy_unique_file(game_dir / "config" / "worldedit" / "schematics", first.filename().string(), first, false);
     if (copy) {
         extra.push_back(game_relative_path(*copy, game_dir).value_or(copy->string()));
     }
 }
 
-Result<fs::path> place_world(const fs::path& game_dir, const SaveRequest& request)
+/// Takes the bytes of a world that came whole, which are as large as the world.
+Result<fs::path> place_world(const fs::path& game_dir, SaveRequest& request)
 {
-    if (const auto* bytes = std::get_if<std::string>(&request.data)) {
-        return import_world_zip_bytes(game_dir, request.name, *bytes);
+    if (const auto* transfer = transfer_of(request)) {
+        return import_world_zip_file(game_dir, request.name, transfer->path());
     }
-    return import_world_zip_file(game_dir, request.name, std::get<1>(request.data)->path());
+    return import_world_zip_bytes(game_dir, request.name, std::move(std::get<std::string>(request.data)));
 }
 
 Result<void> check_mod(const SaveRequest& request)
@@ -109,11 +128,12 @@ Result<void> check_mod(const SaveRequest& request)
     if (!request.mod_confirmed) {
         return save_error("rejected", "mods need an explicit confirmation");
     }
-    const auto& bytes = bytes_of(request);
-    const auto checked = check_mod_jar(bytes);
+    const auto* transfer = transfer_of(request);
+    const auto checked = transfer ? check_mod_jar_file(transfer->path()) : check_mod_jar(bytes_of(request));
     if (!checked) {
+        const auto head = transfer ? os::read_file_head(transfer->path(), 4).value_or("") : bytes_of(request);
         log::line("[q7] q7:save TỪ CHỐI mod {} ({} byte, đầu {}): {}", debug_quote(request.name), request.size,
-                  to_hex(text::first_bytes(bytes, 4)), checked.error().message);
+                  to_hex(text::first_bytes(head, 4)), checked.error().message);
     }
     return checked;
 }
@@ -156,9 +176,9 @@ Result<ToolSaved> place_save(AppState& app, SaveRequest request)
         saved = TRY(place_function(game_dir, folder, request, instance, extra));
     } else {
         const auto name = TRY(clean_save_name(request.name, request.kind));
-        saved = TRY(write_unique_file(folder, name, bytes_of(request), false));
+        saved = TRY(put_file(folder, name, request, false));
         if (request.kind == "schematic") {
-            copy_for_worldedit(game_dir, saved, request, instance, extra);
+            copy_for_worldedit(game_dir, saved, instance, extra);
         }
     }
     auto path = game_relative_path(saved, game_dir).value_or(saved.string());

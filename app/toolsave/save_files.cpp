@@ -42,6 +42,29 @@ Result<fs::path> write_unique_file(const fs::path& folder, std::string_view name
     return place_part(folder, name, part, function_style);
 }
 
+Result<fs::path> move_unique_file(const fs::path& folder, std::string_view name, const fs::path& source,
+                                  bool function_style)
+{
+    TRY(os::create_dirs(folder));
+    auto moved = place_part(folder, name, source, function_style);
+    if (!os::failed_with(moved, std::errc::cross_device_link)) {
+        return moved;
+    }
+    auto copied = TRY(copy_unique_file(folder, name, source, function_style));
+    (void)os::remove_file(source);
+    return copied;
+}
+
+Result<fs::path> copy_unique_file(const fs::path& folder, std::string_view name, const fs::path& source,
+                                  bool function_style)
+{
+    TRY(os::create_dirs(folder));
+    const auto part = part_path(folder, unique_file_name(folder, name, function_style));
+    const ScopeExit remove_part([&] { (void)os::remove_file_if_exists(part); });
+    TRY(os::copy_regular_file(source, part));
+    return place_part(folder, name, part, function_style);
+}
+
 std::optional<std::string> game_relative_path(const fs::path& file, const fs::path& game_dir)
 {
     if (!os::is_within(file, game_dir)) {

@@ -40,7 +40,8 @@ struct SaveTransfers : TransferStore {
     explicit SaveTransfers(AppState& app);
 };
 
-/// What a checked save brings to its place: bytes, or for a world or Bedrock file sent in parts the transfer itself.
+/// What a checked save brings to its place: bytes, or for a file sent in parts the transfer itself, whose part file is
+/// moved into place or unpacked where it lies.
 struct SaveRequest {
     std::string kind;
     std::string name;

@@ -10,6 +10,7 @@
 #include "q7-world/saves.hpp"
 
 #include <array>
+#include <functional>
 
 namespace q7::app {
 namespace {
@@ -155,12 +156,14 @@ Result<fs::path> import_world_zip_file(const fs::path& game_dir, std::string_vie
     return import_world_zip(game_dir, file_name, *zip, stop);
 }
 
-Result<void> check_mod_jar(std::string_view bytes)
+namespace {
+
+Result<void> check_mod_jar(std::string_view head, const std::function<Result<archive::ZipReader>()>& open)
 {
-    if (bytes.size() < 4 || !bytes.starts_with("PK")) {
+    if (head.size() < 4 || !head.starts_with("PK")) {
         return save_error("rejected", "this file is not a mod (.jar) — the download is not a zip/jar");
     }
-    const auto jar = archive::ZipReader::from_bytes(std::string(bytes));
+    const auto jar = open();
     if (!jar) {
         return save_error("rejected", "this file is not a mod (.jar) — the zip is damaged");
     }
@@ -170,6 +173,19 @@ Result<void> check_mod_jar(std::string_view bytes)
         }
     }
     return save_error("rejected", "this .jar is not a Minecraft mod (no fabric.mod.json, mods.toml or mcmod.info)");
+}
+
+} // namespace
+
+Result<void> check_mod_jar(std::string_view bytes)
+{
+    return check_mod_jar(bytes, [&] { return archive::ZipReader::from_bytes(std::string(bytes)); });
+}
+
+Result<void> check_mod_jar_file(const fs::path& jar)
+{
+    const auto head = TRY(os::read_file_head(jar, 4));
+    return check_mod_jar(head, [&] { return archive::ZipReader::open(jar); });
 }
 
 } // namespace q7::app

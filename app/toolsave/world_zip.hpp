@@ -18,5 +18,6 @@ Result<fs::path> import_world_zip_file(const fs::path& game_dir, std::string_vie
 
 /// A ZIP with a loader's descriptor in it.
 Result<void> check_mod_jar(std::string_view bytes);
+Result<void> check_mod_jar_file(const fs::path& jar);
 
 } // namespace q7::app

@@ -2,6 +2,8 @@
 
 #include "q7-base/encoding.hpp"
 #include "q7-base/text.hpp"
+#include "q7-os/file.hpp"
+#include "q7-os/files.hpp"
 
 #include <openssl/evp.h>
 
@@ -46,12 +48,21 @@ bool ed25519_valid(std::string_view public_key, std::string_view signature, std:
                             reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
 }
 
-std::string blake2b512(std::string_view data)
+/// Read piece by piece, so that a package is never held whole for it.
+Result<std::string> blake2b512_of_file(const fs::path& path)
 {
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_blake2b512(), nullptr) != 1) {
+        return ErrorInfo(ErrorCode::other, "BLAKE2b-512 is not available");
+    }
+    auto file = TRY(os::File::open(path));
+    TRY(file.read_to([&](std::string_view piece) -> Result<void> {
+        EVP_DigestUpdate(context.get(), piece.data(), piece.size());
+        return {};
+    }));
     std::string digest(EVP_MAX_MD_SIZE, '\0');
     unsigned size = 0;
-    EVP_Digest(data.data(), data.size(), reinterpret_cast<unsigned char*>(digest.data()), &size, EVP_blake2b512(),
-               nullptr);
+    EVP_DigestFinal_ex(context.get(), reinterpret_cast<unsigned char*>(digest.data()), &size);
     digest.resize(size);
     return digest;
 }
@@ -69,7 +80,7 @@ std::vector<std::string_view> signature_lines(std::string_view signature, std::s
 
 } // namespace
 
-Result<void> verify_minisign(std::string_view data, std::string_view signature, std::string_view public_key)
+Result<void> verify_minisign(const fs::path& file, std::string_view signature, std::string_view public_key)
 {
     const auto key_lines = lines_of(public_key);
     const auto key = key_lines.empty() ? std::nullopt : from_base64(key_lines.back());
@@ -97,7 +108,8 @@ Result<void> verify_minisign(std::string_view data, std::string_view signature, 
         return bad_signature("the update was signed with another key");
     }
     const auto sig_bytes = std::string_view(*sig).substr(2 + key_id_size);
-    const auto message = algorithm == "ED" ? blake2b512(data) : std::string(data);
+    // The older kind signs the data itself, which the check then needs whole.
+    const auto message = TRY(algorithm == "ED" ? blake2b512_of_file(file) : os::read_file(file));
     if (!ed25519_valid(key_bytes, sig_bytes, message)) {
         return bad_signature("the update does not match its signature");
     }

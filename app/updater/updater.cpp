@@ -6,6 +6,7 @@
 #include "app/core/settings.hpp"
 #include "app/play/running_games.hpp"
 #include "app/startup/startup.hpp"
+#include "app/updater/package.hpp"
 #include "app/updater/signature.hpp"
 #include "q7-base/encoding.hpp"
 #include "q7-base/log.hpp"
@@ -17,12 +18,16 @@
 #include "q7-model/product.hpp"
 #include "q7-net/get.hpp"
 #include "q7-net/http_client.hpp"
+#include "q7-net/url.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <functional>
+#include <ranges>
 
 namespace q7::app {
 namespace {
@@ -32,6 +37,9 @@ constexpr std::uint32_t full_rollout = 100;
 constexpr auto default_check_delay = 4000ms;
 /// Long enough for the front end to hear that the job is done.
 constexpr auto restart_delay = 300ms;
+/// What the update service is told of this build when an endpoint asks: the package replaces the bare executable.
+constexpr std::string_view update_target = "linux";
+constexpr std::string_view update_bundle_type = "executable";
 
 Guarded<std::string>& update_key()
 {
@@ -57,6 +65,24 @@ struct UpdateState {
     Guarded<std::optional<UpdateStatus>> status;
     Guarded<std::optional<Release>> pending;
 };
+
+/// The processor as the system names it: "x86_64", "aarch64".
+std::string update_arch()
+{
+    return os::system_info().machine;
+}
+
+/// This machine's entry in a release's "platforms".
+std::string update_platform()
+{
+    return fmt::format("{}-{}", update_target, update_arch());
+}
+
+bool is_https_url(const std::string& text)
+{
+    const auto url = net::parse_url(text);
+    return url && url->scheme == "https" && !url->host.empty();
+}
 
 ErrorInfo unreadable(std::string text)
 {
@@ -108,7 +134,7 @@ Result<Manifest> parse_manifest(std::string_view body)
         manifest.rollout = static_cast<std::uint32_t>(*number);
     }
     const auto* platforms = tree.find("platforms");
-    const auto* entry = platforms && platforms->is_object() ? platforms->find(update_platform) : &tree;
+    const auto* entry = platforms && platforms->is_object() ? platforms->find(update_platform()) : &tree;
     if (entry && entry->is_object()) {
         auto url = text_member(*entry, "url");
         auto signature = text_member(*entry, "signature");
@@ -117,6 +143,41 @@ Result<Manifest> parse_manifest(std::string_view body)
         }
     }
     return manifest;
+}
+
+bool all_digits(std::string_view text)
+{
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// Pre-release tags, identifier by identifier: numbers by their value, below any word; words by their bytes; a tag
+/// that runs out first comes first. So beta.10 follows beta.9, and rc follows beta.
+std::strong_ordering compare_prerelease(std::string_view a, std::string_view b)
+{
+    auto left = std::views::split(a, '.');
+    auto right = std::views::split(b, '.');
+    auto l = left.begin();
+    auto r = right.begin();
+    for (; l != left.end() && r != right.end(); ++l, ++r) {
+        auto x = std::string_view(*l);
+        auto y = std::string_view(*r);
+        const bool x_number = all_digits(x);
+        const bool y_number = all_digits(y);
+        if (x_number != y_number) {
+            return x_number ? std::strong_ordering::less : std::strong_ordering::greater;
+        }
+        if (x_number) {
+            x.remove_prefix(std::min(x.find_first_not_of('0'), x.size() - 1));
+            y.remove_prefix(std::min(y.find_first_not_of('0'), y.size() - 1));
+            if (x.size() != y.size()) {
+                return x.size() <=> y.size();
+            }
+        }
+        if (const auto order = x <=> y; std::is_neq(order)) {
+            return order;
+        }
+    }
+    return (l != left.end()) <=> (r != right.end());
 }
 
 std::string option_text(const auto& value)
@@ -171,6 +232,7 @@ std::uint32_t rollout_bucket(std::string_view install_id)
 bool is_newer_version(std::string_view version, std::string_view current)
 {
     const auto split = [](std::string_view text) {
+        text = text.substr(0, text.find('+'));
         const auto dash = text.find('-');
         return std::pair(text.substr(0, dash), dash == std::string_view::npos ? "" : text.substr(dash + 1));
     };
@@ -183,20 +245,39 @@ bool is_newer_version(std::string_view version, std::string_view current)
     if (pre.empty() || current_pre.empty()) {
         return pre.empty() && !current_pre.empty();
     }
-    return pre > current_pre;
+    return std::is_gt(compare_prerelease(pre, current_pre));
+}
+
+std::vector<std::string> update_endpoints(std::string_view channel)
+{
+    const auto arch = update_arch();
+    auto urls = endpoints::update_manifest_urls(channel);
+    for (auto& url : urls) {
+        url = text::replace_all(url, "{{current_version}}", product_version());
+        url = text::replace_all(url, "{{target}}", update_target);
+        url = text::replace_all(url, "{{arch}}", arch);
+        url = text::replace_all(url, "{{bundle_type}}", update_bundle_type);
+    }
+    return urls;
 }
 
 UpdateStatus run_update_check(AppState& app)
 {
     const auto channel = std::string(enum_name(app.settings().current().update_channel));
     const auto id = install_id(app.paths().home());
-    const auto manifests = endpoints::update_manifest_urls(channel);
+    const auto manifests = update_endpoints(channel);
     UpdateStatus status{.current = std::string(product_version()),
                         .channel = channel,
                         .bucket = rollout_bucket(id),
                         .endpoint = manifests.front()};
     if (app.part<Startup>().portable) {
         status.state = "portable";
+        return status;
+    }
+    // What the manifest names decides what runs here, so it is never read over a connection that anyone could change.
+    if (const auto plain = std::ranges::find_if(manifests, std::not_fn(is_https_url)); plain != manifests.end()) {
+        status.state = "error";
+        status.error = fmt::format("update endpoints must use https: {}", *plain);
         return status;
     }
     const auto fail = [&](const ErrorInfo& error) {
@@ -226,7 +307,7 @@ UpdateStatus run_update_check(AppState& app)
         status.state = "upToDate";
     } else if (!manifest->release) {
         status.state = "error";
-        status.error = fmt::format("the release has no package for {}", update_platform);
+        status.error = fmt::format("the release has no package for {}", update_platform());
     } else {
         status.state = "available";
         *app.part<UpdateState>().pending.lock() = manifest->release;
@@ -248,62 +329,26 @@ std::optional<UpdateStatus> last_app_update(AppState& app)
     return *app.part<UpdateState>().status.lock();
 }
 
-/// The package, or the failure to fetch it, which keeps its own code.
-Result<std::string> download_package(AppState& app, const Release& release, const Job& job)
-{
-    std::string package;
-    std::uint64_t total = 0;
-    net::Request request{.url = release.url, .headers = {{"Accept", "application/octet-stream"}}};
-    const auto reply = app.http().send(request, {
-                                                    .on_head = [&](const net::Reply& head) -> Result<void> {
-                                                        total = head.header_number("Content-Length").value_or(0);
-                                                        return {};
-                                                    },
-                                                    .on_piece = [&](std::string_view piece) -> Result<void> {
-                                                        package += piece;
-                                                        job.progress.bytes(package.size(), total);
-                                                        return {};
-                                                    },
-                                                });
-    if (!reply) {
-        return reply.error().error;
-    }
-    if (!reply->ok()) {
-        return net::status_error(reply->status, release.url);
-    }
-    return package;
-}
-
 ErrorInfo install_failure(ErrorInfo error, const fs::path& folder)
 {
     return std::move(error).with_detail("reason", "updateInstall").with_detail("path", folder);
 }
 
-/// Writes the package beside the running executable under a name of its own, then renames it over that file. The
-/// running launcher keeps its old file open until it ends.
-Result<void> put_in_place(std::string_view package, const fs::path& executable)
-{
-    const auto folder = executable.parent_path();
-    const auto staged = folder / fmt::format(".{}.update-{}", executable.filename().native(), os::unique_name());
-    if (auto written = os::write_file_atomic(staged, package, os::mode_executable); !written) {
-        return install_failure(std::move(written.error()), folder);
-    }
-    if (auto renamed = os::rename_path(staged, executable); !renamed) {
-        std::ignore = os::remove_file_if_exists(staged);
-        return install_failure(std::move(renamed.error()), folder);
-    }
-    return {};
-}
-
 Result<Notes> app_update_job(AppState& app, const Release& release, const Job& job)
 {
-    const auto package = TRY(download_package(app, release, job));
-    if (auto verified = verify_minisign(package, release.signature, *update_key().lock()); !verified) {
+    const auto executable = TRY(os::own_executable());
+    auto package = TRY(download_package(app.http(), release.url, executable, job.progress));
+    if (auto verified = verify_minisign(package.path(), release.signature, *update_key().lock()); !verified) {
         return std::move(verified.error()).with_detail("reason", "updateSignature");
     }
-    log::line("[q7] gói cập nhật {} đã kiểm chữ ký ({} byte)", release.version, package.size());
-    const auto executable = TRY(os::own_executable());
-    TRY(put_in_place(package, executable));
+    log::line("[q7] gói cập nhật {} đã kiểm chữ ký ({} byte)", release.version, TRY(package.file().info()).size);
+    // The running launcher keeps its old file open until it ends.
+    if (auto synced = package.file().sync(); !synced) {
+        return install_failure(std::move(synced.error()), executable.parent_path());
+    }
+    if (auto placed = package.commit(); !placed) {
+        return install_failure(std::move(placed.error()), executable.parent_path());
+    }
     app.run_in_background("q7-restart", [&app] {
         if (sleep_for(app.quitting(), restart_delay)) {
             app.desktop().restart();

@@ -15,9 +15,6 @@ namespace q7::app {
 class AppState;
 class Commands;
 
-/// The platform's entry in a release's "platforms".
-inline constexpr std::string_view update_platform = "linux-x86_64";
-
 /// The public key that updates must be signed with; this build has none unless its entry point sets one.
 void set_update_key(std::string key);
 
@@ -29,6 +26,11 @@ std::uint32_t rollout_bucket(std::string_view install_id);
 
 /// Whether `version` comes after `current`: numbers compared piece by piece, a pre-release before its release.
 bool is_newer_version(std::string_view version, std::string_view current);
+
+/// The release manifests of `channel`, in order, with what an endpoint asks of this build filled in: "{{target}}" is
+/// "linux", "{{arch}}" the processor ("x86_64"), "{{current_version}}" this version and "{{bundle_type}}"
+/// "executable", for the package is the executable itself.
+std::vector<std::string> update_endpoints(std::string_view channel);
 
 struct UpdateStatus {
     std::string state;

@@ -2,6 +2,7 @@
 
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
+#include "app/core/jobs.hpp"
 #include "app/play/launch_job.hpp"
 #include "app/worlds/game_folder.hpp"
 #include "q7-launch/command.hpp"
@@ -73,6 +74,7 @@ Result<std::string> copy_world(AppState& app, std::string_view id, std::string_v
 {
     const auto from = TRY(instance_game_dir(app, id));
     const auto to = TRY(instance_game_dir(app, target));
+    TRY(app.jobs().refuse_while_moving());
     return world::copy_world_dir(from.dir, dir, to.dir, app.quitting());
 }
 

@@ -138,12 +138,16 @@ Result<void> check_integer(const Value& json, std::int64_t min, std::uint64_t ma
 
 Result<void> read_enum(const Value& json, const EnumTable& table, int& out)
 {
-    if (!json.text()) {
+    // A name is also written as an object of that one key, whose value is null.
+    const auto members = json.is_object() ? json.members() : std::span<const Member>();
+    const bool named_key = members.size() == 1 && members.front().value.is_null();
+    const auto name = named_key ? std::optional<std::string_view>(members.front().key) : json.text();
+    if (!name) {
         return invalid_type(json, fmt::format("enum {}", table.type_name()));
     }
-    const auto value = table.value_of(*json.text());
+    const auto value = table.value_of(*name);
     if (!value) {
-        return unknown_variant(*json.text(), table.names());
+        return unknown_variant(*name, table.names());
     }
     out = *value;
     return {};

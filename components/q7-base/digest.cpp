@@ -1,13 +1,13 @@
 #include "q7-base/digest.hpp"
 
 #include "q7-base/encoding.hpp"
+#include "q7-base/panic.hpp"
 #include "q7-base/text.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <array>
-#include <stdexcept>
 
 namespace q7 {
 namespace {
@@ -27,7 +27,7 @@ const EVP_MD* implementation(Algorithm algorithm)
 void require(bool succeeded)
 {
     if (!succeeded) {
-        throw std::runtime_error("OpenSSL cannot compute a digest");
+        throw Bug("OpenSSL cannot compute a digest");
     }
 }
 

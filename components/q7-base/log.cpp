@@ -5,11 +5,15 @@
 
 namespace q7::log {
 
-void write(std::string_view line)
+void write(std::string_view line, Stream stream)
 {
     // One call, so that the lines of different threads do not mix.
     const auto whole = std::string(line) + '\n';
-    std::fwrite(whole.data(), 1, whole.size(), stderr);
+    auto* file = stream == Stream::output ? stdout : stderr;
+    std::fwrite(whole.data(), 1, whole.size(), file);
+    if (stream == Stream::output) {
+        std::fflush(file);
+    }
 }
 
 bool timing_enabled()

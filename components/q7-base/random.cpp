@@ -1,10 +1,9 @@
 #include "q7-base/random.hpp"
 
 #include "q7-base/encoding.hpp"
+#include "q7-base/panic.hpp"
 
 #include <openssl/rand.h>
-
-#include <stdexcept>
 
 namespace q7 {
 
@@ -12,7 +11,7 @@ std::string random_bytes(std::size_t count)
 {
     std::string bytes(count, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(count)) != 1) {
-        throw std::runtime_error("the system gives no random bytes");
+        throw Bug("the system gives no random bytes");
     }
     return bytes;
 }

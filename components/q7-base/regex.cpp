@@ -1,9 +1,9 @@
 #include "q7-base/regex.hpp"
 
+#include "q7-base/panic.hpp"
+
 #include <re2/re2.h>
 #include <re2/set.h>
-
-#include <stdexcept>
 
 namespace q7 {
 
@@ -27,7 +27,7 @@ std::string_view Regex::Match::named(std::string_view name) const
 Regex::Regex(std::string_view pattern) : compiled_(std::make_shared<Compiled>(pattern))
 {
     if (!compiled_->ok()) {
-        throw std::invalid_argument(compiled_->error());
+        throw Bug(compiled_->error());
     }
 }
 
@@ -139,11 +139,11 @@ RegexSet::RegexSet(const std::vector<std::string_view>& patterns)
     for (const auto pattern : patterns) {
         std::string error;
         if (compiled_->Add(pattern, &error) < 0) {
-            throw std::invalid_argument(error);
+            throw Bug(error);
         }
     }
     if (!compiled_->Compile()) {
-        throw std::invalid_argument("the set does not compile");
+        throw Bug("the set does not compile");
     }
 }
 

@@ -1,8 +1,8 @@
 #include "q7-base/schema.hpp"
 
-#include <fmt/format.h>
+#include "q7-base/panic.hpp"
 
-#include <stdexcept>
+#include <fmt/format.h>
 
 namespace q7::json {
 
@@ -13,7 +13,7 @@ std::string Schema::declare(std::string_view name, const void* identity, const s
     if (is_new) {
         entry->second.definition = definition();
     } else if (entry->second.identity != identity) {
-        throw std::logic_error(fmt::format("two types named {} reach the front end: rename one", unqualified));
+        throw Bug(fmt::format("two types named {} reach the front end: rename one", unqualified));
     }
     return unqualified;
 }

@@ -27,7 +27,7 @@ struct BisectSnapshot {
     /// The ".jar" files among them, the mods that were on.
     std::vector<std::string> enabled;
 };
-Q7_RECORD(BisectSnapshot, at, names, enabled);
+Q7_RECORD_WITH(BisectSnapshot, (from_array), at, names, enabled);
 
 struct RoundInfo {
     std::uint32_t round = 0;
@@ -37,7 +37,7 @@ struct RoundInfo {
     /// "verify", "baseline", "search" or "library".
     std::string phase;
 };
-Q7_RECORD(RoundInfo, round, estimate, enabled, total, phase);
+Q7_RECORD_WITH(RoundInfo, (from_array), round, estimate, enabled, total, phase);
 
 struct RoundLog {
     RoundInfo info;
@@ -47,14 +47,14 @@ struct RoundLog {
     /// The mods that were on, dependencies included.
     std::vector<std::string> on;
 };
-Q7_RECORD(RoundLog, info, crashed, secs, why, on);
+Q7_RECORD_WITH(RoundLog, (from_array), info, crashed, secs, why, on);
 
 struct Culprit {
     std::string file;
     std::optional<std::string> name;
     std::vector<std::string> ids;
 };
-Q7_RECORD(Culprit, file, name, ids);
+Q7_RECORD_WITH(Culprit, (from_array), file, name, ids);
 
 enum class BisectOutcome { found, not_reproduced, not_mod_related, no_mods, cancelled };
 Q7_ENUM(BisectOutcome, found, not_reproduced, not_mod_related, no_mods, cancelled);
@@ -71,7 +71,8 @@ struct BisectReport {
     std::optional<bool> restored_identical;
     Timestamp at;
 };
-Q7_RECORD(BisectReport, outcome, culprits, with_deps, total_mods, rounds, secs, log, restored_identical, at);
+Q7_RECORD_WITH(BisectReport, (from_array), outcome, culprits, with_deps, total_mods, rounds, secs, log,
+               restored_identical, at);
 
 struct BisectStatus {
     std::optional<RoundInfo> running;

@@ -5,10 +5,10 @@
 #include "q7-content/install/choose.hpp"
 #include "q7-content/lists.hpp"
 #include "q7-content/modrinth/api.hpp"
-#include "q7-content/mods/metadata.hpp"
-#include "q7-content/mods/version_range.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
+#include "q7-pack/mods/metadata.hpp"
+#include "q7-pack/mods/version_range.hpp"
 
 #include <fmt/format.h>
 
@@ -68,7 +68,7 @@ Result<void> disable_named_mods(const FixContext& context, Instance& instance, c
     std::size_t count = 0;
     for (const auto& id : split_mod_ids(fix_arg(fix, "mods"))) {
         for (const auto& jar : find_mod_jars(mods, id)) {
-            outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, jar)));
+            outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, jar.path)));
             ++count;
         }
     }
@@ -86,47 +86,22 @@ Result<void> disable_named_mods(const FixContext& context, Instance& instance, c
     return {};
 }
 
-std::vector<std::uint64_t> version_parts(const fs::path& jar)
-{
-    std::vector<std::uint64_t> parts;
-    const auto version = content::read_mod_metadata(jar).version.value_or("");
-    for (const auto piece : text::split_any(version, ".-+")) {
-        const auto number = text::to_number<std::uint64_t>(piece);
-        if (!number) {
-            break;
-        }
-        parts.push_back(*number);
-    }
-    return parts;
-}
-
-/// A missing component counts as 0.
-bool newer(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b)
-{
-    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
-        const auto x = i < a.size() ? a[i] : 0;
-        const auto y = i < b.size() ? b[i] : 0;
-        if (x != y) {
-            return x > y;
-        }
-    }
-    return false;
-}
-
 Result<void> remove_duplicate(const FixContext& context, Instance& instance, const Fix& fix, FixOutcome& outcome)
 {
     const auto mod = fix_arg(fix, "mod");
-    std::vector<std::pair<fs::path, std::vector<std::uint64_t>>> jars;
-    for (auto& jar : find_mod_jars(context.game_dir / "mods", mod)) {
-        auto parts = version_parts(jar);
-        jars.emplace_back(std::move(jar), std::move(parts));
+    // A version that does not read counts as no parts at all, older than any that does.
+    std::vector<std::pair<fs::path, pack::VersionParts>> jars;
+    for (auto& [path, version] : find_mod_jars(context.game_dir / "mods", mod)) {
+        jars.emplace_back(std::move(path),
+                          pack::parse_version_parts(version.value_or("")).value_or(pack::VersionParts()));
     }
     if (jars.size() < 2) {
         return ErrorInfo(ErrorCode::not_found, "duplicate files not found")
             .with_detail("mod", mod)
             .with_detail("reason", "dupNotFound");
     }
-    std::ranges::stable_sort(jars, [](const auto& a, const auto& b) { return newer(a.second, b.second); });
+    std::ranges::stable_sort(
+        jars, [](const auto& a, const auto& b) { return std::is_gt(pack::compare_version_parts(a.second, b.second)); });
     for (const auto& older : jars | std::views::drop(1)) {
         outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, older.first)));
     }
@@ -221,7 +196,7 @@ Result<void> install_dependencies(const FixContext& context, Instance& instance,
         if (!handled.insert(*project).second) {
             continue;
         }
-        for (const auto& jar : find_mod_jars(context.game_dir / "mods", id)) {
+        for (const auto& [jar, version] : find_mod_jars(context.game_dir / "mods", id)) {
             const auto file = text::to_valid_utf8(jar.filename().native());
             const bool same = std::ranges::any_of(instance.content, [&](const InstalledContent& entry) {
                 const auto recorded = entry.file.str();
@@ -331,16 +306,16 @@ std::uint32_t raised_memory_mb(std::uint32_t current_mb, std::uint64_t ram_mb)
     return static_cast<std::uint32_t>(std::min(cap, proposal));
 }
 
-std::vector<fs::path> find_mod_jars(const fs::path& mods, std::string_view id)
+std::vector<FoundJar> find_mod_jars(const fs::path& mods, std::string_view id)
 {
-    std::vector<fs::path> jars;
+    std::vector<FoundJar> jars;
     for (const auto& entry : os::list_dir(mods).value_or(std::vector<os::DirEntry>())) {
         if (!text::to_lower(entry.name).ends_with(".jar") || !os::is_file(entry.path)) {
             continue;
         }
-        const auto own = content::read_mod_metadata(entry.path).id();
-        if (own && text::equals_ignore_case(*own, id)) {
-            jars.push_back(entry.path);
+        auto info = pack::read_mod_jar_info(entry.path);
+        if (info && info->id && text::equals_ignore_case(*info->id, id)) {
+            jars.push_back({entry.path, std::move(info->version)});
         }
     }
     return jars;

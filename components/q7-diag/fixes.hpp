@@ -45,8 +45,15 @@ Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, cons
 /// The heap to try after the game ran out of memory: twice the current, at least 4 GiB and at most half the machine.
 std::uint32_t raised_memory_mb(std::uint32_t current_mb, std::uint64_t ram_mb);
 
-/// The jars in `mods` whose own metadata gives this id, ignoring case; switched-off files are not listed.
-std::vector<fs::path> find_mod_jars(const fs::path& mods, std::string_view id);
+struct FoundJar {
+    fs::path path;
+    /// As its metadata gives it.
+    std::optional<std::string> version;
+};
+
+/// The jars in `mods` whose own metadata gives this id, ignoring case, in the folder's order; switched-off files are
+/// not listed.
+std::vector<FoundJar> find_mod_jars(const fs::path& mods, std::string_view id);
 
 /// The pieces between commas and blanks, without quotes, sorted and once each.
 std::vector<std::string> split_mod_ids(std::string_view mods);

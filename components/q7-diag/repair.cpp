@@ -138,4 +138,18 @@ Result<RepairReport> repair_content(const RepairInput& input)
     return Repair(input).run();
 }
 
+Result<std::optional<net::FileSpec>> modrinth_file_spec(const content::MrVersion& version, std::string_view sha1)
+{
+    const auto file = std::ranges::find_if(version.files, [&](const content::MrFile& each) {
+        return each.hashes.sha1 && text::equals_ignore_case(*each.hashes.sha1, sha1);
+    });
+    if (file == version.files.end()) {
+        return std::nullopt;
+    }
+    return net::FileSpec{.urls = {file->url},
+                         .path = TRY(normalize_rel_path(sha1)),
+                         .size = file->size,
+                         .hashes = {.sha1 = std::string(sha1), .sha512 = file->hashes.sha512}};
+}
+
 } // namespace q7::diag

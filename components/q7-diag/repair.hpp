@@ -1,7 +1,9 @@
 #pragma once
 
+#include "q7-content/modrinth/records.hpp"
 #include "q7-model/instance.hpp"
 #include "q7-model/paths.hpp"
+#include "q7-net/download.hpp"
 #include "q7-store/objects.hpp"
 
 #include <functional>
@@ -41,5 +43,9 @@ struct RepairInput {
 };
 
 Result<RepairReport> repair_content(const RepairInput& input);
+
+/// The download of the version's file whose SHA-1 is `sha1`, any letter case, into a file named after it, checked
+/// against the digests that Modrinth gives; none when no file has it. A `sha1` that is no safe file name is refused.
+Result<std::optional<net::FileSpec>> modrinth_file_spec(const content::MrVersion& version, std::string_view sha1);
 
 } // namespace q7::diag

@@ -1,11 +1,11 @@
 #include "q7-diag/similar.hpp"
 
 #include "q7-base/text.hpp"
-#include "q7-diag/bisect_search.hpp"
 #include "q7-diag/matching.hpp"
 #include "q7-model/endpoints.hpp"
 
 #include <algorithm>
+#include <array>
 #include <ranges>
 #include <set>
 
@@ -20,7 +20,6 @@ constexpr std::size_t longest_evidence = 300;
 constexpr std::size_t longest_family = 60;
 constexpr std::size_t longest_url = 2048;
 constexpr std::size_t longest_evidence_line = 400;
-constexpr std::size_t most_frames = 20;
 
 bool is_direction_mark(char32_t c)
 {
@@ -62,46 +61,67 @@ std::optional<Similar> build_local_similar(const CrashRuleSet& rules, const Diag
     return similar;
 }
 
-bool is_stack_frame(std::string_view line)
+/// Lines that give a crash away, in lower case; each brings the two lines on either side with it.
+constexpr std::array<std::string_view, 16> evidence_markers{
+    "exception", "caused by",         "error",   "fatal",        "crash report", "failed to", "requires",
+    "mixin",     "description:",      "missing", "incompatible", "could not",    "unable to", "sigsegv",
+    "exit code", "problematic frame",
+};
+constexpr std::size_t context_lines = 2;
+
+/// The crash report first, then the JVM's fatal-error log, then the game's log, then the others as given.
+std::vector<const LogSource*> in_evidence_order(const std::vector<LogSource>& sources)
 {
-    return line.starts_with("at ") || line.starts_with("... ");
+    const auto rank = [](const LogSource* source) {
+        constexpr std::array<std::string_view, 3> first{"crash-report", "hs_err", "latest.log"};
+        return static_cast<std::size_t>(std::ranges::find(first, source->name) - first.begin());
+    };
+    std::vector<const LogSource*> ordered;
+    ordered.reserve(sources.size());
+    for (const auto& source : sources) {
+        ordered.push_back(&source);
+    }
+    std::ranges::stable_sort(ordered, {}, rank);
+    return ordered;
 }
 
-/// "java.lang.IllegalStateException: …", "Caused by: …", "Exception in thread …" and the like.
-bool is_exception_line(std::string_view line)
+/// A stack frame never marks its neighbours, so that at most four frames follow one another.
+std::vector<bool> marked_lines(const std::vector<std::string_view>& lines)
 {
-    if (line.starts_with("Caused by:") || line.starts_with("Exception in thread")) {
-        return true;
+    std::vector<bool> marked(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto lower = text::to_lower(lines[i]);
+        const bool telling = std::ranges::any_of(evidence_markers, [&](auto marker) { return lower.contains(marker); });
+        if (telling && !text::trim_start(lower).starts_with("at ")) {
+            const auto last = std::min(i + context_lines, lines.size() - 1);
+            for (auto j = i - std::min(i, context_lines); j <= last; ++j) {
+                marked[j] = true;
+            }
+        }
     }
-    const auto name = line.substr(0, line.find_first_of(": "));
-    return name.contains('.') && (name.ends_with("Exception") || name.ends_with("Error"));
+    return marked;
 }
 
 } // namespace
 
-std::string extract_crash_evidence(const std::vector<LogSource>& sources, std::size_t limit)
+std::string extract_crash_evidence(const std::vector<LogSource>& sources, std::size_t budget)
 {
     std::string evidence;
     std::set<std::string, std::less<>> seen;
-    std::size_t frames = 0;
-    for (const auto& source : sources) {
-        for (const auto raw : text::lines(source.text)) {
-            const auto line = text::trim(raw);
-            const bool frame = is_stack_frame(line);
-            if (frame ? frames >= most_frames : !is_exception_line(line) && !find_crash_marker(line)) {
+    for (const auto* source : in_evidence_order(sources)) {
+        const auto lines = text::lines(source->text);
+        const auto marked = marked_lines(lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto line = text::first_chars(text::trim_end(lines[i]), longest_evidence_line);
+            if (!marked[i] || text::trim(line).empty() || seen.contains(line)) {
                 continue;
             }
-            auto kept = std::string(text::first_chars(line, longest_evidence_line));
-            if (seen.contains(kept)) {
-                continue;
-            }
-            if (evidence.size() + kept.size() + 1 >= limit) {
+            seen.emplace(line);
+            if (evidence.size() + line.size() >= budget) {
                 return evidence;
             }
-            frames += frame ? 1 : 0;
-            evidence += evidence.empty() ? "" : "\n";
-            evidence += kept;
-            seen.insert(std::move(kept));
+            evidence += line;
+            evidence += '\n';
         }
     }
     return evidence;

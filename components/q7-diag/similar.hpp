@@ -11,9 +11,11 @@ namespace q7::diag {
 std::optional<Similar> find_local_similar(const std::optional<Diagnosis>& diagnosis, const CrashRuleSet* rules,
                                           const std::vector<LogSource>& sources);
 
-/// The telling lines of the logs: exceptions, their first frames and the lines that mark a crash, each once and cut
-/// to 400 characters, joined by line breaks into fewer than `limit` bytes.
-std::string extract_crash_evidence(const std::vector<LogSource>& sources, std::size_t limit);
+/// The telling lines of the logs, for the catalog's matcher: each line that names an exception, an error, a missing
+/// mod and the like, with the two lines on either side of it. The crash report comes first, then the JVM's
+/// fatal-error log, then the game's log; a line keeps its indent, is cut to 400 characters, ends in a line feed and is
+/// written once, and the whole stays below `budget` bytes.
+std::string extract_crash_evidence(const std::vector<LogSource>& sources, std::size_t budget);
 
 /// Without control and direction characters, cut to `longest` characters, then trimmed.
 std::string clean_line(std::string_view text, std::size_t longest);

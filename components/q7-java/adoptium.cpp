@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include <set>
+#include <span>
 
 namespace q7::java {
 
@@ -91,6 +92,28 @@ ErrorInfo unavailable(std::string message, Target target, std::uint32_t major)
         .with_detail("major", major);
 }
 
+/// The first of `images` that Adoptium has, installed as `name`.
+Result<InstalledJava> install_images(const JavaContext& context, Target target, std::uint32_t major,
+                                     std::span<const std::string_view> images, const std::string& name,
+                                     const ProgressReporter& progress)
+{
+    if (target.arch == Arch::arm32 && target.os != Os::linux) {
+        return unavailable("no Java runtime is published for this platform", target, major);
+    }
+    for (const auto image : images) {
+        const Build build{major, service_os_name(target.os), adoptium_arch_name(target.arch), image};
+        const auto assets = TRY(fetch_assets(context, build));
+        if (assets.empty()) {
+            continue;
+        }
+        const auto package = TRY(package_spec(context, build, assets.front().binary.package));
+        const auto folder = TRY(RuntimeFolder::lock(context, target, name));
+        const auto home = TRY(folder.install_package(package, ".q7-adoptium", "adoptium", progress));
+        return installed_at(home, target, JavaSource::adoptium, name, assets.front().version.openjdk_version, major);
+    }
+    return unavailable("Adoptium has no Java of this version for this platform", target, major);
+}
+
 } // namespace
 
 bool adoptium_available(std::uint32_t major, Target target)
@@ -120,22 +143,14 @@ Result<std::optional<AdoptiumPackage>> find_adoptium_package(const JavaContext& 
 Result<InstalledJava> install_adoptium_java(const JavaContext& context, Target target, std::uint32_t major,
                                             const ProgressReporter& progress)
 {
-    if (target.arch == Arch::arm32 && target.os != Os::linux) {
-        return unavailable("no Java runtime is published for this platform", target, major);
-    }
-    const auto name = fmt::format("adoptium-{}", major);
-    for (const std::string_view image : java_images) {
-        const Build build{major, service_os_name(target.os), adoptium_arch_name(target.arch), image};
-        const auto assets = TRY(fetch_assets(context, build));
-        if (assets.empty()) {
-            continue;
-        }
-        const auto package = TRY(package_spec(context, build, assets.front().binary.package));
-        const auto folder = TRY(RuntimeFolder::lock(context, target, name));
-        const auto home = TRY(folder.install_package(package, ".q7-adoptium", "adoptium", progress));
-        return installed_at(home, target, JavaSource::adoptium, name, assets.front().version.openjdk_version, major);
-    }
-    return unavailable("Adoptium has no Java of this version for this platform", target, major);
+    return install_images(context, target, major, java_images, fmt::format("adoptium-{}", major), progress);
+}
+
+Result<InstalledJava> install_adoptium_jdk(const JavaContext& context, Target target, std::uint32_t major,
+                                           const ProgressReporter& progress)
+{
+    return install_images(context, target, major, std::array<std::string_view, 1>{"jdk"},
+                          fmt::format("adoptium-jdk-{}", major), progress);
 }
 
 } // namespace q7::java

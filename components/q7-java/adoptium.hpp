@@ -26,4 +26,8 @@ Result<std::optional<AdoptiumPackage>> find_adoptium_package(const JavaContext& 
 Result<InstalledJava> install_adoptium_java(const JavaContext& context, Target target, std::uint32_t major,
                                             const ProgressReporter& progress);
 
+/// The same for the development kit, with `javac`, in a folder of its own.
+Result<InstalledJava> install_adoptium_jdk(const JavaContext& context, Target target, std::uint32_t major,
+                                           const ProgressReporter& progress);
+
 } // namespace q7::java

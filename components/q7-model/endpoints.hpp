@@ -70,6 +70,11 @@ inline constexpr std::array<std::string_view, 3> curseforge_cdn_hosts{
 inline constexpr std::string_view paper_api = "https://fill.papermc.io/v3";
 inline constexpr std::string_view purpur_api = "https://api.purpurmc.org/v2/purpur";
 inline constexpr std::string_view spigot_hub = "https://hub.spigotmc.org";
+inline constexpr std::string_view mohist_api = "https://api.mohistmc.com";
+inline constexpr std::string_view magma_site = "https://magmafoundation.org";
+inline constexpr std::string_view magma_maven = "https://repo.magmafoundation.org/releases";
+inline constexpr std::string_view github_api = "https://api.github.com";
+inline constexpr std::string_view sponge_api = "https://dl-api.spongepowered.org/v2";
 inline constexpr std::string_view hangar_api = "https://hangar.papermc.io/api/v1";
 inline constexpr std::string_view hangar_site = "https://hangar.papermc.io";
 inline constexpr std::string_view spiget_api = "https://api.spiget.org/v2";

@@ -1,11 +1,11 @@
 #include "q7-model/rel_path.hpp"
 
 #include "q7-base/clean.hpp"
+#include "q7-base/panic.hpp"
 #include "q7-base/text.hpp"
 #include "q7-model/debug_escape.hpp"
 
 #include <optional>
-#include <stdexcept>
 
 namespace q7 {
 namespace {
@@ -82,7 +82,7 @@ RelPath RelPath::trusted(std::string_view text)
 {
     auto path = parse(text);
     if (!path) {
-        throw std::logic_error(path.error().to_string());
+        throw Bug(path.error().to_string());
     }
     return std::move(*path);
 }

@@ -8,6 +8,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -21,6 +22,12 @@ std::map<std::string, std::optional<std::string>, std::less<>>& hidden_values()
 {
     static std::map<std::string, std::optional<std::string>, std::less<>> values;
     return values;
+}
+
+/// A relative folder of `PATH`, the empty one included, is searched from the child's working folder: it is skipped.
+bool is_executable_file(const fs::path& path)
+{
+    return path.is_absolute() && is_file(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 std::optional<fs::path> absolute_env(std::string_view name)
@@ -85,6 +92,21 @@ Environment child_environment()
         }
     }
     return variables;
+}
+
+std::optional<fs::path> find_program(std::string_view name, const Environment& environment)
+{
+    const auto path = environment.find("PATH");
+    std::string_view rest = path == environment.end() ? std::string_view() : std::string_view(path->second);
+    while (!rest.empty()) {
+        const auto end = std::min(rest.find(':'), rest.size());
+        auto candidate = fs::path(rest.substr(0, end)) / name;
+        if (is_executable_file(candidate)) {
+            return candidate;
+        }
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return std::nullopt;
 }
 
 std::optional<fs::path> home_dir()

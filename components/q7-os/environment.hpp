@@ -27,6 +27,10 @@ using Environment = std::map<std::string, std::string, std::less<>>;
 /// What a child inherits.
 Environment child_environment();
 
+/// The executable file `name` in the first folder of `environment`'s `PATH` that has one, as a child with that
+/// environment would find it.
+std::optional<fs::path> find_program(std::string_view name, const Environment& environment);
+
 /// `$HOME`, else the account's.
 std::optional<fs::path> home_dir();
 /// `$XDG_DATA_HOME`, else `~/.local/share`. As the XDG rules ask, a relative value counts as unset, here and below.

@@ -75,7 +75,9 @@ SendOutcome ReportClient::send_crash_report(const CrashPayload& payload) const
     request.set_body("application/json", std::move(body));
     const auto exchange = http_.send(request);
     if (!exchange) {
-        return outcome::RetryLater{};
+        // An answer cut off in its body still says by its status what the service made of the report.
+        const auto& head = exchange.error().head;
+        return head ? read_send_answer(head->status, "", read_retry_after(*head)) : outcome::RetryLater{};
     }
     return read_send_answer(exchange->status, exchange->body, read_retry_after(*exchange));
 }

@@ -13,6 +13,8 @@ namespace q7::server {
 namespace {
 
 constexpr std::string_view install_log = "q7-install.log";
+/// Characters that BuildTools or the tools it runs take for something else in a path.
+constexpr std::string_view buildtools_path_misread = "'#~()";
 
 /// A copy of the log that outlives the server folder, or the log itself when none can be made.
 fs::path kept_log(const InstallerContext& context)
@@ -51,6 +53,33 @@ Result<void> run_installer(const InstallerContext& context, std::vector<std::str
 }
 
 } // namespace
+
+Result<void> check_buildtools_machine(const fs::path& dir, const os::Environment& environment)
+{
+    if (!os::find_program("git", environment)) {
+        return ErrorInfo::refusal("spigotGit", "git is not installed");
+    }
+    if (!os::find_program("sh", environment)) {
+        return ErrorInfo::refusal("spigotShell", "sh is not installed");
+    }
+    if (dir.native().find_first_of(buildtools_path_misread) != std::string::npos) {
+        return ErrorInfo::refusal("spigotPath",
+                                  fmt::format("BuildTools cannot work in a folder whose path holds any of "
+                                              "{}",
+                                              buildtools_path_misread))
+            .with_detail("path", dir);
+    }
+    return {};
+}
+
+Result<void> check_buildtools_java(const fs::path& java)
+{
+    if (!os::is_file(java.parent_path() / "javac")) {
+        return ErrorInfo::refusal("spigotJdk", "this Java is no development kit: it has no javac")
+            .with_detail("java", java);
+    }
+    return {};
+}
 
 Result<std::vector<std::string>> install_with_installer(const InstallerContext& context, std::string_view software)
 {

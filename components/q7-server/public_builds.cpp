@@ -7,6 +7,8 @@
 #include "q7-meta/versions.hpp"
 #include "q7-net/get.hpp"
 #include "q7-net/request.hpp"
+#include "q7-server/project_builds.hpp"
+#include "q7-server/public_service.hpp"
 #include "q7-server/software.hpp"
 
 #include <fmt/core.h>
@@ -91,30 +93,9 @@ struct JenkinsBuild {
 };
 Q7_RECORD(JenkinsBuild, number, (fingerprint, defaulted));
 
-template <class T>
-Result<T> get_json(const SourceContext& context, const std::string& url)
-{
-    return json::parse<T>(TRY(net::get_with_retry(context.http, {url})), url);
-}
-
 Result<Versions> release_versions(const meta::MetaClient& meta)
 {
-    const auto fetched = TRY(meta.fetch_version_manifest());
-    Versions releases;
-    for (const auto& entry : fetched.manifest->versions) {
-        if (entry.type == "release") {
-            releases.push_back(entry.id);
-        }
-    }
-    return releases;
-}
-
-/// The manifest's releases, newest first, that `supported` lets through.
-Result<Versions> releases_where(const meta::MetaClient& meta, const std::function<bool(std::string_view)>& supported)
-{
-    auto releases = TRY(release_versions(meta));
-    std::erase_if(releases, [&](const std::string& mc) { return !supported(mc); });
-    return releases;
+    return releases_where(meta, [](std::string_view) { return true; });
 }
 
 /// The Java of a game server: the one its game version names, when that can be read.
@@ -160,7 +141,7 @@ Result<Versions> paper_versions(const SourceContext& context, std::string_view p
 {
     const auto url = fmt::format("{}/projects/{}/versions", context.hosts.paper, project);
     Versions versions;
-    for (auto& entry : TRY(get_json<PaperVersions>(context, url)).versions) {
+    for (auto& entry : TRY(get_answer<PaperVersions>(context, "Paper", url)).versions) {
         if (!entry.builds.empty()) {
             versions.push_back(std::move(entry.version.id));
         }
@@ -171,7 +152,7 @@ Result<Versions> paper_versions(const SourceContext& context, std::string_view p
 Result<Build> paper_build(const SourceContext& context, std::string_view project, std::string_view mc)
 {
     const auto url = fmt::format("{}/projects/{}/versions/{}/builds/latest", context.hosts.paper, project, mc);
-    auto found = TRY(get_json<PaperBuild>(context, url));
+    auto found = TRY(get_answer<PaperBuild>(context, "Paper", url));
     const auto download = found.downloads.find("server:default");
     if (download == found.downloads.end()) {
         return no_public_answer(url);
@@ -188,14 +169,15 @@ Result<Build> paper_build(const SourceContext& context, std::string_view project
 
 Result<Versions> purpur_versions(const SourceContext& context)
 {
-    auto versions = TRY(get_json<PurpurVersions>(context, context.hosts.purpur)).versions;
+    auto versions = TRY(get_answer<PurpurVersions>(context, "Purpur", context.hosts.purpur)).versions;
     std::ranges::reverse(versions);
     return versions;
 }
 
 Result<Build> purpur_build(const SourceContext& context, std::string_view mc)
 {
-    const auto found = TRY(get_json<PurpurBuild>(context, fmt::format("{}/{}/latest", context.hosts.purpur, mc)));
+    const auto found =
+        TRY(get_answer<PurpurBuild>(context, "Purpur", fmt::format("{}/{}/latest", context.hosts.purpur, mc)));
     return Build{.build = found.build,
                  .url = fmt::format("{}/{}/{}/download", context.hosts.purpur, mc, found.build),
                  .filename = fmt::format("purpur-{}-{}.jar", mc, found.build),
@@ -237,6 +219,11 @@ Result<std::string> pick_loader(const SourceContext& context, std::string_view s
     return chosen->version;
 }
 
+std::string_view family_name(std::string_view software)
+{
+    return software == "quilt" ? "Quilt" : "Fabric";
+}
+
 std::string fabric_family_meta(const SourceContext& context, std::string_view software)
 {
     return software == "quilt" ? context.hosts.loaders.quilt : context.hosts.loaders.fabric;
@@ -246,7 +233,7 @@ std::string fabric_family_meta(const SourceContext& context, std::string_view so
 Result<std::string> pick_installer(const SourceContext& context, std::string_view software)
 {
     const auto url = fabric_family_meta(context, software) + "/versions/installer";
-    const auto installers = TRY(get_json<std::vector<MetaEntry>>(context, url));
+    const auto installers = TRY(get_answer<std::vector<MetaEntry>>(context, family_name(software), url));
     const auto* chosen =
         pick(installers, [](const MetaEntry& entry) { return entry.stable.value_or(true); }, any_entry);
     if (chosen == nullptr) {
@@ -259,7 +246,7 @@ Result<Versions> fabric_family_versions(const SourceContext& context, std::strin
 {
     const auto url = fabric_family_meta(context, software) + "/versions/game";
     std::set<std::string, std::less<>> supported;
-    for (auto& entry : TRY(get_json<std::vector<MetaEntry>>(context, url))) {
+    for (auto& entry : TRY(get_answer<std::vector<MetaEntry>>(context, family_name(software), url))) {
         supported.insert(std::move(entry.version));
     }
     return releases_where(context.meta, [&](std::string_view mc) { return supported.contains(mc); });
@@ -352,8 +339,8 @@ Result<Versions> spigot_versions(const SourceContext& context)
 Result<Build> spigot_build(const SourceContext& context, std::string_view mc)
 {
     const auto job = context.hosts.spigot + "/jenkins/job/BuildTools";
-    const auto found = TRY(
-        get_json<JenkinsBuild>(context, job + "/lastSuccessfulBuild/api/json?tree=number,fingerprint[fileName,hash]"));
+    const auto found = TRY(get_answer<JenkinsBuild>(
+        context, "Spigot", job + "/lastSuccessfulBuild/api/json?tree=number,fingerprint[fileName,hash]"));
     Build build{.build = std::to_string(found.number),
                 .url = fmt::format("{}/{}/artifact/target/BuildTools.jar", job, found.number),
                 .filename = "BuildTools.jar",
@@ -388,6 +375,9 @@ Result<Build> build_of(const SourceContext& context, std::string_view software, 
     if (source == "spigot") {
         return spigot_build(context, mc);
     }
+    if (is_project_source(source)) {
+        return project_build(context, software, mc);
+    }
     return forge_family_build(context, software, mc);
 }
 
@@ -395,7 +385,7 @@ Result<Build> build_of(const SourceContext& context, std::string_view software, 
 
 bool built_without_service(std::string_view source)
 {
-    return std::ranges::count(built_here, source) > 0;
+    return std::ranges::count(built_here, source) > 0 || is_project_source(source);
 }
 
 ErrorInfo no_public_answer(std::string_view what)
@@ -423,6 +413,9 @@ Result<std::vector<std::string>> public_versions(const SourceContext& context, s
     }
     if (source == "vanilla") {
         return release_versions(context.meta);
+    }
+    if (is_project_source(source)) {
+        return project_versions(context, software);
     }
     return no_public_answer(software);
 }

@@ -26,6 +26,11 @@ struct PublicHosts {
     std::string purpur{endpoints::purpur_api};
     std::string spigot{endpoints::spigot_hub};
     std::string quilt_maven{endpoints::quilt_maven};
+    std::string mohist{endpoints::mohist_api};
+    std::string magma{endpoints::magma_site};
+    std::string magma_maven{endpoints::magma_maven};
+    std::string github{endpoints::github_api};
+    std::string sponge{endpoints::sponge_api};
     loader::LoaderSources loaders{};
 };
 

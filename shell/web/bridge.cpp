@@ -6,6 +6,8 @@
 #include "shell/web/scheme.hpp"
 #include "shell/web/web_window.hpp"
 
+#include <memory>
+
 namespace q7::shell {
 namespace {
 
@@ -31,18 +33,19 @@ std::string_view header(const Headers& headers, const std::string& name)
     return found == headers.end() ? std::string_view() : found->second;
 }
 
-/// The body has arrived with the request, so this never waits.
+/// The body has arrived with the request, so this never waits. It is read straight into the one string that the
+/// command gets: a tool's world may be half a gigabyte, and every copy on the way is held at once.
 std::string body_of(WebKitURISchemeRequest* request)
 {
+    constexpr std::size_t piece_size = 1 << 20;
     const Ref<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
-    const Ref<GOutputStream> copy(g_memory_output_stream_new_resizable());
-    const gssize size =
-        body ? g_output_stream_splice(copy.get(), body.get(), G_OUTPUT_STREAM_SPLICE_NONE, nullptr, nullptr) : 0;
-    if (size <= 0) {
-        return {};
+    std::string bytes;
+    const std::unique_ptr<char[]> piece(new char[piece_size]);
+    for (gssize got = 0;
+         body && (got = g_input_stream_read(body.get(), piece.get(), piece_size, nullptr, nullptr)) > 0;) {
+        bytes.append(piece.get(), static_cast<std::size_t>(got));
     }
-    return {static_cast<const char*>(g_memory_output_stream_get_data(G_MEMORY_OUTPUT_STREAM(copy.get()))),
-            static_cast<std::size_t>(size)};
+    return bytes;
 }
 
 std::string command_of(WebKitURISchemeRequest* request)

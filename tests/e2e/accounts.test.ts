@@ -55,7 +55,10 @@ test('a player signs in through the browser, and out again', async ({ launcher, 
   expect(await launcher.desktop.opened()).toEqual([]);
   mend();
 
-  await startSignIn();
+  const shown = await startSignIn();
+  // The link is there to copy for a player whose browser did not open.
+  await launcher.sees({ text: shown.slice(0, 40), within: { role: 'dialog' } });
+  await launcher.screenshotThemes('sign-in-wait');
   await launcher.click('Cancel');
   await launcher.seesNo({ role: 'dialog' });
   await kvnId.approve(await startSignIn(), { error: 'access_denied' });

@@ -102,6 +102,12 @@ test('a cancelled bisect leaves no game running, and a killed launcher gets the 
   await launcher.click('Survival');
   await launcher.sees('Checking that the crash happens with all 4 mods');
   await launcher.screenshotThemes('bisect-running');
+  // The play bar and the list of jobs tell the search's start, not a stage of an install.
+  await launcher.sees({ text: /^Start 1 of about \d+$/, within: { css: '.bar-progress' } });
+  await launcher.click({ css: '.bar-progress' });
+  await launcher.sees({ text: /^Start 1 of about \d+$/, within: { css: '.downloads' } });
+  await launcher.screenshotThemes('bisect-downloads');
+  await launcher.press('Escape');
   await launcher.click('Stop searching');
   expect((await launcher.job(job)).notes[0]).toBe('bisect:cancelled');
   expect(gamesOf(instance)).toEqual([]);

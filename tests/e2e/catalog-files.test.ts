@@ -6,6 +6,7 @@ import { createInstance } from './rig/instances';
 test('a schematic and a model from the catalog go where their mods read them, once confirmed', async ({
   launcher,
   catalog,
+  services,
 }) => {
   catalog.entry('schematics', {
     slug: 'castle',
@@ -26,6 +27,7 @@ test('a schematic and a model from the catalog go where their mods read them, on
       { name: 'fox-hd.ysm', bytes: Buffer.from('a sharper fox') },
     ],
   });
+  await createInstance(launcher, { name: 'Creative', loader: 'fabric' });
   const instance = await createInstance(launcher, { loader: 'fabric' });
   const mine = instance.path('config/worldedit/schematics/castle.schem');
   mkdirSync(dirname(mine), { recursive: true });
@@ -47,6 +49,15 @@ test('a schematic and a model from the catalog go where their mods read them, on
   await launcher.sees('It needs modelmod, which this instance does not have.');
   await launcher.sees('Press F3+T in the game.');
   await launcher.screenshotThemes('link-model');
+  // A plan that cannot be read says so, and leaves nothing to confirm until it is read.
+  const mend = services.down('korvane.invalid');
+  await launcher.select({ role: 'combobox', name: 'Instance' }, 'Creative');
+  await launcher.sees({ name: 'Retry', within: { role: 'alert', within: { role: 'dialog' } } });
+  await launcher.seesNo({ name: 'Add model', within: { role: 'dialog' } });
+  mend();
+  await launcher.click({ name: 'Retry', within: { role: 'dialog' } });
+  await launcher.sees('fox.ysm will be put into config/models/custom of Creative.');
+  await launcher.select({ role: 'combobox', name: 'Instance' }, 'Survival');
   await launcher.select({ role: 'combobox', name: 'File' }, 'fox-hd.ysm · 13 B');
   await launcher.sees('fox-hd.ysm will be put into config/models/custom of Survival.');
   await launcher.click({ name: 'Add model', within: { role: 'dialog' } });

@@ -122,20 +122,9 @@ test('the action dialog shows a failed read with Retry, and an entry with no fil
     { slug: 'old-lights', title: 'Old Lights', downloads: 10 },
     { mc: ['1.19.2', '1.20.1', '23w13a'], loaders: ['fabric'] },
   );
+  const creative = await createInstance(launcher, { name: 'Creative' });
   await createInstance(launcher, { loader: 'fabric' });
   const dialog = { role: 'dialog' } as const;
-
-  await launcher.click('Home');
-  await launcher.sees({ role: 'button', text: 'Clear Glass' });
-  const mend = services.down('korvane.invalid');
-  await launcher.click({ role: 'button', text: 'Clear Glass' });
-  await launcher.sees({ text: 'Korvane catalog is unreachable', within: { role: 'alert', within: dialog } });
-  await launcher.screenshotThemes('catalog-action-down');
-  await launcher.seesNo({ name: 'Install', within: dialog });
-  mend();
-  await launcher.click({ name: 'Retry', within: dialog });
-  await launcher.sees('glass-1.0.0.zip will be installed into Survival.');
-  await launcher.press('Escape');
 
   await launcher.click('Discover');
   await launcher.type('Search mods, packs and shaders', 'lights');
@@ -148,7 +137,24 @@ test('the action dialog shows a failed read with Retry, and an entry with no fil
   await launcher.screenshotThemes('catalog-no-fit');
   await launcher.click({ name: 'Close', within: { css: '.dialog footer' } });
   await launcher.seesNo(dialog);
-  expect((await launcher.invoke('list_tasks')).map(({ kind }) => kind)).toEqual([]);
+  expect(await launcher.invoke('list_tasks')).toEqual([]);
+
+  await launcher.click('Home');
+  await launcher.sees({ role: 'button', text: 'Clear Glass' });
+  const mend = services.down('korvane.invalid');
+  await launcher.click({ role: 'button', text: 'Clear Glass' });
+  await launcher.sees({ text: 'Korvane catalog is unreachable', within: { role: 'alert', within: dialog } });
+  await launcher.screenshotThemes('catalog-action-down');
+  await launcher.seesNo({ name: 'Install', within: dialog });
+  mend();
+  await launcher.click({ name: 'Retry', within: dialog });
+  await launcher.sees('glass-1.0.0.zip will be installed into Survival.');
+  // The instance chosen there becomes the selected one.
+  await launcher.select({ role: 'combobox', name: 'Instance', within: dialog }, 'Creative');
+  await launcher.sees('glass-1.0.0.zip will be installed into Creative.');
+  await launcher.click({ name: 'Install', within: dialog });
+  await expect.poll(() => filesOf(launcher, creative)).toEqual(['resourcepacks/glass-1.0.0.zip']);
+  await launcher.sees({ text: 'Creative', within: { css: 'footer.play-bar' } });
 });
 
 test("Home and the catalog's servers and skins word a refusal as what it is, not as an unreachable catalog", async ({

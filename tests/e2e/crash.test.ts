@@ -57,11 +57,29 @@ test('the real JVM is told why it would not start, and the cause is shown', asyn
   await launcher.sees('The fix was applied');
   await launcher.sees('Set the memory to 4096');
   await launcher.seesNo('Find the broken mod');
+  // It stands under the content list, which here says that there are no mods.
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView({ block: 'end' }));
   await launcher.screenshotThemes('crash-panel');
   await launcher.click({ name: 'Dismiss', within: { css: '.crash-panel' } });
 
   await launcher.seesNo('The fix was applied');
   expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
+});
+
+test('a damaged library is explained without a word left to fill in', async ({ launcher }) => {
+  const instance = await createInstance(launcher);
+  const job = await instance.launch('stderr java.util.zip.ZipException: invalid LOC header (bad signature)', 'exit 1');
+  const { error } = await launcher.job(job, 'failed');
+  expect(error?.context).toMatchObject({ reason: 'gameCrashed', rule: 'game.corrupt_library' });
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('A library of the game is damaged. Repair checks every file');
+  const explained = await launcher.texts({ css: '.crash-panel p' });
+  expect(explained.join(' ')).not.toMatch(/[{}]/);
+  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView());
+  await launcher.screenshotThemes('crash-panel-library');
 });
 
 test('a mod that the log says is missing is installed from the catalog by the fix', async ({ launcher, modrinth }) => {
@@ -177,6 +195,27 @@ test('a crash that no rule knows is compared once with the known crashes of the 
 
   expect(await launcher.invoke('crash_similar', { id: instance.id })).toMatchObject({ id: 'lamps' });
   expect(asked()).toHaveLength(1);
+});
+
+test('a crash of the JVM itself is matched by the lines of its fatal-error log', async ({
+  launcher,
+  catalog,
+  services,
+}) => {
+  catalog.knownCrashes = [];
+  const instance = await createInstance(launcher);
+  const { job, report } = await instance.play('title');
+  process.kill(report.pid, 'SIGSEGV');
+  expect((await launcher.job(job.id, 'failed')).error?.context.reason).toBe('gameCrashed');
+  const crash = await launcher.invoke('last_crash', { id: instance.id });
+  expect(crash?.hsErr).toMatch(/hs_err_pid\d+\.log$/);
+  expect(crash?.diagnosis).toBeNull();
+
+  expect(await launcher.invoke('crash_similar', { id: instance.id })).toBeNull();
+  const [request] = services.requests('/crash/match');
+  const { text } = jsonOf<{ text: string }>(request!);
+  expect(text).toMatch(/^# +SIGSEGV \(0xb\) at pc=/m);
+  expect(text).toMatch(/^# Problematic frame:\n# C {2}\[/m);
 });
 
 test('a crash dismissed while the catalog is asked stays dismissed', async ({ launcher, services }) => {

@@ -1,9 +1,9 @@
 import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir, readFile, readlink, stat, writeFile } from 'node:fs/promises';
-import { join } from 'node:path';
+import { mkdir, readdir, readFile, readlink, stat, writeFile } from 'node:fs/promises';
+import { join, relative } from 'node:path';
 import { modrinthId } from '../services/modrinth';
-import { expect, type Launcher, test, until } from './rig';
+import { buildDir, digest, expect, type Launcher, test, until } from './rig';
 import { createInstance, Instance } from './rig/instances';
 
 /** Mounts a small file system of its own, or gives nothing where this machine does not let us. */
@@ -127,4 +127,109 @@ test('the data folder moves within one file system and across two, and back, los
   services.forgetRequests();
   await launcher.job(await new Instance(launcher, id, home).launch('exit 0'), 'exited');
   expect(services.requests()).toEqual([]);
+});
+
+/** Every file below `folder`, by its path there, with its digest. */
+async function filesOf(folder: string): Promise<Record<string, string>> {
+  const files: Record<string, string> = {};
+  for (const entry of await readdir(folder, { recursive: true, withFileTypes: true })) {
+    if (!entry.isFile()) continue;
+    const path = join(entry.parentPath, entry.name);
+    files[relative(folder, path)] = digest('sha1', await readFile(path));
+  }
+  return files;
+}
+
+/** Mounts a file system of its own whose writes can be held up; nothing where this machine does not let us. */
+function mountFreezable(at: string, image: string) {
+  try {
+    execFileSync('truncate', ['-s', '128M', image]);
+    execFileSync('mkfs.ext4', ['-q', '-F', image], { stdio: 'ignore' });
+    execFileSync('mount', ['-o', 'loop', image, at], { stdio: 'ignore' });
+  } catch {
+    return undefined;
+  }
+  let frozen = false;
+  const thaw = () => {
+    if (frozen) execFileSync('fsfreeze', ['--unfreeze', at]);
+    frozen = false;
+  };
+  return {
+    /** Until `thaw`, every write there waits. */
+    freeze: () => {
+      execFileSync('fsfreeze', ['--freeze', at]);
+      frozen = true;
+    },
+    thaw,
+    unmount: () => {
+      thaw();
+      execFileSync('umount', ['-l', at]);
+    },
+  };
+}
+
+test('while the data moves, Play, an install and a backup are refused, and a world saved just before arrives whole', async ({
+  stoppedLauncher,
+  desktop,
+  modrinth,
+}) => {
+  const xdg = desktop.path('home', '.local', 'share');
+  const home = join(xdg, 'KVNLauncher');
+  const other = desktop.path('other-disk');
+  await mkdir(other);
+  const disk = mountFreezable(other, desktop.path('other-disk.img'));
+  if (!disk) {
+    console.warn('no file system could be mounted to hold the move up: nothing is tried during a move');
+    return;
+  }
+  const target = join(other, 'data');
+  try {
+    const launcher = await stoppedLauncher.start({
+      env: { Q7_HOME: undefined, XDG_DATA_HOME: xdg, Q7_TEST_PICK_FOLDER: target },
+    });
+    modrinth.add({ slug: 'lanterns' });
+    const instance = await createInstance(launcher, { loader: 'fabric' });
+    const game = ['instances', instance.id, 'minecraft'];
+    const newWorld = [join(home, ...game), '1.x', '3465', '42', 'Island'];
+    const world = execFileSync(join(buildDir, 'test-new-world'), newWorld, { encoding: 'utf8' }).trim();
+    await mkdir(join(home, ...game, 'saves', world, 'region'), { recursive: true });
+    await writeFile(join(home, ...game, 'saves', world, 'region', 'r.0.0.mca'), Buffer.alloc(1 << 20, 7));
+    const saved = await filesOf(join(home, ...game, 'saves', world));
+
+    await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+    await launcher.click('Change');
+    // The move waits at its first write into the new folder until the disk thaws.
+    disk.freeze();
+    await launcher.click('Move and restart');
+    await launcher.sees('Moving your data…');
+    await launcher.screenshotThemes('data-moving');
+    const refusal = 'Your data folder is being moved. Try again once the launcher has restarted.';
+    const refusals = () => launcher.texts({ css: '.toast', text: refusal });
+
+    await launcher.click({ role: 'button', name: 'PLAY' });
+    await expect.poll(refusals).toHaveLength(1);
+
+    await launcher.click('Discover');
+    await launcher.type('Search mods, packs and shaders', 'lantern');
+    await launcher.click({ name: 'Lanterns', role: 'button', within: { role: 'list' } });
+    await launcher.click({ role: 'tab', name: 'Versions' });
+    await launcher.click('Install to Survival');
+    await expect.poll(refusals).toHaveLength(2);
+
+    await launcher.click('Library');
+    await launcher.click('Survival');
+    await launcher.click({ role: 'tab', name: 'Worlds' });
+    await launcher.click('Back up');
+    await launcher.sees(refusal);
+    const tasks = await launcher.invoke('list_tasks');
+    expect(tasks.map(({ kind, state }) => [kind, state])).toEqual([['move', 'running']]);
+
+    disk.thaw();
+    await restarted(launcher);
+    expect((await launcher.invoke('app_info')).dataDir).toBe(target);
+    expect(await filesOf(join(target, ...game, 'saves', world))).toEqual(saved);
+    expect(existsSync(join(home, 'instances'))).toBe(false);
+  } finally {
+    disk.unmount();
+  }
 });

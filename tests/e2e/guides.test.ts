@@ -151,6 +151,7 @@ test('a catalog mod for someone without a modded instance gets one of its own', 
   await expect
     .poll(async () => (await launcher.invoke('get_instance', { id: made.id })).content.map(({ file }) => file))
     .toEqual(['mods/lanterns-1.0.0.jar']);
+  expect((await launcher.invoke('get_settings')).selectedInstance).toBe(made.id);
 });
 
 /** Keeps, in the page, the list of each `ping_servers` call that the screens make. */

@@ -1,9 +1,18 @@
-import { readdir, readFile, writeFile } from 'node:fs/promises';
+import { readdirSync, readlinkSync } from 'node:fs';
+import { mkdir, readdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { serverJarEntries } from '../game/build';
 import type { Mojang } from '../services/mojang';
 import { PluginHosts } from '../services/plugin-hosts';
-import { serveNeoForge, servePaper } from '../services/server-software';
+import {
+  serveArclight,
+  serveMagma,
+  serveMohist,
+  serveNeoForge,
+  servePaper,
+  serveSponge,
+  serveSpigot,
+} from '../services/server-software';
 import { digest, expect, isRunning, type Launcher, test, until, zip } from './rig';
 
 /** A game version whose server is the stand-in server, published before the launcher reads the manifest. */
@@ -50,7 +59,7 @@ test('with no source service a Paper server is created, started, pinged, command
   const offered = (await launcher.invoke('host_software')).map(({ id }) => id);
   expect(offered).toEqual([
     ...['paper', 'purpur', 'folia', 'vanilla', 'fabric', 'quilt', 'neoforge', 'forge', 'spigot'],
-    ...['velocity', 'waterfall'],
+    ...['mohist', 'youer', 'magma', 'arclight', 'spongevanilla', 'velocity', 'waterfall'],
   ]);
   await launcher.click('Servers');
   await launcher.sees('No servers yet');
@@ -180,4 +189,163 @@ test('a NeoForge installer that leaves run.sh and argument files gives a server 
   const { pid } = await launcher.invoke('host_status', { id: 'modded' });
   expect(await launcher.quit('SIGTERM')).toBe(0);
   expect(isRunning(pid!)).toBe(false);
+});
+
+/** The processes whose working folder is `folder`. */
+function processesIn(folder: string): number[] {
+  return readdirSync('/proc')
+    .map(Number)
+    .filter((pid) => {
+      try {
+        return pid > 0 && readlinkSync(`/proc/${pid}/cwd`) === folder;
+      } catch {
+        return false;
+      }
+    });
+}
+
+test('Stop while the Java of a start still downloads calls the start off, and no Java runs', async ({
+  launcher,
+  services,
+}) => {
+  const folder = launcher.path('servers', 'held');
+  await mkdir(folder, { recursive: true });
+  await writeFile(`${folder}/server.jar`, zip(await serverJarEntries()));
+  await writeFile(`${folder}/eula.txt`, 'eula=true\n');
+  await writeFile(`${folder}/server.properties`, 'server-port=25565\n');
+  await useFreePort(`${folder}/server.properties`);
+  const record = { id: 'held', name: 'Held', software: 'vanilla', mc: '1.21.1', build: '', kind: 'jar' };
+  const run = { launch: ['-jar', 'server.jar'], javaMajor: 21, javaVendor: null, memoryMb: 512, eula: true };
+  const made = { created: '2026-01-01T00:00:00+00:00', sourceUrl: 'https://piston-data.mojang.com/server.jar' };
+  await writeFile(`${folder}/q7-server.json`, JSON.stringify({ ...record, ...run, ...made }));
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+
+  const release = services.hold('piston-data.mojang.com');
+  await launcher.click('Servers');
+  await launcher.click('Start');
+  await launcher.sees('Starting');
+  await launcher.screenshotThemes('server-starting');
+  await launcher.click('Stop');
+  const ended = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state !== 'running');
+  expect(ended).toMatchObject({ state: 'done', notes: ['stopped'] });
+  await launcher.sees('Stopped');
+  expect(processesIn(folder)).toEqual([]);
+
+  // The launcher's end calls a start off too.
+  await launcher.click('Start');
+  await launcher.sees('Starting');
+  expect(await launcher.quit('SIGTERM')).toBe(0);
+  release();
+  expect(processesIn(folder)).toEqual([]);
+  expect(await readdir(folder)).not.toContain('q7-console.log');
+
+  await launcher.start();
+  await launcher.click('Servers');
+  await launcher.click('Start');
+  await launcher.sees('Running');
+  const { pid } = await launcher.invoke('host_status', { id: 'held' });
+  expect(processesIn(folder)).toEqual([pid]);
+  await launcher.click('Stop');
+  await launcher.sees('Stopped');
+});
+
+test('with no source service Mohist, Magma, Arclight and SpongeVanilla servers come from their own services and start, and a changed service is named', async ({
+  stoppedLauncher,
+  services,
+}) => {
+  const jar = zip(await serverJarEntries());
+  const files = [
+    serveMohist(services, 'mohist', '1.20.1', jar),
+    serveMagma(services, '21.1.41-beta', jar),
+    serveArclight(services, '1.21.1', jar),
+    serveSponge(services, '1.21.1', jar),
+  ];
+  serveMohist(services, 'youer', '1.21.1', jar);
+  const launcher = await stoppedLauncher.start();
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+
+  await launcher.click('Servers');
+  await launcher.click({ name: 'Create server', within: { css: '.panel' } });
+  const kinds = () => launcher.evaluate(() => [...document.querySelectorAll('option')].map(({ text }) => text));
+  await until('every kind to be offered', async () => (await kinds()).includes('Waterfall (proxy)'));
+  expect((await kinds()).slice(0, 16)).toEqual([
+    ...['Paper', 'Purpur', 'Folia', 'Vanilla', 'Fabric', 'Quilt', 'NeoForge', 'Forge', 'Spigot (BuildTools)'],
+    ...['Mohist', 'Youer', 'Magma', 'Arclight', 'SpongeVanilla', 'Velocity (proxy)', 'Waterfall (proxy)'],
+  ]);
+  await launcher.select({ role: 'combobox', name: 'Server software' }, 'Arclight');
+  await until('the name of its newest version', () =>
+    launcher.evaluate(() => [...document.querySelectorAll('input')].some((input) => input.value === 'Arclight 1.21.1')),
+  );
+  await launcher.click('I accept the Minecraft EULA');
+  await launcher.screenshotThemes('server-create-arclight');
+  await launcher.click('Create');
+  const created = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state !== 'running');
+  expect(created.notes).toEqual(['server:arclight-1-21-1']);
+
+  const others = [
+    { name: 'Mohist', software: 'mohist', mc: '1.20.1' },
+    { name: 'Magma', software: 'magma', mc: '1.21.1' },
+    { name: 'Sponge', software: 'spongevanilla', mc: '1.21.1' },
+  ];
+  for (const spec of others)
+    await launcher.job(await launcher.invoke('host_create', { spec: { ...spec, eula: true } }));
+  const records = await launcher.invoke('host_list');
+  expect(records.map(({ id, build, sourceUrl, javaMajor }) => ({ id, build, sourceUrl, javaMajor }))).toEqual(
+    expect.arrayContaining([
+      { id: 'arclight-1-21-1', build: 'FeudalKings/1.0.2', sourceUrl: files[2]!.url, javaMajor: 21 },
+      { id: 'mohist', build: '4242', sourceUrl: files[0]!.url, javaMajor: 17 },
+      { id: 'magma', build: '21.1.41-beta', sourceUrl: files[1]!.url, javaMajor: 21 },
+      { id: 'sponge', build: '1.21.1-12.0.2', sourceUrl: files[3]!.url, javaMajor: 21 },
+    ]),
+  );
+  for (const { id } of records) {
+    await useFreePort(launcher.path('servers', id, 'server.properties'));
+    await launcher.job(await launcher.invoke('host_start', { id }));
+    await until(`${id} to be up`, async () =>
+      (await launcher.invoke('host_status', { id })).lines.includes('Done (0.1s)! For help, type "help"'),
+    );
+    await launcher.invoke('host_stop', { id });
+  }
+
+  services.route('GET https://api.mohistmc.com/project/youer/versions', () => ({ versions: ['1.21.1'] }));
+  await launcher.click({ name: 'Create server', within: { css: '.panel' } });
+  await launcher.select({ role: 'combobox', name: 'Server software' }, 'Youer');
+  await launcher.sees({ text: /MohistMC answered in a form the launcher doesn't know/ });
+  await launcher.screenshotThemes('server-create-changed-service');
+  expect(await launcher.rejection('host_versions', { software: 'youer' })).toMatchObject({
+    code: 'parse',
+    context: { reason: 'unknownAnswer', service: 'MohistMC' },
+  });
+});
+
+test('where git is missing a Spigot server is refused before BuildTools is fetched, and says so', async ({
+  stoppedLauncher,
+  services,
+  desktop,
+}) => {
+  const buildTools = serveSpigot(services, '1.21.1', zip({ 'BuildTools.class': 'never run' }));
+  const withoutGit = desktop.path('without-git');
+  await mkdir(withoutGit);
+  const programs = (await readdir('/usr/bin')).filter((name) => name !== 'git');
+  await Promise.all(programs.map((name) => symlink(`/usr/bin/${name}`, `${withoutGit}/${name}`)));
+  const launcher = await stoppedLauncher.start({ env: { PATH: `${desktop.path('bin')}:${withoutGit}` } });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+
+  await launcher.click('Servers');
+  await launcher.click({ name: 'Create server', within: { css: '.panel' } });
+  await launcher.select({ role: 'combobox', name: 'Server software' }, 'Spigot (BuildTools)');
+  await until('the name of its version', () =>
+    launcher.evaluate(() => [...document.querySelectorAll('input')].some((input) => input.value === 'Spigot 1.21.1')),
+  );
+  await launcher.click('I accept the Minecraft EULA');
+  await launcher.click('Create');
+  const failed = await launcher.event('q7-task', (task) => task.kind === 'server' && task.state === 'failed');
+  expect(failed.error).toMatchObject({ message: 'git is not installed', context: { reason: 'spigotGit' } });
+  await launcher.sees({ text: /git is not installed\. BuildTools needs it to build Spigot/ });
+  await launcher.screenshotThemes('server-spigot-without-git');
+  expect(services.requests(buildTools.url)).toEqual([]);
+  expect(await readdir(launcher.path('servers'))).toEqual([]);
 });

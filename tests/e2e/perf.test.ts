@@ -148,7 +148,9 @@ test('a level that fails half way still goes off whole', async ({ launcher, modr
   const quality = await setLevel(launcher, instance, 'quality');
   mend();
   expect(quality.notes).toContain('installed:1');
-  expect(quality.notes.some((note) => note === 'warn:installFailed?mod=iris')).toBe(true);
+  expect(quality.notes.some((note) => /^warn:installFailed\?mod=iris&reason=.+/.test(note))).toBe(true);
+  await launcher.sees({ text: /iris couldn't be installed: .+/ });
+  await launcher.screenshotThemes('perf-install-failed');
   expect(await filesIn(instance, 'shaderpacks')).toEqual([versions.glow.fileName]);
 
   await setLevel(launcher, instance, null);

@@ -1,7 +1,8 @@
 import { hostname } from 'node:os';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { gunzipSync } from 'node:zlib';
-import { ReportService } from '../services/reports';
+import { modrinthFileUrl, modrinthId } from '../services/modrinth';
+import { ReportService, reportHost } from '../services/reports';
 import { expect, Reply, test } from './rig';
 import { installInstance } from './rig/instances';
 
@@ -81,6 +82,42 @@ test('a crash report leaves only with consent, holds no private data, and goes a
 async function until(condition: () => Promise<boolean>) {
   await expect.poll(condition, { timeout: 60_000 }).toBe(true);
 }
+
+test('a failed install reported while a crash shows: once it is sent, the crash card no longer waits for it', async ({
+  stoppedLauncher,
+  services,
+  modrinth,
+}) => {
+  const service = new ReportService(services);
+  const launcher = await stoppedLauncher.start({ env: REPORTS_AT_ONCE });
+  await launcher.invoke('set_settings', { patch: { crashReports: 'never' } });
+  const instance = await installInstance(launcher, { loader: 'fabric' });
+  await launcher.job(await instance.launch('crash Out of luck'), 'failed');
+  await launcher.invoke('set_settings', { patch: { crashReports: 'always' } });
+
+  const lamps = modrinth.add({ slug: 'lamps' });
+  services.corrupt(modrinthFileUrl(lamps));
+  const held = services.hold(`${reportHost}/api/v1/crash`);
+  const install = launcher.invoke('install_content', {
+    instance: instance.id,
+    project: modrinthId('lamps'),
+    title: 'lamps',
+  });
+  expect((await launcher.job(await install, 'failed')).error?.code).toBe('hashMismatch');
+  await launcher.event('q7-report', (event) => event.kind === 'queued');
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('The crash report will be sent shortly.');
+
+  held();
+  await launcher.event('q7-report', (event) => event.kind === 'sent');
+  expect(service.crashes[0]).toMatchObject({ kind: 'install_fail', consent: 'always' });
+  expect(await launcher.invoke('last_crash', { id: instance.id })).not.toHaveProperty('queuedReport');
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees({ css: '.crash-panel' });
+  await launcher.seesNo('The crash report will be sent shortly.');
+});
 
 test('the service has its way with every answer, across restarts', async ({ stoppedLauncher, services }) => {
   const service = new ReportService(services);
@@ -182,6 +219,14 @@ test('a panic of the launcher becomes a report at the next start', async ({ stop
   await launcher.reload();
   await launcher.sees('A report of a launcher error is ready');
   await launcher.screenshotThemes('report-banner');
+  // Closed, the banner stays away for the page's life, a change of language that rebuilds every screen included.
+  await launcher.click({ name: 'Close', within: { css: '.report-banner' } });
+  await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+  await launcher.select({ role: 'combobox', name: 'Language' }, 'Deutsch');
+  await launcher.select({ role: 'combobox', name: 'Sprache' }, 'English');
+  await launcher.sees({ role: 'combobox', name: 'Language' });
+  await launcher.seesNo('A report of a launcher error is ready');
+  await launcher.reload();
   await launcher.click('Send this one');
   await launcher.event('q7-report', (event) => event.kind === 'sent');
   expect(service.crashes[0]).toMatchObject({ kind: 'launcher_error', consent: 'once' });

@@ -1,7 +1,7 @@
 import { access, readFile } from 'node:fs/promises';
 import { serverJarEntries } from '../game/build';
 import { serveSource, sourceService } from '../services/source-service';
-import { expect, test, zip } from './rig';
+import { expect, test, until, zip } from './rig';
 
 /** A plugin jar whose main class was compiled for `java`. */
 function pluginJar(name: string, java: number): Buffer {
@@ -39,6 +39,21 @@ test('a plugin is added by clicks, a newer build replaces its jar, and one for a
 
   await launcher.reload();
   await launcher.click('Servers');
+  // The server's row shows the badge of its software's family.
+  await launcher.sees('PAPERMC');
+  // The catalog's servers above it may still be growing.
+  await launcher.resize(900, 560);
+  await until('the row in view', () =>
+    launcher.evaluate(() => {
+      const badge = [...document.querySelectorAll('.source-badge')].find(
+        ({ textContent }) => textContent === 'PAPERMC',
+      );
+      badge?.scrollIntoView({ block: 'center' });
+      const { top = -1, bottom = Infinity } = badge?.getBoundingClientRect() ?? {};
+      return top > 0 && bottom < innerHeight - 80;
+    }),
+  );
+  await launcher.screenshotThemes('hosted-servers');
   await launcher.click('Manage');
   await launcher.click({ role: 'tab', name: 'Plugins' });
   await launcher.sees('No plugins yet. Find one below and add it.');

@@ -283,9 +283,16 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   kvnId.api('PUT /q7/profile', ({ body }) => Object.assign(kvnId.profile, JSON.parse(body.toString()) as object));
   await launcher.press('Enter');
   await launcher.sees('You are now SkyWalker');
+  // Arms chosen for a skin that is not worn go with it when it is worn.
   await launcher.click({ role: 'button', text: 'Unnamed' });
+  await launcher.click({ role: 'button', name: 'Slim' });
   await launcher.click('Wear this skin');
   await launcher.sees('Take off');
+  await launcher.sees('You are wearing it now');
+  expect(JSON.parse(services.requests('/q7/skin').at(-1)?.body.toString() ?? '')).toEqual({
+    hash: worn.hash,
+    model: 'slim',
+  });
   await launcher.screenshotThemes('skins-kvn-id');
 });
 

@@ -221,7 +221,8 @@ test('a tool page saves a function, a mod once confirmed and a world of 100 MiB 
     }),
   );
   await launcher.sees('Save this from the tool?');
-  await launcher.sees('saves/Home/datapacks/korvane-tools/');
+  // The sheet names the world as the game does; its folder is Home.
+  await launcher.sees('saves/1.20_random/datapacks/korvane-tools/');
   await launcher.click({ role: 'button', name: 'Save' });
   const fn = await replyTo(launcher, 'f1');
   expect(fn).toMatchObject({ ok: true, command: '/function korvane:spawn' });

@@ -6,6 +6,7 @@ import { Reply } from '../services/services';
 import { serveTools, toolSite } from '../services/tools';
 import { expect, test, until, zip } from './rig';
 import { createInstance } from './rig/instances';
+import { memoryGrowth } from './rig/memory';
 
 interface Outcome {
   ok: boolean;
@@ -132,4 +133,93 @@ test("a tool saves a link only from the maker's sites, through redirects that st
     body: { message: 'download link is not on Korvane' },
   });
   expect(services.requests('example.com')).toEqual([]);
+});
+
+/**
+ * Saves, at once, a world whose stored ZIP is `size` bytes: a level.dat and a region file of zeros, made in the tool
+ * window's page and sent as the one body of its save.
+ */
+function saveBigWorld(size: number, instance: string, origin: string): Promise<Outcome> {
+  const encoder = new TextEncoder();
+  const table = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes: Uint8Array) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = table[(c ^ byte) & 0xff]! ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const entries: { name: Uint8Array; data: Uint8Array; crc: number; at: number }[] = [];
+  const level = encoder.encode('level');
+  const overhead = 2 * 30 + 2 * 46 + 22 + 'Big/level.dat'.length * 2 + 'Big/region/r.0.0.mca'.length * 2;
+  const region = new Uint8Array(size - overhead - level.length);
+  const zip = new Uint8Array(size);
+  const view = new DataView(zip.buffer);
+  let at = 0;
+  for (const [name, data] of [
+    ['Big/level.dat', level],
+    ['Big/region/r.0.0.mca', region],
+  ] as const) {
+    const entry = { name: encoder.encode(name), data, crc: crc(data), at };
+    entries.push(entry);
+    view.setUint32(at, 0x04034b50, true);
+    view.setUint16(at + 4, 10, true);
+    view.setUint32(at + 14, entry.crc, true);
+    view.setUint32(at + 18, data.length, true);
+    view.setUint32(at + 22, data.length, true);
+    view.setUint16(at + 26, entry.name.length, true);
+    zip.set(entry.name, at + 30);
+    zip.set(data, at + 30 + entry.name.length);
+    at += 30 + entry.name.length + data.length;
+  }
+  const directory = at;
+  for (const entry of entries) {
+    view.setUint32(at, 0x02014b50, true);
+    view.setUint16(at + 4, 20, true);
+    view.setUint16(at + 6, 10, true);
+    view.setUint32(at + 16, entry.crc, true);
+    view.setUint32(at + 20, entry.data.length, true);
+    view.setUint32(at + 24, entry.data.length, true);
+    view.setUint16(at + 28, entry.name.length, true);
+    view.setUint32(at + 42, entry.at, true);
+    zip.set(entry.name, at + 46);
+    at += 46 + entry.name.length;
+  }
+  view.setUint32(at, 0x06054b50, true);
+  view.setUint16(at + 8, entries.length, true);
+  view.setUint16(at + 10, entries.length, true);
+  view.setUint32(at + 12, at - directory, true);
+  view.setUint32(at + 16, directory, true);
+
+  const meta = encodeURIComponent(JSON.stringify({ kind: 'world', name: 'big.zip', origin, instance }));
+  return fetch('ipc://localhost/tool_save', {
+    method: 'POST',
+    body: zip,
+    headers: { 'Content-Type': 'application/octet-stream', 'x-q7-save': meta },
+  }).then(async (answer) => ({ ok: answer.ok, body: (await answer.json()) as Outcome['body'] }));
+}
+
+test('a world of 512 MiB saved at once costs the launcher no copy beyond those of its request', async ({
+  launcher,
+  services,
+}) => {
+  serveTools(services, [{ id: 'banner', title: 'Banner Maker', frame: 'ok' }]);
+  const instance = await createInstance(launcher);
+  await launcher.mainWindow();
+  await launcher.invoke('tool_open', { id: 'banner', url: null });
+  await launcher.switchTo('app://localhost/tool.html');
+  await until('the tool page', () => launcher.evaluate(() => document.title === 'Banner Maker'));
+
+  const size = 512 << 20;
+  let saved: Outcome | undefined;
+  const growth = await memoryGrowth(launcher.program.pid, async () => {
+    saved = await launcher.evaluate(saveBigWorld, size, instance.id, toolSite);
+  });
+  console.info(`a one-shot world of 512 MiB took the launcher's memory ${growth >> 20} MiB higher`);
+  expect(saved).toMatchObject({ ok: true, body: { path: 'saves/Big' } });
+  // The web engine holds a request's body twice in the launcher's process while the request lasts, and the command
+  // once; reading it, checking it and unpacking the world add no fourth.
+  expect(growth).toBeLessThan(size * 3 + (64 << 20));
 });

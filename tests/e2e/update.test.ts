@@ -115,3 +115,15 @@ test('a build without a key installs no update', async ({ stoppedLauncher: launc
     'no update to install — check for updates first',
   );
 });
+
+test('an update endpoint that is not https is refused before anything is fetched', async ({
+  stoppedLauncher: launcher,
+  services,
+}) => {
+  await launcher.start({ env: { Q7_UPDATE_ENDPOINT: 'http://dl.korvane.invalid/{channel}/latest.json' } });
+  expect(await launcher.invoke('check_app_update')).toMatchObject({
+    state: 'error',
+    error: 'update endpoints must use https: http://dl.korvane.invalid/beta/latest.json',
+  });
+  expect(services.requests('latest.json')).toEqual([]);
+});

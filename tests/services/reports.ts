@@ -4,7 +4,7 @@ import { Readable } from 'node:stream';
 import { kvnSite } from './kvn-id';
 import { Reply, type Request, type Services } from './services';
 
-const reportHost = kvnSite.replace('https://', 'https://reports.');
+export const reportHost = kvnSite.replace('https://', 'https://reports.');
 
 export interface ProblemReport {
   fields: Record<string, string>;

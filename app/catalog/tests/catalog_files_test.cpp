@@ -82,6 +82,22 @@ TEST_F(CatalogFiles, ASchematicKeepsThePlayersFileOfTheSameName)
     EXPECT_EQ(job.notes[2], "warn:worldedit could not be installed: not found on Korvane or Modrinth");
 }
 
+TEST_F(CatalogFiles, ASchematicIsNotTakenForWhatCannotBeRead)
+{
+    entry("castle", "schematic.drop", json::Object{}, "castle.schem", "tool's");
+    test::write(game() / "config/worldedit/schematics/castle.schem/inside", "a folder of that name");
+
+    const auto job = finished(
+        must(call("schematic_drop",
+                  json::Object{
+                      {"id", "kvn:castle"}, {"instance", "pack"}, {"installNeeds", false}, {"title", "Castle"}}))
+            .u64()
+            .value());
+    ASSERT_EQ(job.state, TaskState::done) << (job.error ? job.error->to_string() : "");
+    EXPECT_EQ(job.notes.front(), "file:config/worldedit/schematics/castle (2).schem");
+    EXPECT_EQ(test::read(game() / "config/worldedit/schematics/castle (2).schem"), "tool's");
+}
+
 TEST_F(CatalogFiles, ASchematicPlanNamesTheMissingMods)
 {
     entry("castle", "schematic.drop", json::Object{{"needs", json::Array{"WorldEdit", "litematica"}}}, "castle.schem",

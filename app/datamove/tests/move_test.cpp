@@ -267,5 +267,40 @@ TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
     EXPECT_EQ(call("pick_data_dir").error().reason(), "dataDirEnv");
 }
 
+TEST_F(DataMoveCommands, WhileTheDataMovesNothingThatWritesIntoItStarts)
+{
+    test::write(home / "instances/survival/instance.json", R"({"id": "survival", "name": "Survival", "mc": "1.21"})");
+    test::must(os::create_dirs(home / "instances/survival/minecraft/saves/World"));
+    test::write(home / "pack.mrpack", "a pack");
+    test::must(call("set_nick", json::Object{{"nick", "Steve"}}));
+    std::atomic<bool> release = false;
+    const auto move = test::must(app.jobs().spawn_task({.kind = TaskKind::move, .title = "elsewhere"}, [&](const Job&) {
+        release.wait(false);
+        return Result<Notes>(Notes{});
+    }));
+    const std::pair<std::string, json::Object> refused[] = {
+        {"play", {{"id", "survival"}}},
+        {"install_instance", {{"id", "survival"}}},
+        {"install_content", {{"instance", "survival"}, {"project", "mr:AABBCCDD"}, {"title", "Lanterns"}}},
+        {"install_modpack", {{"project", "AABBCCDD"}, {"title", "Pack"}}},
+        {"import_dropped", {{"path", (home / "pack.mrpack").native()}}},
+        {"backup_world", {{"id", "survival"}, {"dir", "World"}}},
+        {"restore_world", {{"id", "survival"}, {"file", "World.zip"}}},
+        {"copy_world", {{"id", "survival"}, {"dir", "World"}, {"target", "survival"}}},
+        {"host_create",
+         {{"spec", json::Object{{"name", "Lobby"}, {"software", "paper"}, {"mc", "1.21"}, {"eula", true}}}}},
+        {"repair_instance", {{"id", "survival"}}},
+    };
+    for (const auto& [command, args] : refused) {
+        const auto answer = call(command, args);
+        ASSERT_FALSE(answer) << command;
+        EXPECT_EQ(answer.error().reason(), "dataMoving") << command << ": " << answer.error().message;
+    }
+    release = true;
+    release.notify_all();
+    EXPECT_EQ(finished(move).state, TaskState::done);
+    EXPECT_NE(call("backup_world", json::Object{{"id", "survival"}, {"dir", "World"}}).error().reason(), "dataMoving");
+}
+
 } // namespace
 } // namespace q7::app

@@ -67,7 +67,9 @@ TEST_F(Reporting, ConsentDecidesWhereAReportGoes)
     EXPECT_EQ(last_crash("a").pending_report, pending[0].id);
     EXPECT_EQ(desktop.events("q7-report").back()["pending"].text(), pending[0].id);
 
+    testing::internal::CaptureStdout();
     file_report(app, built("boom"), "a");
+    EXPECT_TRUE(testing::internal::GetCapturedStdout().contains("[q7] báo lỗi: trùng dấu vân tay"));
     EXPECT_EQ(queue().list_report_dir(Folder::pending).size(), 1U);
     EXPECT_EQ(desktop.events("q7-report").size(), 1U);
 
@@ -294,7 +296,7 @@ TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)
     EXPECT_EQ(logs[0].text.size(), 4U << 20);
     EXPECT_TRUE(logs[0].text.ends_with("the end\n"));
 
-    write_panic_report(home.path(), {.where = "worker", .what = "boom"});
+    write_panic_report(home.path(), {.task = "worker", .message = "boom", .location = "lamp.cpp:3:7"});
     test::write(home / "reports/panic-x.json", "[]");
     test::write(home / "reports/panic-y.json", "not json");
     const auto records = take_panic_reports(home.path());
@@ -303,7 +305,24 @@ TEST_F(Reporting, LogsAreReadFromTheirEndAndPanicsBecomeReports)
     std::vector<std::string> texts{panic_report_text(records[0]), panic_report_text(records[1])};
     std::ranges::sort(texts);
     EXPECT_EQ(texts[1], "launcher panic (version ?): ?\n  at ?\n  thread: ?");
-    EXPECT_TRUE(texts[0].ends_with("): boom\n  at worker\n  thread: app-tests")) << texts[0];
+    EXPECT_TRUE(texts[0].ends_with("): boom\n  at lamp.cpp:3:7\n  thread: app-tests")) << texts[0];
+}
+
+TEST(ReportClient, AnAnswerCutOffInItsBodyStillCountsByItsStatus)
+{
+    test::HttpServer service;
+    const test::ScopedEnv url("Q7_REPORT_URL", service.url());
+    const report::ReportClient client(net::HttpClient(), report::report_user_agent("x64"));
+    const auto cut = [&](int status) {
+        service.reply("POST /api/v1/crash", {.status = status,
+                                             .body = R"({"error":"busy","retry_after":5})",
+                                             .headers = {{"Retry-After", "120"}},
+                                             .delivery = test::HttpReply::Delivery::cut});
+        return client.send_crash_report(report::new_crash_payload({}, "game_crash"));
+    };
+    EXPECT_EQ(std::get<report::outcome::RateLimited>(cut(429)).seconds, 120);
+    EXPECT_TRUE(std::holds_alternative<report::outcome::TooLarge>(cut(413)));
+    EXPECT_TRUE(std::holds_alternative<report::outcome::RetryLater>(cut(200)));
 }
 
 TEST(ReportClient, AnswersAndWaits)

@@ -21,8 +21,8 @@ class Servers : public testing::Test {
 protected:
     std::uint32_t start(const std::string& id, std::string script)
     {
-        must(servers.reserve(id));
-        return must(servers.start(id, {.command = shell(std::move(script)), .console_log = dir / (id + ".log")}));
+        return must(servers.start(must(servers.reserve(id)),
+                                  {.command = shell(std::move(script)), .console_log = dir / (id + ".log")}));
     }
 
     void until(const std::function<bool()>& condition)
@@ -42,15 +42,55 @@ TEST_F(Servers, OneIdHasOneProcessHoweverManyStart)
 {
     std::atomic<int> started = 0;
     parallel_for(8, 8, [&](std::size_t) {
-        if (servers.reserve("a")) {
+        if (auto reserved = servers.reserve("a")) {
             ++started;
-            EXPECT_OK(servers.start("a", {.command = shell("read -r line"), .console_log = dir / "a.log"}));
+            EXPECT_OK(
+                servers.start(std::move(*reserved), {.command = shell("read -r line"), .console_log = dir / "a.log"}));
         }
     });
     EXPECT_EQ(started, 1);
     EXPECT_FAILS(servers.reserve("a"), ErrorCode::other, "already running");
     servers.stop("a", 10s);
     EXPECT_FALSE(servers.is_running("a"));
+}
+
+TEST_F(Servers, AStopOrTheEndCallsOffAStartBeforeItsJavaRuns)
+{
+    const auto started = dir / "started";
+    const auto command = shell("touch '" + started.native() + "'; read -r line");
+    const auto earlier_log = test::write(dir / "earlier.log", "earlier\n");
+    for (const bool at_the_end : {false, true}) {
+        auto reserved = must(servers.reserve("a"));
+        EXPECT_EQ(servers.state("a"), ServerState::starting);
+        EXPECT_FALSE(servers.is_running("a"));
+        EXPECT_FAILS(servers.reserve("a"), ErrorCode::other, "already running");
+        EXPECT_FAILS(servers.send_line("a", "x"), ErrorCode::other, "not running");
+        EXPECT_EQ(servers.status("a", earlier_log).lines, std::vector<std::string>{"earlier"});
+
+        const auto token = reserved.called_off();
+        if (at_the_end) {
+            servers.stop_all(10s);
+        } else {
+            servers.stop("a", 10s);
+        }
+        EXPECT_TRUE(token.stop_requested());
+        EXPECT_EQ(servers.state("a"), ServerState::stopped);
+        EXPECT_FALSE(servers.any_running());
+        EXPECT_FAILS(servers.start(std::move(reserved), {.command = command, .console_log = dir / "a.log"}),
+                     ErrorCode::other, "stopped");
+        EXPECT_FALSE(fs::exists(started));
+        EXPECT_FALSE(fs::exists(dir / "a.log"));
+    }
+
+    // A start called off makes way for the next, which its leftovers leave alone.
+    std::optional stale(must(servers.reserve("a")));
+    servers.stop("a", 10s);
+    auto next = must(servers.reserve("a"));
+    stale.reset();
+    EXPECT_EQ(servers.state("a"), ServerState::starting);
+    must(servers.start(std::move(next), {.command = command, .console_log = dir / "a.log"}));
+    EXPECT_TRUE(servers.is_running("a"));
+    servers.stop("a", 10s);
 }
 
 TEST_F(Servers, KillsTheWholeGroupOfADeafServerAndReapsIt)

@@ -22,12 +22,15 @@ protected:
                                                .created = server::creation_time()}));
     }
 
-    void mark_running() { must(app.part<RunningServers>().reserve("my-server")); }
+    void mark_starting() { starting_.emplace(must(app.part<RunningServers>().reserve("my-server"))); }
+
+private:
+    std::optional<RunningServers::Reservation> starting_;
 };
 
-TEST_F(ServerCommands, NothingThatNeedsTheServerStoppedHappensWhileItRuns)
+TEST_F(ServerCommands, NothingThatNeedsTheServerStoppedHappensWhileItStarts)
 {
-    mark_running();
+    mark_starting();
     for (const auto* id : {"my-server", "my-server/", "my-server//"}) {
         EXPECT_FAILS(call("host_delete", json::Object{{"id", id}}), ErrorCode::other, "stop the server before");
         EXPECT_FAILS(call("host_set_offline", json::Object{{"id", id}, {"offline", true}}), ErrorCode::other,
@@ -35,8 +38,23 @@ TEST_F(ServerCommands, NothingThatNeedsTheServerStoppedHappensWhileItRuns)
     }
     EXPECT_TRUE(fs::exists(home / "servers/my-server/q7-server.json"));
     const auto rows = must(call("host_list"));
-    EXPECT_TRUE(rows[0]["running"].boolean());
+    EXPECT_EQ(rows[0]["running"].boolean(), false);
+    EXPECT_EQ(rows[0]["starting"].boolean(), true);
     EXPECT_OK(call("host_set_eula", json::Object{{"id", "my-server"}, {"agree", true}}));
+
+    must(call("host_stop", json::Object{{"id", "my-server/"}}));
+    EXPECT_EQ(must(call("host_list"))[0]["starting"].boolean(), false);
+}
+
+TEST_F(ServerCommands, StopAndStatusAnswerForAnIdThatNamesNoServer)
+{
+    for (const auto* id : {"..", "", "/etc", "a/../..", "nobody"}) {
+        EXPECT_OK(call("host_stop", json::Object{{"id", id}})) << id;
+        const auto status = must(call("host_status", json::Object{{"id", id}}));
+        EXPECT_EQ(status["running"].boolean(), false) << id;
+        EXPECT_TRUE(status["pid"].is_null()) << id;
+        EXPECT_EQ(status["lines"].items().size(), 0U) << id;
+    }
 }
 
 TEST_F(ServerCommands, ChangesTheSettingsThatAreAllowed)
@@ -56,7 +74,7 @@ TEST_F(ServerCommands, ChangesTheSettingsThatAreAllowed)
     EXPECT_EQ(record["javaMajor"].u64(), 17);
 
     must(call("host_set_offline", json::Object{{"id", "my-server"}, {"offline", true}}));
-    EXPECT_TRUE(must(call("host_list"))[0]["offline"].boolean());
+    EXPECT_EQ(must(call("host_list"))[0]["offline"].boolean(), true);
     must(call("host_delete", json::Object{{"id", "my-server/"}}));
     EXPECT_FALSE(fs::exists(home / "servers/my-server"));
 }

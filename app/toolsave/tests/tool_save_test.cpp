@@ -271,6 +271,29 @@ TEST_F(ToolSaves, ATransferIsSavedOnlyAsWhatItWasBegunAs)
     EXPECT_TRUE(leftovers().empty());
 }
 
+TEST_F(ToolSaves, AFileSentInPartsIsMovedIntoPlaceNotCopied)
+{
+    const auto jar = mod_jar();
+    const auto token = std::string(
+        must(command(
+                 "tool_save_begin",
+                 {{"origin", origin()}, {"id", "jar"}, {"kind", "mod"}, {"name", "tower.jar"}, {"size", jar.size()}}))
+            .text()
+            .value());
+    must(part(token, 0, jar));
+    must(command("tool_save_end", {{"token", token}, {"sha256", digest_hex(Algorithm::sha256, jar)}}));
+    // A time that no file written now has marks the part file.
+    ASSERT_EQ(leftovers().size(), 1U);
+    const auto marked = fs::file_time_type::clock::now() - std::chrono::days(400);
+    fs::last_write_time(app.paths().tmp_dir() / "q7save" / leftovers().front(), marked);
+
+    const auto saved = must(save({{"kind", "mod"}, {"chunk", token}, {"mod_confirmed", true}}, ""));
+    EXPECT_EQ(saved["path"].text(), "mods/tower.jar");
+    EXPECT_EQ(test::read(game() / "mods/tower.jar"), jar);
+    EXPECT_EQ(fs::last_write_time(game() / "mods/tower.jar"), marked);
+    EXPECT_TRUE(leftovers().empty());
+}
+
 /// Marks the entry as a symbolic link made on Unix, whose content is its target.
 std::string with_link(std::string zip, std::string_view name)
 {
@@ -319,34 +342,72 @@ std::uint64_t peak_resident_kib()
     return std::stoull(status.substr(at + 6));
 }
 
-TEST_F(ToolSaves, AHundredMebibyteWorldPassesInFlatMemory)
+/// How many MiB above the present resident size `work` takes this process at its highest; what earlier tests held
+/// does not hide it.
+std::uint64_t peak_growth_mib(const std::function<void()>& work)
 {
-    test::TempDir dir;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const auto before = peak_resident_kib();
+    work();
+    // The kernel's counts lag by a few pages, so the peak may read as a little below where it started.
+    return (std::max(peak_resident_kib(), before) - before) / 1024;
+}
+
+/// A ZIP of a world named "Big" whose one region file holds `bytes` that do not compress, so that the archive is as
+/// large as the world.
+fs::path incompressible_world(const test::TempDir& dir, std::uint64_t bytes)
+{
     const auto region = dir.path() / "r.0.0.mca";
     {
-        // Bytes that do not compress, so that the archive is as large as the world.
         std::ofstream out(region, std::ios::binary);
         std::uint64_t state = 88172645463325252ULL;
-        std::string block(1024 * 1024, '\0');
-        for (int mebibyte = 0; mebibyte < 100; ++mebibyte) {
-            for (auto& byte : block) {
+        std::vector<std::uint64_t> block(128 * 1024);
+        for (std::uint64_t left = bytes; left > 0;) {
+            for (auto& word : block) {
                 state ^= state << 13;
                 state ^= state >> 7;
                 state ^= state << 17;
-                byte = static_cast<char>(state);
+                word = state;
             }
-            out.write(block.data(), static_cast<std::streamsize>(block.size()));
+            const auto count = std::min<std::uint64_t>(left, block.size() * sizeof(std::uint64_t));
+            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(count));
+            left -= count;
         }
     }
     must(archive::write_zip(dir.path() / "big.zip",
                             {{"Big/level.dat", std::string("level")}, {"Big/region/r.0.0.mca", region}}));
     fs::remove(region);
+    return dir.path() / "big.zip";
+}
 
-    const auto before = peak_resident_kib();
-    const auto saved = must(save_in_parts("world", "big.zip", dir.path() / "big.zip"));
-    const auto growth_mib = (peak_resident_kib() - before) / 1024;
+TEST_F(ToolSaves, AWorldAsLargeAsAOneShotSaveMayBeIsHeldOnce)
+{
+    test::TempDir dir;
+    constexpr std::uint64_t region_bytes = (512ULL << 20) - (1 << 20);
+    auto body = test::read(incompressible_world(dir, region_bytes));
+    ASSERT_LE(body.size(), 512U << 20);
+    fs::remove(dir.path() / "big.zip");
+
+    // The body is in memory already, as the request's is when the command begins.
+    json::Value saved;
+    const auto growth_mib =
+        peak_growth_mib([&] { saved = must(save({{"kind", "world"}, {"name", "big.zip"}}, std::move(body))); });
     EXPECT_EQ(saved["path"].text(), "saves/Big");
-    EXPECT_EQ(must(os::file_info(game() / "saves/Big/region/r.0.0.mca")).size, 100U * 1024 * 1024);
+    EXPECT_EQ(must(os::file_info(game() / "saves/Big/region/r.0.0.mca")).size, region_bytes);
+    EXPECT_LT(growth_mib, 64U) << "the peak grew by " << growth_mib << " MiB";
+    std::cout << "[ world of 512 MiB saved at once; peak resident size grew by " << growth_mib << " MiB ]\n";
+}
+
+TEST_F(ToolSaves, AHundredMebibyteWorldPassesInFlatMemory)
+{
+    test::TempDir dir;
+    incompressible_world(dir, 100ULL << 20);
+
+    json::Value saved;
+    const auto growth_mib =
+        peak_growth_mib([&] { saved = must(save_in_parts("world", "big.zip", dir.path() / "big.zip")); });
+    EXPECT_EQ(saved["path"].text(), "saves/Big");
+    EXPECT_EQ(must(os::file_info(game() / "saves/Big/region/r.0.0.mca")).size, 100ULL << 20);
     EXPECT_LT(growth_mib, 40U) << "the peak grew by " << growth_mib << " MiB";
     std::cout << "[ world of 100 MiB saved in parts; peak resident size grew by " << growth_mib << " MiB ]\n";
 }

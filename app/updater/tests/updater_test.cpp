@@ -1,8 +1,13 @@
+#include "app/tests/test_app.hpp"
 #include "app/updater/updater.hpp"
+#include "q7-model/product.hpp"
+#include "q7-os/environment.hpp"
 #include "q7-os/files.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/http_server.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace q7::app {
@@ -38,15 +43,52 @@ TEST(Updater, KeepsAGoodInstallIdAndReplacesAnyOther)
     }
 }
 
-TEST(Updater, ComparesVersions)
+TEST(Updater, ComparesVersionsAsTheirRulesDo)
 {
-    EXPECT_TRUE(is_newer_version("0.2.12", "0.2.11"));
-    EXPECT_TRUE(is_newer_version("0.10.0", "0.9.9"));
-    EXPECT_TRUE(is_newer_version("0.3.0", "0.3.0-beta.2"));
-    EXPECT_TRUE(is_newer_version("0.3.0-beta.3", "0.3.0-beta.2"));
-    EXPECT_FALSE(is_newer_version("0.3.0-beta.2", "0.3.0"));
-    EXPECT_FALSE(is_newer_version("0.2.11", "0.2.11"));
-    EXPECT_FALSE(is_newer_version("0.2", "0.2.0"));
+    // Each version comes after the one before it.
+    const std::string_view ascending[] = {
+        "0.2",           "0.2.11-alpha",   "0.2.11-alpha.1",   "0.2.11-alpha.beta", "0.2.11-beta", "0.2.11-beta.2",
+        "0.2.11-beta.9", "0.2.11-beta.10", "0.2.11-beta.11.1", "0.2.11-rc.1",       "0.2.11",      "0.2.12",
+        "0.9.9",         "0.10.0",
+    };
+    for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
+        EXPECT_TRUE(is_newer_version(ascending[i + 1], ascending[i])) << ascending[i + 1] << " over " << ascending[i];
+        EXPECT_FALSE(is_newer_version(ascending[i], ascending[i + 1])) << ascending[i] << " over " << ascending[i + 1];
+    }
+    const std::pair<std::string_view, std::string_view> same[] = {
+        {"0.2.11", "0.2.11"},
+        {"0.2", "0.2.0"},
+        {"0.3.0-beta.010", "0.3.0-beta.10"},
+        {"0.3.0+build.7", "0.3.0+build.8"},
+        {"0.3.0-beta.2+a", "0.3.0-beta.2"},
+    };
+    for (const auto& [a, b] : same) {
+        EXPECT_FALSE(is_newer_version(a, b)) << a << " over " << b;
+        EXPECT_FALSE(is_newer_version(b, a)) << b << " over " << a;
+    }
+}
+
+TEST(Updater, FillsWhatAnEndpointAsksOfThisBuild)
+{
+    const test::ScopedEnv endpoint("Q7_UPDATE_ENDPOINT",
+                                   "https://example.org/{channel}/{{target}}-{{arch}}/{{current_version}}/"
+                                   "{{bundle_type}}.json");
+    EXPECT_THAT(update_endpoints("beta"),
+                testing::ElementsAre(fmt::format("https://example.org/beta/linux-{}/{}/executable.json",
+                                                 os::system_info().machine, product_version())));
+}
+
+class UpdateCheck : public TestApp {};
+
+TEST_F(UpdateCheck, RefusesAnEndpointThatIsNotHttps)
+{
+    test::HttpServer server;
+    server.serve("/beta/latest.json", R"({"version": "99.0.0", "url": "http://x/p", "signature": "s"})");
+    const test::ScopedEnv endpoint("Q7_UPDATE_ENDPOINT", server.url("/{channel}/latest.json"));
+    const auto status = run_update_check(app);
+    EXPECT_EQ(status.state, "error");
+    EXPECT_THAT(status.error, testing::Optional(testing::HasSubstr("https")));
+    EXPECT_EQ(server.count(), 0U);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/encoding.hpp"
 #include "q7-os/atomic_write.hpp"
+#include "q7-os/descriptor.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
@@ -9,11 +10,11 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
-#include <thread>
+#include <array>
 
 namespace q7::archive {
 namespace {
@@ -82,21 +83,29 @@ TEST_F(Zip, AFailedOrStoppedWriteLeavesOnlyTheOldArchive)
 
 TEST_F(Zip, WhileItIsWrittenTheArchiveLiesOnlyUnderAPartName)
 {
-    // A pipe holds the writer at the moment when it packs, so that what lies beside the archive can be looked at.
-    const auto pipe = root / "pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    std::jthread writer([&] { EXPECT_OK(write_zip(archive, {{"a", "a"s}, {"pipe", pipe}})); });
-    {
-        const os::Descriptor held(open(pipe.c_str(), O_WRONLY | O_CLOEXEC));
-        ASSERT_TRUE(held);
-        const auto beside = os::list_dir(archive.parent_path()).value();
-        ASSERT_EQ(beside.size(), 1U);
-        const auto& name = beside[0].name;
-        EXPECT_TRUE(name.starts_with("a.zip." + std::to_string(os::own_pid()) + "-") && name.ends_with(".part"))
-            << name;
+    // The kernel's account of every name that appears beside the archive, from its first byte to its rename.
+    ASSERT_OK(os::create_dirs(archive.parent_path()));
+    const os::Descriptor watch(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    ASSERT_TRUE(watch);
+    ASSERT_GE(inotify_add_watch(watch.get(), archive.parent_path().c_str(), IN_CREATE | IN_MOVED_TO), 0);
+
+    ASSERT_OK(write_zip(archive, {{"a", "a"s}, {"b", std::string(200'000, 'b')}}));
+
+    std::vector<std::pair<std::uint32_t, std::string>> seen;
+    alignas(inotify_event) std::array<char, 4096> buffer{};
+    for (ssize_t length = 0; (length = read(watch.get(), buffer.data(), buffer.size())) > 0;) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
+            seen.emplace_back(event->mask & (IN_CREATE | IN_MOVED_TO), event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
     }
-    writer.join();
-    EXPECT_EQ(os::list_dir(archive.parent_path())->size(), 1U);
+    ASSERT_EQ(seen.size(), 2U);
+    EXPECT_EQ(seen[0].first, IN_CREATE);
+    EXPECT_TRUE(seen[0].second.starts_with("a.zip." + std::to_string(os::own_pid()) + "-") &&
+                seen[0].second.ends_with(".part"))
+        << seen[0].second;
+    EXPECT_EQ(seen[1], std::pair(std::uint32_t{IN_MOVED_TO}, "a.zip"s));
     EXPECT_EQ(ZipReader::open(archive)->entries().size(), 2U);
 }
 

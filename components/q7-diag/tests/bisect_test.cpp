@@ -9,6 +9,7 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,27 @@ namespace {
 
 using ::testing::ElementsAre;
 using namespace std::string_literals;
+
+TEST(BisectRecords, AnOutcomeReadsByItsExactNameOrAsAnObjectOfIt)
+{
+    const auto report = [](std::string_view outcome) {
+        return json::parse<BisectReport>(fmt::format(R"({{"outcome": {}, "culprits": [], "withDeps": [], "totalMods": 3,
+            "rounds": 2, "secs": 12, "log": [], "at": "2024-05-01T10:00:00+07:00"}})",
+                                                     outcome),
+                                         "bisect-result.json");
+    };
+    EXPECT_EQ(test::must(report(R"("notModRelated")")).outcome, BisectOutcome::not_mod_related);
+    EXPECT_EQ(test::must(report(R"({"found": null})")).outcome, BisectOutcome::found);
+    EXPECT_EQ(test::must(report(R"("cancelled")")).restored_identical, std::nullopt);
+    for (const auto* wrong : {R"("Found")", R"({"found": 1})", R"({"found": null, "noMods": null})", "{}"}) {
+        EXPECT_FAILS(report(wrong), ErrorCode::parse) << wrong;
+    }
+
+    const auto snapshot = [](std::string_view text) { return json::parse<BisectSnapshot>(text, "bisect-state.json"); };
+    EXPECT_EQ(test::must(snapshot(R"(["2024-05-01T03:00:00Z", ["a.jar"], []])")).names,
+              std::vector<std::string>{"a.jar"});
+    EXPECT_FAILS(snapshot(R"(["2024-05-01T03:00:00Z", ["a.jar"]])"), ErrorCode::parse, "invalid length 2");
+}
 
 ModGraph graph_of(std::vector<std::pair<std::string, std::vector<std::string>>> mods)
 {

@@ -109,6 +109,12 @@ TEST(Fixes, ADuplicateKeepsItsNewestJarWhateverTheCaseOfTheirNames)
     EXPECT_TRUE(os::is_file(game / "mods/sodium-0.6.jar"));
     EXPECT_EQ(apply_fix(context, instance, with_fix("remove_duplicate", {{"mod", "sodium"}})).error().detail("reason"),
               "dupNotFound");
+
+    // A version with a letter in its numbers reads as none at all, so any version that reads is newer.
+    jar("lamp-a.jar", R"({"id":"lamp","version":"1.5a"})");
+    jar("lamp-b.jar", R"({"id":"lamp","version":"1.0.0+build.2"})");
+    EXPECT_THAT(test::must(apply_fix(context, instance, with_fix("remove_duplicate", {{"mod", "lamp"}}))).notes,
+                testing::ElementsAre("disabled:mods/lamp-a.jar"));
 }
 
 TEST(Fixes, AMissingModIsLookedForUnderTheSlugsItIsLikelyToHave)

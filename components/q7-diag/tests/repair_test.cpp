@@ -73,5 +73,28 @@ TEST(Repair, AnObjectThatCannotBeHealedLeavesEveryFileAlone)
     EXPECT_EQ(test::read(shared.paths.game_dir("a") / "mods/copy.jar"), "a copy the player changed");
 }
 
+TEST(RepairDownload, TheFileIsPickedByItsDigestAndNamedAfterIt)
+{
+    const std::string sha1(40, 'a');
+    const std::string upper(40, 'A');
+    const content::MrFile other{.url = "https://cdn/other.jar", .hashes = {.sha1 = std::string(40, 'b')}};
+    const content::MrFile wanted{
+        .url = "https://cdn/a.jar", .size = 12, .hashes = {.sha1 = upper, .sha512 = std::string(128, 'c')}};
+    const auto spec =
+        test::must(modrinth_file_spec({.files = {other, {.url = "https://cdn/no-digest.jar"}, wanted}}, sha1));
+    ASSERT_TRUE(spec);
+    EXPECT_EQ(spec->urls, std::vector<std::string>{"https://cdn/a.jar"});
+    EXPECT_EQ(spec->path.str(), sha1);
+    EXPECT_EQ(spec->size, 12U);
+    EXPECT_EQ(spec->hashes.sha1, sha1) << "as given, not as Modrinth writes it";
+    EXPECT_EQ(spec->hashes.sha512, std::string(128, 'c'));
+
+    EXPECT_EQ(test::must(modrinth_file_spec({.files = {other}}, sha1)), std::nullopt);
+    EXPECT_EQ(test::must(modrinth_file_spec({}, sha1)), std::nullopt);
+    const std::string unsafe = "../" + std::string(37, 'a');
+    EXPECT_FAILS(modrinth_file_spec({.files = {{.url = "u", .hashes = {.sha1 = unsafe}}}}, unsafe),
+                 ErrorCode::unsafe_path);
+}
+
 } // namespace
 } // namespace q7::diag

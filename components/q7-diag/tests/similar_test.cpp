@@ -4,6 +4,7 @@
 #include "tests/support/expect.hpp"
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,24 +64,59 @@ TEST(Similar, CleanLinesLoseControlsBeforeTheyAreCut)
     EXPECT_EQ(clean_line(" \n ", 10), "");
 }
 
-TEST(CrashEvidence, KeepsTellingLinesOnceAndWithinTheLimit)
+std::vector<std::string_view> evidence_lines(const std::vector<LogSource>& logs, std::size_t budget = 61440)
 {
-    std::string log = "[12:00:01] [main/INFO]: Loading 3 mods\njava.lang.IllegalStateException: Lamp broke\n";
-    for (int frame = 0; frame < 30; ++frame) {
-        log += fmt::format("\tat lamps.Lamp.light{}(Lamp.java:{})\n", frame, frame);
-    }
-    log += "Caused by: java.io.IOException: " + std::string(500, 'x') + "\nError loading mods\nError loading mods\n";
-    const auto evidence = extract_crash_evidence({{"latest.log", log}}, 61440);
-    const auto lines = text::lines(evidence);
-    EXPECT_EQ(lines.front(), "java.lang.IllegalStateException: Lamp broke");
-    EXPECT_EQ(std::ranges::count_if(lines, [](auto line) { return line.starts_with("at "); }), 20);
-    EXPECT_EQ(lines[lines.size() - 2].size(), 400);
-    EXPECT_EQ(lines.back(), "Error loading mods");
+    static std::string evidence;
+    evidence = extract_crash_evidence(logs, budget);
+    EXPECT_TRUE(evidence.empty() || evidence.ends_with('\n'));
+    return text::lines(evidence);
+}
 
-    const auto cut = extract_crash_evidence({{"latest.log", log}}, 120);
-    EXPECT_LT(cut.size(), 120);
-    EXPECT_TRUE(evidence.starts_with(cut));
-    EXPECT_EQ(extract_crash_evidence({{"latest.log", "[main/INFO]: all well\n"}}, 61440), "");
+std::string frames(int count)
+{
+    std::string frames;
+    for (int frame = 0; frame < count; ++frame) {
+        frames += fmt::format("\tat lamps.Lamp.light{}(Lamp.java:{})\n", frame, frame);
+    }
+    return frames;
+}
+
+TEST(CrashEvidence, AMarkerBringsTwoLinesEitherSideAndFramesMarkNothing)
+{
+    const auto thrown =
+        "one\ntwo\nthree\njava.lang.NullPointerException: Cannot invoke \"Lamp.light()\"\n" + frames(10);
+    EXPECT_THAT(evidence_lines({{"latest.log", thrown}}),
+                testing::ElementsAre("two", "three", "java.lang.NullPointerException: Cannot invoke \"Lamp.light()\"",
+                                     "\tat lamps.Lamp.light0(Lamp.java:0)", "\tat lamps.Lamp.light1(Lamp.java:1)"));
+
+    const auto framed = [](int between) {
+        return "Error one\n" + frames(between) + "Error two\n\tat Exception.thrown(Exception.java:1)\nquiet\nquiet\n";
+    };
+    EXPECT_EQ(evidence_lines({{"latest.log", framed(4)}}).size(), 8U) << "every frame between two markers";
+    const auto five = evidence_lines({{"latest.log", framed(5)}});
+    EXPECT_EQ(five.size(), 8U);
+    EXPECT_EQ(std::ranges::count(five, "\tat lamps.Lamp.light2(Lamp.java:2)"), 0) << "the middle of five frames";
+    EXPECT_THAT(evidence_lines({{"latest.log", "[main/INFO]: all well\n"}}), testing::IsEmpty());
+}
+
+TEST(CrashEvidence, CrashReportFirstEachLineOnceWithinTheBudget)
+{
+    const std::string hs_err = "#\n# A fatal error has been detected by the Java Runtime Environment:\n#\n"
+                               "#  SIGSEGV (0xb) at pc=0x00007f3a, pid=4242, tid=4243\n#\n# Problematic frame:\n"
+                               "# C  [libGL.so.1+0x1234]\n#\n";
+    const auto lines = evidence_lines({{"launcher-log", "launcher: exit code 134"},
+                                       {"latest.log", "   Caused by: lamps\n" + std::string(500, 'x') + " error\n"},
+                                       {"hs_err", hs_err},
+                                       {"crash-report", "Description: Rendering overlay\n   Caused by: lamps\n"}});
+    EXPECT_EQ(lines.front(), "Description: Rendering overlay");
+    EXPECT_EQ(std::ranges::count(lines, "   Caused by: lamps"), 1) << "written once, from the crash report, indented";
+    EXPECT_NE(std::ranges::find(lines, "#  SIGSEGV (0xb) at pc=0x00007f3a, pid=4242, tid=4243"), lines.end());
+    EXPECT_NE(std::ranges::find(lines, "# C  [libGL.so.1+0x1234]"), lines.end());
+    EXPECT_EQ(text::char_count(lines[lines.size() - 2]), 400U);
+    EXPECT_EQ(lines.back(), "launcher: exit code 134");
+
+    const auto sixty = [](char c) { return "error " + std::string(54, c); };
+    EXPECT_EQ(extract_crash_evidence({{"latest.log", sixty('a') + "\n" + sixty('b') + "\n"}}, 100), sixty('a') + "\n");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/digest.hpp"
+#include "q7-java/adoptium.hpp"
 #include "q7-java/package.hpp"
 #include "q7-java/runtime_folder.hpp"
 #include "q7-java/tests/java_hosts.hpp"
@@ -66,6 +67,16 @@ TEST_F(Adoptium, IsReplacedOnlyByAWholeNewerBuild)
     EXPECT_EQ(test::must(install()).home, runtime("adoptium-17") / "Contents/Home");
     EXPECT_EQ(test::files_below(paths.java_dir()),
               (Names{"adoptium-17/.q7-adoptium", "adoptium-17/Contents/Home/bin/java"}));
+}
+
+TEST_F(Adoptium, GivesADevelopmentKitOnlyAsOne)
+{
+    publish_adoptium(package_with("bin/java", "runtime"));
+    EXPECT_FAILS(install_adoptium_jdk(context, linux_x64, 17, {}), ErrorCode::unsupported, "no Java of this version");
+    publish_adoptium(package_with("bin/java", "kit"), "jdk");
+    const auto kit = test::must(install_adoptium_jdk(context, linux_x64, 17, {}));
+    EXPECT_EQ(kit.home, runtime("adoptium-jdk-17"));
+    EXPECT_FALSE(fs::exists(runtime("adoptium-17")));
 }
 
 TEST_F(Adoptium, KeepsTheOldBuildWhileAGameMayRunFromIt)

@@ -104,6 +104,16 @@ void read_mcmod_info(ModMeta& meta, const json::Value& document)
     }
 }
 
+/// The entry as it was written, when that is UTF-8 text.
+std::optional<std::string> read_zip_text(archive::ZipReader& jar, std::string_view entry)
+{
+    auto bytes = content::read_jar_bytes(jar, entry);
+    if (!bytes || !text::is_valid_utf8(*bytes)) {
+        return std::nullopt;
+    }
+    return std::string(text::without_bom(*bytes));
+}
+
 } // namespace
 
 std::optional<ModMeta> read_mod_meta(const fs::path& jar)
@@ -113,10 +123,10 @@ std::optional<ModMeta> read_mod_meta(const fs::path& jar)
         return std::nullopt;
     }
     const auto json_in = [&](std::string_view entry) {
-        return json::parse_tree(content::read_jar_text(*archive, entry).value_or(""));
+        return json::parse_tree(read_zip_text(*archive, entry).value_or(""));
     };
     const auto toml_in = [&](std::string_view entry) {
-        const auto text = content::read_jar_text(*archive, entry);
+        const auto text = read_zip_text(*archive, entry);
         return text ? content::parse_toml(*text) : std::nullopt;
     };
 
@@ -133,11 +143,17 @@ std::optional<ModMeta> read_mod_meta(const fs::path& jar)
     if (const auto document = toml_in(descriptor::forge)) {
         read_mods_toml(meta, *document, "forge");
     }
-    // Forge never minded a malformed one, so it marks an old mod whatever it holds.
-    if (archive->find(descriptor::legacy_forge)) {
-        read_mcmod_info(meta, json_in(descriptor::legacy_forge).value_or(nullptr));
+    // Forge never minded a malformed one, so any text in it marks an old mod.
+    if (const auto text = read_zip_text(*archive, descriptor::legacy_forge)) {
+        read_mcmod_info(meta, json::parse_tree(*text).value_or(nullptr));
     }
     return meta;
+}
+
+std::optional<ModJarInfo> read_mod_jar_info(const fs::path& jar)
+{
+    auto meta = read_mod_meta(jar);
+    return meta ? std::optional<ModJarInfo>(std::move(*meta)) : std::nullopt;
 }
 
 } // namespace q7::pack

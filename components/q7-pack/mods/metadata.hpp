@@ -40,7 +40,11 @@ struct ModMeta : ModJarInfo {
     std::vector<LoaderDep> loader_deps;
 };
 
-/// None only for a file that is no ZIP archive. A descriptor that cannot be read is passed over.
+/// None only for a file that is no ZIP archive. A descriptor that cannot be read, is larger than 4 MiB or is not
+/// UTF-8 text is passed over.
 std::optional<ModMeta> read_mod_meta(const fs::path& jar);
+
+/// The same, for telling mods apart by their id.
+std::optional<ModJarInfo> read_mod_jar_info(const fs::path& jar);
 
 } // namespace q7::pack

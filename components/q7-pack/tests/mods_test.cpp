@@ -82,6 +82,17 @@ TEST(ModMetadata, MergesTheDescriptorsOfAllLoaders)
 
     EXPECT_THAT(read({{"mcmod.info", "[{,"}, {"META-INF/mods.toml", "= no"}}).loaders, ElementsAre("legacyforge"));
     EXPECT_FALSE(read_mod_meta(test::write(dir / "text.jar", "no zip")));
+
+    // A descriptor that is no UTF-8 text, or beyond 4 MiB, is no descriptor at all.
+    const auto unreadable =
+        read({{"mcmod.info", std::string(4 * 1024 * 1024 + 1, ' ')}, {"fabric.mod.json", "{\"id\":\"lamp\xff\"}"}});
+    EXPECT_THAT(unreadable.loaders, testing::IsEmpty());
+    EXPECT_EQ(unreadable.id, std::nullopt);
+    EXPECT_THAT(read({{"mcmod.info", "\xfe[]"}}).loaders, testing::IsEmpty());
+    const auto info = read_mod_jar_info(write_zip(dir / "b.jar", {fabric_json("\"1.20\"")}));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->id, "lamp");
+    EXPECT_THAT(info->loaders, ElementsAre("fabric"));
 }
 
 TEST(ModVerdicts, FollowLoaderThenVersionThenHints)

@@ -68,5 +68,42 @@ TEST(ServerInstallers, MovesTheSpigotJarOutOfItsWorkFolder)
     EXPECT_EQ(test::files_below(dir), (std::vector<std::string>{"q7-install.log", "spigot-1.21.1.jar"}));
 }
 
+TEST(ServerInstallers, BuildToolsIsRefusedWithWhatTheMachineLacks)
+{
+    test::TempDir root;
+    const auto tool = [&](const std::string& folder, const std::string& name, fs::perms perms = fs::perms::owner_all) {
+        fs::permissions(test::write(root / folder / name, "#!/bin/sh\n"), perms);
+    };
+    tool("usr/bin", "sh");
+    tool("opt/git/bin", "git", fs::perms::owner_read);
+    tool("tools", "git");
+    const auto path_of = [&](std::initializer_list<std::string> folders) {
+        std::string path;
+        for (const auto& folder : folders) {
+            path += (path.empty() ? "" : ":") + (folder.starts_with('/') ? folder : (root / folder).native());
+        }
+        return os::Environment{{"PATH", path}};
+    };
+    const auto dir = root / "servers" / "spigot";
+    EXPECT_TRUE(check_buildtools_machine(dir, path_of({"usr/bin", "tools"})));
+    // A file that cannot be run is no program, nor is one found through a relative folder.
+    EXPECT_FAILS(check_buildtools_machine(dir, path_of({"usr/bin", "opt/git/bin"})), ErrorCode::other,
+                 "reason=spigotGit");
+    EXPECT_FAILS(check_buildtools_machine(dir, {{"PATH", "tools:" + (root / "usr/bin").native()}}), ErrorCode::other,
+                 "reason=spigotGit");
+    EXPECT_FAILS(check_buildtools_machine(dir, path_of({"tools"})), ErrorCode::other, "reason=spigotShell");
+    EXPECT_FAILS(check_buildtools_machine(dir, {}), ErrorCode::other, "git is not installed");
+    for (const auto* name : {"it's", "#1", "~spigot", "spigot (2)"}) {
+        EXPECT_FAILS(check_buildtools_machine(root / "servers" / name, path_of({"usr/bin", "tools"})), ErrorCode::other,
+                     "reason=spigotPath")
+            << name;
+    }
+
+    const auto java = fake_java(root, "");
+    EXPECT_FAILS(check_buildtools_java(java), ErrorCode::other, "reason=spigotJdk");
+    tool("bin", "javac");
+    EXPECT_TRUE(check_buildtools_java(java));
+}
+
 } // namespace
 } // namespace q7::server

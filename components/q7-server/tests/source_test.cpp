@@ -78,7 +78,7 @@ TEST_F(Source, AnswersForVanillaFromTheGameVersionsWithoutAService)
     EXPECT_EQ(found.java, 21U);
     EXPECT_EQ(found.sha1, "0123456789abcdef0123456789abcdef01234567");
     EXPECT_FAILS(build("vanilla", "9.9"), ErrorCode::not_found, "no build for this version");
-    EXPECT_EQ(disabled_sources(context).size(), 4U);
+    EXPECT_TRUE(disabled_sources(context).empty());
 }
 
 } // namespace

@@ -16,8 +16,8 @@ export const RAIL = [
   { s: 'home', icon: House },
   { s: 'library', icon: LibraryBig },
   { s: 'discover', icon: Compass },
-  { s: 'servers', icon: Server },
   { s: 'skins', icon: Shirt },
+  { s: 'servers', icon: Server },
   { s: 'tools', icon: Wrench },
   { s: 'settings', icon: Settings },
 ] as const;

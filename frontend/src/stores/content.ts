@@ -2,7 +2,7 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api } from '../api/bridge';
 import type { ContentKind, LoaderKind } from '../api/generated';
-import { MINUTE_MS } from './queryClient';
+import { MINUTE_MS, SECOND_MS } from './queryClient';
 import { createStore, useStorePart } from './store';
 import { isActive, startJob, taskStore, track } from './tasks';
 import { toastFailure } from './toasts';
@@ -26,8 +26,15 @@ export function wikiQuery(id: string, mods: number) {
   });
 }
 
-export function manualDownloadsQuery(instance: string) {
-  return queryOptions({ queryKey: ['cfmanual', instance], queryFn: () => api.cfManualList({ instance }) });
+const MANUAL_FRESH_MS = 5 * SECOND_MS;
+
+/** The files that wait to be downloaded by hand, read again with each new read of the instance's content. */
+export function manualDownloadsQuery(instance: string, contentTime?: number) {
+  return queryOptions({
+    queryKey: ['cfmanual', instance, contentTime ?? null],
+    queryFn: () => api.cfManualList({ instance }),
+    staleTime: MANUAL_FRESH_MS,
+  });
 }
 
 export type Sort = 'relevance' | 'downloads' | 'follows' | 'newest' | 'updated';

@@ -132,7 +132,9 @@ const WORDINGS: Partial<Record<TaskInfo['kind'], Wording>> = {
   move: () => ok(textOf('set.moved')),
   perf,
   repair,
-  server: (notes, { title }) => ok(textOf(notes.has('pid') ? 'host.startingToast' : 'host.readyToast', { title })),
+  // A start that the player stopped ends as asked, with nothing to tell.
+  server: (notes, { title }) =>
+    notes.has('stopped') ? [] : ok(textOf(notes.has('pid') ? 'host.startingToast' : 'host.readyToast', { title })),
   share,
   world,
 };

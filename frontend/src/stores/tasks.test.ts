@@ -3,7 +3,7 @@ import type { Events, TaskInfo } from '../api/generated';
 import { finishedToasts } from './finishedToasts';
 import { liveLogs, MOST_LIVE_LINES } from './liveLog';
 import { progressLabel } from './progressLabel';
-import { startTaskStore, taskStore, track } from './tasks';
+import { bisectRounds, startTaskStore, taskStore, track } from './tasks';
 import { pushToast, toasts, withoutCrashToastsOf } from './toasts';
 
 const answers = new Map<string, TaskInfo[]>();
@@ -51,6 +51,25 @@ it('labels progress by bytes, and by items again in the next stage', () => {
 
   emit('q7-progress', { kind: 'stage', id: 1, stage: 'assets', done: 1, total: 2 });
   expect(label()).toEqual({ text: 'Downloading game assets 50%', percent: 50 });
+});
+
+it('labels a search for the broken mod by its starts, kept for its instance until the search ends', () => {
+  vi.setSystemTime(5000);
+  const label = () => progressLabel(taskStore.get()[0]!, bisectRounds.get().get('pack'));
+  emit('q7-task', task({ kind: 'bisect' }));
+  vi.setSystemTime(9000);
+  expect(label()).toEqual({ text: 'Getting ready to search' });
+
+  const round = { instance: 'pack', phase: 'half', enabled: 4, total: 8 };
+  emit('q7-bisect', { ...round, round: 1, estimate: 4 });
+  expect(label()).toEqual({ text: 'Start 1 of about 4', percent: 25 });
+  emit('q7-bisect', { ...round, round: 5, estimate: 4 });
+  expect(label()).toEqual({ text: 'Start 5 of about 5', percent: 100 });
+
+  emit('q7-task', task({ kind: 'bisect', notes: ['bisect:found'] }));
+  expect(taskStore.get()[0]?.started).toBe(5000);
+  emit('q7-task', task({ kind: 'bisect', state: 'done', notes: ['bisect:found'] }));
+  expect(bisectRounds.get().has('pack')).toBe(false);
 });
 
 it("keeps the newest lines of the instance's current game", () => {
@@ -184,6 +203,17 @@ describe('a finished job', () => {
         },
       ],
     ],
+    [
+      'perf',
+      ['perf:quality', 'installed:0', 'removed:0', 'options:0', 'warn:installFailed?mod=iris&reason=no%20network'],
+      [
+        {
+          kind: 'warn',
+          body: "Mods added: 0. Mods removed: 0. Game options changed: 0.\niris couldn't be installed: no network",
+        },
+      ],
+    ],
+    ['server', ['stopped'], []],
   ])('of kind %s words the notes %j', (kind, notes, expected) => {
     expect(finishedToasts(task({ kind, notes, state: 'done' }))).toMatchObject(expected);
   });

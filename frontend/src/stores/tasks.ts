@@ -2,7 +2,7 @@
 import { useEffect, useEffectEvent } from 'react';
 import { api, listen } from '../api/bridge';
 import { ignoreFailure } from '../api/errors';
-import type { Events, TaskInfo } from '../api/generated';
+import type { Events, RoundInfo, TaskInfo } from '../api/generated';
 import { finishedToasts } from './finishedToasts';
 import { appendLiveLog, clearLiveLog } from './liveLog';
 import { invalidate } from './queryClient';
@@ -14,6 +14,8 @@ type ProgressOf<Kind> = Extract<Progress, { kind: Kind }>;
 
 /** A job's record with the latest progress report of each kind. */
 export interface Job extends TaskInfo {
+  /** When the page first heard of the job, in ms since 1970. */
+  started: number;
   stage?: ProgressOf<'stage'>;
   bytes?: ProgressOf<'bytes'>;
   file?: string;
@@ -25,6 +27,8 @@ const KINDS_THAT_SELECT_AN_INSTANCE: TaskInfo['kind'][] = ['import', 'modpack', 
 
 /** Newest first. */
 export const taskStore = createStore<readonly Job[]>([]);
+/** The round of each instance's search for a broken mod, while it runs. */
+export const bisectRounds = createStore<ReadonlyMap<string, RoundInfo>>(new Map());
 const retries = new Map<number, () => void>();
 const finishListeners = new Set<(job: Job) => void>();
 
@@ -58,13 +62,24 @@ function refreshAfter(job: Job): void {
   if (instanceId !== null) void invalidate(['myservers'], ...INSTANCE_CACHES.map((name) => [name, instanceId]));
 }
 
+/** The record of a job that the page hears of now, or first heard of earlier. */
+function jobOf(task: TaskInfo): Job {
+  return { started: Date.now(), ...findJob(task.id), ...task };
+}
+
+function forgetRound(instance: string): void {
+  const rounds = new Map(bisectRounds.get());
+  if (rounds.delete(instance)) bisectRounds.set(rounds);
+}
+
 function onTask(task: TaskInfo): void {
   const before = findJob(task.id);
-  const job = { ...before, ...task };
+  const job = jobOf(task);
   keepJob(job);
   void invalidate(['instances']);
   if (job.state === 'playing' && job.instanceId !== null) clearLiveLog(job.instanceId);
   if (isActive(job)) return;
+  if (job.kind === 'bisect' && job.instanceId !== null) forgetRound(job.instanceId);
 
   // A record told of again is news only when it brings notes that were not there.
   refreshAfter(job);
@@ -81,20 +96,25 @@ function onProgress(progress: Progress): void {
   }
 }
 
+function onBisect({ instance, ...round }: Events['q7-bisect']): void {
+  bisectRounds.set(new Map(bisectRounds.get()).set(instance, round));
+}
+
 function onLog({ id, lines }: Events['q7-log']): void {
   const instance = findJob(id)?.instanceId;
   if (instance) appendLiveLog(instance, lines);
 }
 
 async function adoptEarlierJobs(): Promise<void> {
-  for (const task of await api.listTasks()) if (!findJob(task.id)) keepJob(task);
+  for (const task of await api.listTasks()) if (!findJob(task.id)) keepJob(jobOf(task));
 }
 
 /** Tells of the jobs that ended while the launcher was in the tray. */
 async function announceMissedJobs(): Promise<void> {
   for (const task of await api.takeMissedTasks()) {
-    keepJob(task);
-    taskFinished(task);
+    const job = { ...jobOf(task), started: Date.now() };
+    keepJob(job);
+    taskFinished(job);
   }
 }
 
@@ -102,6 +122,7 @@ async function announceMissedJobs(): Promise<void> {
 export function startTaskStore(): void {
   listen('q7-task', onTask);
   listen('q7-progress', onProgress);
+  listen('q7-bisect', onBisect);
   listen('q7-log', onLog);
   ignoreFailure(adoptEarlierJobs());
   ignoreFailure(announceMissedJobs());
@@ -136,6 +157,11 @@ function activeJobOf(jobs: readonly Job[], instance: string | undefined): Job | 
 /** The newest job of the instance that is running or playing. */
 export function useActiveJob(instance: string | undefined): Job | undefined {
   return useStorePart(taskStore, (jobs) => activeJobOf(jobs, instance));
+}
+
+/** The round of the instance's search for a broken mod, as its last event told it. */
+export function useBisectRound(instance: string | null | undefined): RoundInfo | undefined {
+  return useStorePart(bisectRounds, (rounds) => (instance ? rounds.get(instance) : undefined));
 }
 
 /** Whether the instance has an active job. Unlike `useActiveJob`, it ignores progress reports. */

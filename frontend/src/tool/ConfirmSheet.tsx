@@ -100,7 +100,7 @@ export function ConfirmSheet({ offer }: { offer: Offer }) {
           </>
         )}
         <dt>{textOf('tool.dest')}</dt>
-        <dd className="truncate">{destination(offer.kind, world?.dir)}</dd>
+        <dd className="truncate">{destination(offer.kind, world?.name)}</dd>
       </dl>
       {transfer &&
         (transfer.done ? (

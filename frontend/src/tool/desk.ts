@@ -28,7 +28,8 @@ import {
 const RECENT_TRANSFERS = 16;
 
 interface Transfer {
-  token: string;
+  /** None while the back end has not yet opened the transfer. */
+  token?: string;
   got: number;
   done: boolean;
 }
@@ -114,10 +115,13 @@ function remember(id: string): void {
 }
 
 function abortTransfer(offer: Offer): void {
-  if (offer.chunk) {
-    remember(offer.id);
-    void invoke('tool_save_abort', { token: offer.chunk.token }).catch(() => undefined);
-  }
+  if (!offer.chunk) return;
+  remember(offer.id);
+  if (offer.chunk.token !== undefined) abortToken(offer.chunk.token);
+}
+
+function abortToken(token: string): void {
+  void invoke('tool_save_abort', { token }).catch(() => undefined);
 }
 
 /** Ends the waiting offer, which the tool hears of unless a whole offer takes the place of another. */
@@ -133,57 +137,67 @@ function errorOf(thrown: unknown): ErrorInfo {
   return thrown instanceof CommandError ? thrown : toErrorInfo(thrown);
 }
 
+/**
+ * Whether `offer` still waits. Offers are told apart by their serial, never by the id that the tool gives them: a
+ * tool may offer again under the id of one that was cancelled, and what was meant for that one must not reach it.
+ */
 function isCurrent(offer: Offer): boolean {
-  return desk.get().offer?.chunk?.token === offer.chunk?.token;
+  return desk.get().offer?.serial === offer.serial;
 }
 
-function failTransfer(offer: Offer, error: SaveErrorCode, message: string): void {
-  abortTransfer(offer);
+/** Ends a transfer that went wrong; the tool hears of it unless the transfer had already made way for another. */
+function failTransfer(offer: Offer, token: string | undefined, error: SaveErrorCode, message: string): void {
+  remember(offer.id);
+  if (token !== undefined) abortToken(token);
   if (!isCurrent(offer)) return;
   change({ offer: undefined, modConfirmed: false, status: { ok: false, text: message } });
   answerSaved(offer, error, message);
 }
 
-function updateTransfer(offer: Offer, transfer: Transfer): Offer {
-  const next = { ...offer, chunk: transfer };
-  change({ offer: next });
-  return next;
-}
-
-function sendPart(message: Message, bytes: Uint8Array<ArrayBuffer>, seq: number): void {
+/**
+ * Runs a step of a transfer after every step before it, and only while the transfer still waits: the token is the
+ * one that the back end gave this transfer, and the answer is taken in only if the transfer waits still.
+ */
+function transferStep(
+  offer: Offer,
+  run: (token: string) => Promise<Partial<Transfer>>,
+  ack: (transfer: Transfer) => Message,
+): void {
   chain = chain.then(async () => {
-    const offer = desk.get().offer;
-    if (!offer?.chunk || offer.id !== message.id) return;
+    const token = isCurrent(offer) ? desk.get().offer?.chunk?.token : undefined;
+    if (token === undefined) return;
     try {
-      const got = await invoke<number>('tool_save_chunk', bytes, { 'x-q7-chunk': `${offer.chunk.token}:${seq}` });
+      const progress = await run(token);
       const now = desk.get().offer;
-      if (now?.chunk?.token !== offer.chunk.token) return;
-      updateTransfer(now, { ...now.chunk, got });
-      post(offer.origin, { type: 'q7:ack', id: offer.id, seq, got });
+      if (!now?.chunk || now.serial !== offer.serial) return;
+      const transfer = { ...now.chunk, ...progress };
+      change({ offer: { ...now, chunk: transfer } });
+      post(offer.origin, { type: 'q7:ack', id: offer.id, ...ack(transfer) });
     } catch (thrown) {
       const error = errorOf(thrown);
-      failTransfer(offer, saveErrorOf(error.context), error.message);
+      failTransfer(offer, token, saveErrorOf(error.context), error.message);
     }
   });
 }
 
-function endTransfer(message: Message): void {
-  chain = chain.then(async () => {
-    const offer = desk.get().offer;
-    if (!offer?.chunk || offer.id !== message.id) return;
-    try {
-      const sha256 = typeof message.sha256 === 'string' ? message.sha256 : '';
-      const got = await invoke<number>('tool_save_end', { token: offer.chunk.token, sha256 });
-      const now = desk.get().offer;
-      if (now?.chunk?.token !== offer.chunk.token) return;
-      updateTransfer(now, { ...now.chunk, got, done: true });
+function sendPart(offer: Offer, bytes: Uint8Array<ArrayBuffer>, seq: number): void {
+  transferStep(
+    offer,
+    async (token) => ({ got: await invoke<number>('tool_save_chunk', bytes, { 'x-q7-chunk': `${token}:${seq}` }) }),
+    ({ got }) => ({ seq, got }),
+  );
+}
+
+function endTransfer(offer: Offer, message: Message): void {
+  const sha256 = typeof message.sha256 === 'string' ? message.sha256 : '';
+  transferStep(
+    offer,
+    async (token) => ({ got: await invoke<number>('tool_save_end', { token, sha256 }), done: true }),
+    ({ got }) => {
       document.body.dataset.chunkDone = String(got);
-      post(offer.origin, { type: 'q7:ack', id: offer.id, seq: 'end', got });
-    } catch (thrown) {
-      const error = errorOf(thrown);
-      failTransfer(offer, saveErrorOf(error.context), error.message);
-    }
-  });
+      return { seq: 'end', got };
+    },
+  );
 }
 
 function onPart(message: Message, origin: string): void {
@@ -193,24 +207,21 @@ function onPart(message: Message, origin: string): void {
     if (!recent.includes(id)) answerSaved({ id, origin }, 'rejected');
     return;
   }
-  if (message.type === 'q7:save-end') {
-    endTransfer(message);
-    return;
-  }
+  if (message.type === 'q7:save-end') return endTransfer(offer, message);
   const seq = message.seq;
   const bytes = bytesOf(message.data);
-  if (typeof seq !== 'number' || !Number.isInteger(seq) || seq < 0 || !bytes) {
-    failTransfer(offer, 'rejected', 'bad part');
-    return;
+  const whole = typeof seq === 'number' && Number.isInteger(seq) && seq >= 0;
+  if (!whole || !bytes || bytes.length === 0 || bytes.length > MAX_PART_BYTES) {
+    return failTransfer(offer, offer.chunk.token, 'rejected', 'bad part');
   }
-  if (bytes.length === 0 || bytes.length > MAX_PART_BYTES) {
-    failTransfer(offer, 'rejected', 'bad part');
-    return;
-  }
-  sendPart(message, bytes, seq);
+  sendPart(offer, bytes, seq);
 }
 
-async function onBegin(message: Message, origin: string, session: ToolSession): Promise<void> {
+/**
+ * Opens a transfer in parts. It waits from the moment it is asked for, so that nothing takes its place unheard while
+ * the back end opens it, and its parts queue behind the opening.
+ */
+function onBegin(message: Message, origin: string, session: ToolSession): void {
   const id = message.id as string;
   const kind = message.kind as string;
   const name = cutName(message.name);
@@ -222,18 +233,32 @@ async function onBegin(message: Message, origin: string, session: ToolSession): 
   const waiting = desk.get().offer;
   if (waiting?.chunk && !waiting.chunk.done) return refuse('rejected', 'another file is still being received');
   dropOffer('cancelled');
-  try {
-    const token = await invoke<string>('tool_save_begin', { origin, id, kind, name, size });
-    change({
-      offer: { serial: ++offers, id, origin, kind, name, size, probing: false, chunk: { token, got: 0, done: false } },
-      status: undefined,
-      modConfirmed: false,
-    });
-    post(origin, { type: 'q7:ack', id, seq: -1, max_chunk: MAX_PART_BYTES });
-  } catch (thrown) {
-    const error = errorOf(thrown);
-    refuse(saveErrorOf(error.context), error.message);
-  }
+  const offer: Offer = {
+    serial: ++offers,
+    id,
+    origin,
+    kind,
+    name,
+    size,
+    probing: false,
+    chunk: { got: 0, done: false },
+  };
+  change({ offer, status: undefined, modConfirmed: false });
+  const opening = invoke<string>('tool_save_begin', { origin, id, kind, name, size }).then(
+    (token) => {
+      const now = desk.get().offer;
+      if (!now?.chunk || now.serial !== offer.serial) return abortToken(token);
+      change({ offer: { ...now, chunk: { ...now.chunk, token } } });
+      post(origin, { type: 'q7:ack', id, seq: -1, max_chunk: MAX_PART_BYTES });
+    },
+    (thrown) => {
+      if (!isCurrent(offer)) return;
+      const error = errorOf(thrown);
+      change({ offer: undefined });
+      refuse(saveErrorOf(error.context), error.message);
+    },
+  );
+  chain = chain.then(() => opening);
 }
 
 function onWhole(message: Message, origin: string, session: ToolSession): void {
@@ -271,7 +296,7 @@ function onWhole(message: Message, origin: string, session: ToolSession): void {
       .catch(() => null)
       .then((probed) => {
         const now = desk.get().offer;
-        if (now?.id !== id || now.url !== url) return;
+        if (!now || now.serial !== offer.serial) return;
         change({
           offer: { ...now, probing: false, size: typeof probed === 'number' && probed > 0 ? probed : undefined },
         });
@@ -340,7 +365,7 @@ function onMessage(event: MessageEvent): void {
     case 'q7:save-begin':
       if (!takesKind(session.protocol, message.kind)) return answerSaved({ id: message.id, origin }, 'bad_kind');
       if (message.type === 'q7:save') return onWhole(message, origin, session);
-      return void onBegin(message, origin, session);
+      return onBegin(message, origin, session);
   }
 }
 
@@ -399,7 +424,8 @@ export async function saveOffer(onSaved: (saved: Saved, offer: Offer) => void): 
     answerSaved(offer, saveErrorOf(error.context), error.message);
   } finally {
     if (offer.chunk) remember(offer.id);
-    change({ saving: false, offer: undefined, modConfirmed: false });
+    // An offer that came while this one was saved waits on.
+    change(isCurrent(offer) ? { saving: false, offer: undefined, modConfirmed: false } : { saving: false });
   }
 }
 

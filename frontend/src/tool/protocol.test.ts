@@ -39,8 +39,14 @@ describe('the tool page', () => {
     for (const url of ['http://tools.korvane.invalid/', 'https://korvane.invalid.example/', 'not a url']) {
       expect(frameUrl(url, domain), url).toBeUndefined();
     }
-    expect(isMakerLink('https://a.cdn.korvane.invalid/f.zip', domain, `cdn.${domain}`)).toBe(true);
-    expect(isMakerLink('https://example.com/f.zip', domain, `cdn.${domain}`)).toBe(false);
+    for (const [link, taken] of [
+      ['https://a.cdn.korvane.invalid/f.zip', true],
+      ['https://eu.kvnfiles.invalid/f.zip', true],
+      ['https://kvnfiles.invalid/f.zip', false],
+      ['https://example.com/f.zip', false],
+    ] as const) {
+      expect(isMakerLink(link, domain, 'kvnfiles.invalid'), link).toBe(taken);
+    }
   });
 
   test('holds each kind to its limit and endings; worlds in parts may be larger', () => {

@@ -44,11 +44,11 @@ export function frameUrl(address: string, domain: string): string | undefined {
   return url.href;
 }
 
-/** A link offered for download, on the maker's site or its file host. */
+/** A link offered for download, on the maker's site or on a host of its file-delivery domain (not the domain itself). */
 export function isMakerLink(address: string, domain: string, filesDomain: string): boolean {
   try {
     const url = new URL(address);
-    return url.protocol === 'https:' && (isHostUnder(url.hostname, domain) || isHostUnder(url.hostname, filesDomain));
+    return url.protocol === 'https:' && (isHostUnder(url.hostname, domain) || url.hostname.endsWith(`.${filesDomain}`));
   } catch {
     return false;
   }

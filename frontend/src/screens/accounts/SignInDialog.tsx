@@ -5,6 +5,7 @@ import { useStore } from '../../stores/store';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Dialog, Loading, useFlash } from '../../ui';
 import { loginWait } from './signIn';
+import './accounts.css';
 
 function cancel(): void {
   toastFailure(api.q7idLoginCancel());
@@ -29,6 +30,11 @@ export function SignInDialog() {
     <Dialog title={textOf('acct.browserTitle')} size="small" actions={actions} onClose={cancel}>
       <p className="dialog-text">{textOf('acct.browserBody')}</p>
       <Loading text={textOf('acct.waiting')} />
+      {wait.url && (
+        <p className="sign-in-link selectable mono" dir="ltr">
+          {wait.url}
+        </p>
+      )}
     </Dialog>
   );
 }

@@ -15,8 +15,8 @@ import {
   mcVersionsQuery,
   useSelectedInstance,
 } from '../../stores/instances';
-import { MINUTE_MS } from '../../stores/queryClient';
-import { invalidate } from '../../stores/queryClient';
+import { invalidate, MINUTE_MS } from '../../stores/queryClient';
+import { changeSettings } from '../../stores/settings';
 import { useStore } from '../../stores/store';
 import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
@@ -34,7 +34,7 @@ import {
   serverAddress,
   targetVersion,
 } from './actionDialog';
-import { catalogHostLabel, contentKindOf } from './catalog';
+import { catalogHostLabel, catalogProjectQuery, contentKindOf } from './catalog';
 
 const NEW = 'new';
 const close = () => catalogActionDialog.set(null);
@@ -55,16 +55,15 @@ function failureOf(...reads: Pick<UseQueryResult, 'error' | 'refetch'>[]): Failu
   return error ? { error, retry: () => Promise.all(failed.map((read) => read.refetch())) } : undefined;
 }
 
-/** The file of a mod that a new instance of its own would take, and the failure of the reads that find it. */
-function useBestFile(item: HubCard): { best?: BestFile; failure?: Failure } {
+/** The file that a new instance of a mod's own would take, or the failure to find it out. */
+interface NewInstanceFile {
+  best?: BestFile;
+  failure?: Failure;
+}
+
+function useBestFile(item: HubCard): NewInstanceFile {
   const wanted = item.action === 'content.install' && contentKindOf(item.kind) === 'mod';
-  const project = useQuery({
-    queryKey: ['hubproject', item.id, null],
-    queryFn: () => api.hubProject({ id: item.id, instance: null }),
-    enabled: wanted,
-    staleTime: 10 * MINUTE_MS,
-    retry: 1,
-  });
+  const project = useQuery({ ...catalogProjectQuery(item.id, null), enabled: wanted });
   const versions = useQuery({ ...mcVersionsQuery, enabled: wanted });
   if (!project.data || !versions.data) return { failure: failureOf(project, versions) };
   const releases = versions.data.versions.filter(({ kind }) => kind === 'release').map(({ id }) => id);
@@ -129,7 +128,7 @@ function useFilePlans(item: HubCard, instance: InstanceView | undefined): FilePl
     schematic: schematic.data,
     model: model.data,
     failure: failureOf(read),
-    loading: instance !== undefined && read.isPending && !read.isError,
+    loading: instance !== undefined && read.isPending,
   };
 }
 
@@ -168,12 +167,6 @@ function filePlan(item: HubCard, instance: InstanceView | undefined, plans: File
     notes: [...sizeNote(file.size), ...needs, ...hint],
     loading: false,
   };
-}
-
-/** The file that a new instance of a mod's own would take, or the failure to find it out. */
-interface NewInstanceFile {
-  best?: BestFile;
-  failure?: Failure;
 }
 
 function usePlan(
@@ -288,6 +281,7 @@ async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
     loader: best.loader,
     loaderVersion: null,
   });
+  await changeSettings({ selectedInstance: made.id });
   installProject(item.id, () =>
     api.installHub({ instance: made.id, id: item.id, md5: best.md5, title: item.title, withIris: false }),
   );
@@ -295,7 +289,7 @@ async function installIntoNew(item: HubCard, best: BestFile): Promise<void> {
 
 async function confirm(item: HubCard, choices: Choice): Promise<void> {
   const { instance, best, option: wear, account, plans } = choices;
-  if (instance) await api.setSettings({ patch: { selectedInstance: instance.id } }).catch(() => undefined);
+  if (instance) await changeSettings({ selectedInstance: instance.id }).catch(() => undefined);
   const retry = () => openCatalogAction(item);
   const follow = (job: number | null) => job !== null && track(job, retry);
   switch (item.action) {
@@ -381,6 +375,7 @@ function Preview({ item }: { item: HubCard }) {
     queryKey: ['hubtex', png],
     queryFn: () => api.hubTexture({ url: png! }),
     enabled: png !== undefined && (item.action === 'skin.apply' || item.action === 'cape.apply'),
+    staleTime: Infinity,
     retry: false,
   });
   return <Thumb src={texture.data ?? (item.thumb || null)} name={item.title} size={56} />;

@@ -6,7 +6,7 @@ import { formatDate, joinFacts } from '../../i18n/format';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Panel, Row, Spinner, Tag, Thumb } from '../../ui';
 import { loaderTags, versionRange } from '../discover/HitRow';
-import { dataText, openCatalogAction } from './actionDialog';
+import { dataText, editionOf, openCatalogAction } from './actionDialog';
 import { CatalogLoaded } from './CatalogLoaded';
 import { catalogHostLabel, homeFeedQuery, kindName } from './catalog';
 import './catalog.css';
@@ -14,7 +14,7 @@ import './catalog.css';
 const DAY_MS = 24 * 60 * 60 * 1000;
 
 function edition(card: HubCard): string {
-  return card.edition === 'bedrock' ? 'Bedrock' : 'Java';
+  return editionOf(card) === 'bedrock' ? 'Bedrock' : 'Java';
 }
 
 function cardMeta(card: HubCard): string {

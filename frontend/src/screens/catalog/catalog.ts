@@ -15,12 +15,13 @@ export const homeFeedQuery = queryOptions({
   retry: false,
 });
 
+/** An entry with its files; asked for no instance, it changes only as the catalog does. */
 export function catalogProjectQuery(id: string, instance: string | null) {
   return queryOptions({
     queryKey: ['hubproject', id, instance],
     queryFn: () => api.hubProject({ id, instance }),
-    staleTime: MINUTE_MS,
-    retry: false,
+    staleTime: instance === null ? 10 * MINUTE_MS : MINUTE_MS,
+    retry: instance === null ? 1 : false,
   });
 }
 

@@ -9,22 +9,17 @@ import { toastFailure } from '../../stores/toasts';
 import { Button, Row, Tag, Thumb } from '../../ui';
 import { openCatalogAction } from '../catalog/actionDialog';
 import { installCatalogEntry } from '../catalog/catalog';
-import { fitsInstance, isInstalled, projectRouteId } from './hits';
+import { fitsInstance, isInstalled, LOADER_TAGS, projectRouteId } from './hits';
 import { SourceBadge } from './SourceBadge';
 
-/** The tags that say what a project runs on: mod loaders, shader loaders, data packs and server platforms. */
-const LOADER_TAGS = new Set([
-  ...['fabric', 'quilt', 'neoforge', 'forge', 'liteloader', 'modloader', 'rift'],
-  ...['iris', 'optifine', 'canvas', 'vanilla', 'minecraft', 'datapack'],
-  ...['bukkit', 'paper', 'spigot', 'folia', 'velocity', 'bungeecord', 'waterfall', 'purpur', 'sponge'],
-]);
-
-/** The names that players know those tags by; any other is shown as written. */
+/** The names that players know the loader tags by; any other is shown as written. */
 const TAG_NAMES: Record<string, string> = {
   fabric: 'Fabric',
   quilt: 'Quilt',
   neoforge: 'NeoForge',
   forge: 'Forge',
+  legacyfabric: 'Legacy Fabric',
+  babric: 'Babric',
   iris: 'Iris',
   optifine: 'OptiFine',
   canvas: 'Canvas',

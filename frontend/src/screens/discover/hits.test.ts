@@ -35,6 +35,8 @@ describe('search hits', () => {
     ['mod', ['fabric'], ['1.20.1'], instance('quilt'), true],
     ['mod', ['forge'], [], instance('quilt'), false],
     ['mod', ['utility'], [], instance('fabric'), true],
+    ['mod', ['paper', 'bukkit'], [], instance('fabric'), false],
+    ['mod', ['datapack', 'fabric'], [], instance('fabric'), true],
     ['mod', [], [], instance('vanilla'), false],
     ['resourcePack', [], ['1.19'], instance('vanilla'), false],
     ['shader', [], [], instance('vanilla'), true],

@@ -1,7 +1,12 @@
 // Which search hits are one project, which fit an instance, and which it already holds.
 import type { ContentKind, InstanceView, SearchHit } from '../../api/generated';
 
-const LOADER_TAGS = ['fabric', 'quilt', 'neoforge', 'forge', 'legacyfabric', 'babric'];
+/** The tags that say what a project runs on: mod loaders, shader loaders, data packs and server platforms. */
+export const LOADER_TAGS = new Set([
+  ...['fabric', 'quilt', 'neoforge', 'forge', 'legacyfabric', 'babric', 'liteloader', 'modloader', 'rift'],
+  ...['iris', 'optifine', 'canvas', 'vanilla', 'minecraft', 'datapack'],
+  ...['bukkit', 'paper', 'spigot', 'folia', 'velocity', 'bungeecord', 'waterfall', 'purpur', 'sponge'],
+]);
 
 /** Whether content of this type, tagged and made for these game versions, can go into the instance. */
 export function fitsInstance(
@@ -16,7 +21,7 @@ export function fitsInstance(
   if (contentType !== 'mod') return true;
   const loader = instance.loader.loader;
   if (loader === 'vanilla') return false;
-  const loaderTags = tags.map((tag) => tag.toLowerCase()).filter((tag) => LOADER_TAGS.includes(tag));
+  const loaderTags = tags.map((tag) => tag.toLowerCase()).filter((tag) => LOADER_TAGS.has(tag));
   const accepted = loader === 'quilt' ? ['quilt', 'fabric'] : [loader];
   return loaderTags.length === 0 || loaderTags.some((tag) => accepted.includes(tag));
 }

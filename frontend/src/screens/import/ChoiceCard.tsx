@@ -16,11 +16,17 @@ interface ChoiceProps {
   onChange: (selection: Selection) => void;
 }
 
+/** Whether several of a source's versions share one mods folder, of which each import takes only what fits it. */
+export function sharesMods(choices: ImportChoice[]): boolean {
+  return choices.filter((choice) => choice.sharedMods).length > 1;
+}
+
 function modsJudged(choice: ImportChoice, verdict: ModRow['verdict']): ModRow[] {
   return choice.mods.filter((mod) => mod.verdict === verdict);
 }
 
-function summaryOf(choice: ImportChoice): string {
+/** What a version brings; the mods left out are named where a shared folder holds mods of other versions. */
+export function summaryOf(choice: ImportChoice, sharing: boolean): string {
   const { worlds, resourcepacks, shaderpacks, loader } = choice;
   const skipped = modsJudged(choice, 'notFit').length;
   return joinFacts(
@@ -28,7 +34,7 @@ function summaryOf(choice: ImportChoice): string {
     countText('imp.mods', modsJudged(choice, 'fits').length),
     resourcepacks > 0 && countText('imp.rps', resourcepacks),
     shaderpacks > 0 && countText('imp.shaders', shaderpacks),
-    loader.loader !== 'vanilla' && skipped > 0 && textOf('imp.skipped', { n: skipped }),
+    sharing && loader.loader !== 'vanilla' && skipped > 0 && textOf('imp.skipped', { n: skipped }),
   );
 }
 
@@ -54,7 +60,7 @@ function UnknownMods({ selection, onChange }: ChoiceProps) {
   );
 }
 
-export function ChoiceCard({ selection, onChange }: ChoiceProps) {
+export function ChoiceCard({ selection, sharing, onChange }: ChoiceProps & { sharing: boolean }) {
   const { choice, ticked } = selection;
   return (
     <div className="import-choice" role="group" aria-label={choice.key} data-ticked={ticked}>
@@ -63,7 +69,7 @@ export function ChoiceCard({ selection, onChange }: ChoiceProps) {
         <Tag>{loaderWithVersion(choice)}</Tag>
         <bdi className="hint">{choice.key}</bdi>
       </Checkbox>
-      <p className="hint">{summaryOf(choice)}</p>
+      <p className="hint">{summaryOf(choice, sharing)}</p>
       {ticked &&
         choice.notes.map((note) => (
           <Note key={note} tone="warn">

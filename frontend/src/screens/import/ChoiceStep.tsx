@@ -6,7 +6,7 @@ import { invalidate } from '../../stores/queryClient';
 import { track } from '../../stores/tasks';
 import { toastError } from '../../stores/toasts';
 import { Button, Dialog, Note, useAction } from '../../ui';
-import { ChoiceCard, type Selection } from './ChoiceCard';
+import { ChoiceCard, type Selection, sharesMods } from './ChoiceCard';
 
 /** Settles once the back end has taken the job or refused it, so that the source can be forgotten. */
 function startImport(request: ArgsOf<'import_run'>): Promise<void> {
@@ -23,7 +23,7 @@ export function ChoiceStep({ scan, onBack, onClose }: { scan: ImportScan; onBack
     choices.map((choice, index): Selection => ({ choice, ticked: index === 0, approved: [] })),
   );
   const ticked = selections.filter((selection) => selection.ticked);
-  const sharing = choices.filter((choice) => choice.sharedMods).length > 1;
+  const sharing = sharesMods(choices);
 
   const run = useAction(async () => {
     for (const { choice, approved } of ticked) {
@@ -59,6 +59,7 @@ export function ChoiceStep({ scan, onBack, onClose }: { scan: ImportScan; onBack
           <ChoiceCard
             key={selection.choice.key}
             selection={selection}
+            sharing={sharing}
             onChange={(changed) => setSelections(selections.with(index, changed))}
           />
         ))}

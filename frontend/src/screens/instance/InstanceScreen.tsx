@@ -7,7 +7,6 @@ import { go, type InstanceTab } from '../../stores/route';
 import { useSettings } from '../../stores/settings';
 import { BackButton, ErrorPanel, Loading, Page, Tabs } from '../../ui';
 import { BisectPanel } from './bisect/BisectPanel';
-import { CrashPanel } from './crash/CrashPanel';
 import { ShareReportPanel } from '../share/ShareReportPanel';
 import { InstanceHeader } from './InstanceHeader';
 import { INSTANCE_TABS } from './tabs';
@@ -28,7 +27,6 @@ function Instance({ instance, tab }: { instance: InstanceView; tab?: InstanceTab
       <InstanceHeader instance={instance} onLeave={backToLibrary} />
       <ShareReportPanel instance={instance} />
       <BisectPanel instance={instance} />
-      <CrashPanel instance={instance} />
       <Tabs
         label={name}
         tabs={INSTANCE_TABS.map((each) => ({ id: each.id, label: textOf(`inst.tab.${each.id}`) }))}

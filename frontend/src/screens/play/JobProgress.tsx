@@ -1,13 +1,14 @@
 import { textOf } from '../../i18n';
 import { formatBytes, joinFacts } from '../../i18n/format';
 import { progressLabel } from '../../stores/progressLabel';
-import { isActive, type Job, useActiveJob, useJobs } from '../../stores/tasks';
+import { isActive, type Job, useActiveJob, useBisectRound, useJobs } from '../../stores/tasks';
 import { Popover, ProgressBar, usePopover } from '../../ui';
 
 /** A job's label over its bar. A running game reads `playingText`. */
 function JobMeter({ job, playingText }: { job: Job; playingText: string }) {
   const playing = job.state === 'playing';
-  const { text, percent } = playing ? { text: playingText, percent: 100 } : progressLabel(job);
+  const round = useBisectRound(job.instanceId);
+  const { text, percent } = playing ? { text: playingText, percent: 100 } : progressLabel(job, round);
   return (
     <span className="job-meter">
       <span className="hint truncate">{text}</span>
@@ -20,7 +21,7 @@ function Download({ job }: { job: Job }) {
   const { kind, title, state, file, bytes } = job;
   return (
     <div className="download">
-      <strong className="truncate">{state === 'playing' ? title : textOf(`task.${kind}`, { title })}</strong>
+      <strong className="truncate">{textOf(`task.${kind}`, { title })}</strong>
       <JobMeter job={job} playingText={textOf('bar.playing')} />
       {state === 'running' && (
         <div className="download-facts">

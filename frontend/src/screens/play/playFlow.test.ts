@@ -76,6 +76,7 @@ it('starts the game once after the offered level, and never after a level that f
   });
   const perfJob = (state: Job['state']): Job => ({
     id: 1,
+    started: 0,
     kind: 'perf',
     instanceId: 'pack',
     title: 'Pack',

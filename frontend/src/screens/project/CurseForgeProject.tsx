@@ -43,7 +43,7 @@ function FileRow({
       tags={
         <>
           <ReleaseTag type={file.releaseType} />
-          {file.fits && instance && <Tag tone="ok">{instanceTag(instance)}</Tag>}
+          {file.fits && instance && <Tag tone="accent">{textOf('hub.fitsTag', { tag: instanceTag(instance) })}</Tag>}
           {file.blocked && (
             <Tag tone="warn" title={textOf('cfp.blockedHint')}>
               {textOf('cfp.blockedTag')}
@@ -140,7 +140,7 @@ export function CurseForgeProject({ number, onBack }: { number: number; onBack: 
   const project = useQuery({
     queryKey: ['cfproject', number, instance],
     queryFn: () => api.cfProject({ id: number, instance }),
-    staleTime: 5 * MINUTE_MS,
+    staleTime: MINUTE_MS,
   });
   return (
     <ProjectRead query={project} onBack={onBack}>

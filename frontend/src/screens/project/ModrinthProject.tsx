@@ -41,6 +41,7 @@ function Versions({ project, instance }: { project: ProjectDetail; instance: Ins
   const versions = useQuery({
     queryKey: ['versions', project.id, mc, loader],
     queryFn: () => api.projectVersions({ id: project.id, mc, loader }),
+    staleTime: 5 * MINUTE_MS,
   });
   const installing = useInstalling(project.id);
   const installed = instance?.content.find(({ projectId }) => projectId === project.id)?.versionId;

@@ -16,7 +16,7 @@ import {
 } from '../../stores/reports';
 import { updateNow } from '../../stores/appUpdate';
 import { useAppInfo, useSettings } from '../../stores/settings';
-import { useStore } from '../../stores/store';
+import { createStore, useStore } from '../../stores/store';
 import { toastError, toastFailure } from '../../stores/toasts';
 import { Button, Dialog, IconButton, Note } from '../../ui';
 import { isNewer } from './reportTexts';
@@ -117,10 +117,13 @@ export function CrashReportCard({ crash }: { crash: LastCrash }) {
   );
 }
 
+/** The reports whose banner the player closed; they stay closed until the page reloads, whatever else is rebuilt. */
+const closedBanners = createStore<readonly string[]>([]);
+
 /** A report of the launcher itself that waits for consent, over every screen. */
 export function AppReportBanner() {
   const settings = useSettings();
-  const [closed, setClosed] = useState<readonly string[]>([]);
+  const closed = useStore(closedBanners);
   const { data } = useQuery({ ...reportPendingQuery, enabled: asksForReports(settings) });
   const report = data?.find(({ instance, id }) => instance === null && !closed.includes(id));
   if (!report || !asksForReports(settings)) return null;
@@ -136,7 +139,7 @@ export function AppReportBanner() {
               icon={X}
               size="small"
               label={textOf('act.close')}
-              onClick={() => setClosed([...closed, report.id])}
+              onClick={() => closedBanners.set([...closed, report.id])}
             />
           </>
         }

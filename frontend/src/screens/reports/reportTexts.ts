@@ -36,7 +36,8 @@ export function isNewer(a: string, b: string): boolean {
     const bare = version.replace(/^v/, '');
     const cut = bare.search(/[-+]/);
     const core = (cut < 0 ? bare : bare.slice(0, cut)).split('.');
-    const numbers = [0, 1, 2].map((i) => Number.parseInt(core[i] ?? '', 10) || 0);
+    // A part that is not a number, such as "1a", counts as 0.
+    const numbers = [0, 1, 2].map((i) => (/^\d+$/.test(core[i] ?? '') ? Number(core[i]) : 0));
     return { numbers, pre: cut < 0 ? null : bare.slice(cut + 1) };
   };
   const [x, y] = [parts(a), parts(b)];

@@ -18,6 +18,8 @@ describe('problem reports', () => {
     ['v0.2.12', '0.2.11', true],
     ['0.3.0-rc.2', '0.3.0-rc.1', true],
     ['0.2.11', '0.2.11', false],
+    ['1a.0.0', '0.9.0', false],
+    ['0.10', '0.9.9', true],
   ])('%s is newer than %s: %s', (a, b, newer) => {
     expect(isNewer(a, b)).toBe(newer);
   });

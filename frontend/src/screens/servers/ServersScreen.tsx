@@ -29,12 +29,12 @@ export function ServersScreen() {
         </Button>
         {addButton}
       </PageHeader>
+      <CatalogServers />
       <Loaded query={groups}>
         {(all) => <MyServers groups={all} pings={pings.byAddress} addButton={addButton} />}
       </Loaded>
       <HostedServers />
       <ServerCheck />
-      <CatalogServers />
       {adding && <ServerDialog onClose={() => setAdding(false)} />}
     </Page>
   );

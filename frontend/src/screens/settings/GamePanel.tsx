@@ -7,7 +7,7 @@ import { MB_PER_GB } from '../../i18n/format';
 import { keepNick } from '../../stores/accounts';
 import { openFolder } from '../../stores/folders';
 import { changeSettings, useAppInfo, useSettings } from '../../stores/settings';
-import { useJobFinished } from '../../stores/tasks';
+import { isActive, useJobs } from '../../stores/tasks';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Form, Panel, SettingRow, Spinner, Switch, useAction, useFlash } from '../../ui';
 import { NickField } from '../accounts/NickField';
@@ -58,7 +58,8 @@ function MemorySetting() {
 function DataFolderSetting() {
   const info = useAppInfo();
   const [target, setTarget] = useState<string>();
-  const [moving, setMoving] = useState(false);
+  // From the jobs, so that a move started before the screen opened shows too.
+  const moving = useJobs().some((job) => job.kind === 'move' && isActive(job));
   const pick = useAction(async () => {
     const picked = await api.pickDataDir({});
     if (picked !== null) {
@@ -66,7 +67,6 @@ function DataFolderSetting() {
     }
   });
   const fixed = info?.dataDirSource === 'env';
-  useJobFinished((job) => job.kind === 'move' && job.state === 'failed' && setMoving(false));
 
   const hint = (
     <>
@@ -90,12 +90,7 @@ function DataFolderSetting() {
         {textOf('act.change')}
       </Button>
       {target !== undefined && (
-        <MoveDataDialog
-          from={info?.dataDir ?? ''}
-          to={target}
-          onStarted={() => setMoving(true)}
-          onClose={() => setTarget(undefined)}
-        />
+        <MoveDataDialog from={info?.dataDir ?? ''} to={target} onClose={() => setTarget(undefined)} />
       )}
     </SettingRow>
   );

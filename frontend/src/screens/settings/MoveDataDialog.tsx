@@ -7,17 +7,13 @@ import { ConfirmDialog } from '../../ui';
 interface MoveDataDialogProps {
   from: string;
   to: string;
-  onStarted: () => void;
   onClose: () => void;
 }
 
 /** Asks before the whole data folder moves; the launcher restarts once it is there. */
-export function MoveDataDialog({ from, to, onStarted, onClose }: MoveDataDialogProps) {
+export function MoveDataDialog({ from, to, onClose }: MoveDataDialogProps) {
   async function move() {
-    const start = async () => {
-      track(await api.moveDataDir({}), () => void start());
-      onStarted();
-    };
+    const start = async () => track(await api.moveDataDir({}), () => void start());
     await start();
   }
 

@@ -2,13 +2,13 @@ import { useQuery } from '@tanstack/react-query';
 import { Check, Shirt, Trash2, X } from 'lucide-react';
 import { type ReactNode, useState } from 'react';
 import { api } from '../../api/bridge';
-import type { Profile, WardrobeItem } from '../../api/generated';
+import type { Profile, WardrobeItem, WardrobeMoveResult } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatDate } from '../../i18n/format';
 import { accountsQuery, useAccounts } from '../../stores/accounts';
 import { invalidate, queryClient } from '../../stores/queryClient';
 import { keepProfile, q7ProfileQuery, q7WardrobeQuery, skinsQuery } from '../../stores/skins';
-import { pushToast } from '../../stores/toasts';
+import { pushToast, type Toast } from '../../stores/toasts';
 import { Button, Chips, ConfirmDialog, Form, IconButton, Note, SettingRow, TextField, useAction } from '../../ui';
 import { ServiceLoaded, type ServiceRead } from '../../ui/ServiceLoaded';
 import { type CardItem, useItemTexture } from './SkinCard';
@@ -18,11 +18,27 @@ import { WardrobeItems } from './WardrobeItems';
 
 type Kind = CardItem['kind'];
 
+/** What a cape that the maker gives says of itself; a name, the same in every language. */
+const MAKER_CAPE = 'Korvane';
+
 function cardOf(item: WardrobeItem, profile: Profile): CardItem {
   const kind: Kind = item.kind === 'cape' ? 'cape' : 'skin';
   const worn = profile.skin?.hash === item.hash;
   const slim = (worn ? profile.model : item.model) === 'slim';
-  return { kind, id: item.hash, label: item.label || textOf('skins.unnamed'), hash: item.hash, slim, url: item.url };
+  const detail = kind === 'cape' && item.src.startsWith('capes:') ? MAKER_CAPE : undefined;
+  const label = item.label || textOf('skins.unnamed');
+  return { kind, id: item.hash, label, hash: item.hash, slim, url: item.url, detail };
+}
+
+/** The toast after a copy to the account: how many went, and why the others did not. */
+function movedToast({ moved, skipped, retryAfter }: WardrobeMoveResult): Toast {
+  let body: string | undefined;
+  if (retryAfter !== null) {
+    body = `${textOf('skins.movedLater', { n: skipped })}\n${textOf('err.reason.rate_limited', { retryAfter })}`;
+  } else if (skipped > 0) {
+    body = textOf('skins.movedSkipped', { n: skipped });
+  }
+  return { kind: skipped > 0 ? 'warn' : 'ok', title: textOf('skins.moved', { n: moved }), body };
 }
 
 /** Offers to copy the launcher's own wardrobe to the account, once. */
@@ -38,12 +54,7 @@ function MoveOffer({ account }: { account: string }) {
     const result = await api.q7idMoveWardrobe({ id: account });
     if (result.profile) queryClient.setQueryData(q7ProfileQuery(account).queryKey, result.profile);
     after();
-    const later = result.retryAfter !== null ? textOf('skins.movedLater', { n: result.skipped }) : undefined;
-    pushToast({
-      kind: result.skipped > 0 ? 'warn' : 'ok',
-      title: textOf('skins.moved', { n: result.moved }),
-      body: later ?? (result.skipped > 0 ? textOf('skins.movedSkipped', { n: result.skipped }) : undefined),
-    });
+    pushToast(movedToast(result));
   }, toastServiceError);
   const dismiss = useAction(() => api.q7idMoveDismiss({ id: account }).then(after), toastServiceError);
   if (moved || count === 0) return null;
@@ -150,6 +161,16 @@ function Wardrobe({ account, profile, items }: { account: string; profile: Profi
     (request: Promise<Profile | null>) => request.then((changed) => keepProfile(account, changed)),
     toastServiceError,
   );
+  const wear = useAction(
+    (request: Promise<Profile>) =>
+      request.then((changed) => {
+        keepProfile(account, changed);
+        pushToast({ kind: 'ok', title: textOf('skins.wearingNow') });
+      }),
+    toastServiceError,
+  );
+  // Arms chosen for a skin not worn yet: they go with it when it is worn.
+  const [arms, setArms] = useState<{ hash: string; model: 'classic' | 'slim' }>();
   const upload = useAction(
     () =>
       api.q7idUpload({ id: account, kind, model: 'classic' }).then((changed) => {
@@ -173,6 +194,8 @@ function Wardrobe({ account, profile, items }: { account: string; profile: Profi
   const skinTexture = useItemTexture(shownSkin);
   const capeTexture = useItemTexture(shownCape);
   const worn = selected !== undefined && selected.hash === wornHash;
+  const chosenArms = arms && arms.hash === selected?.hash ? arms.model : undefined;
+  const armsOf = (item: CardItem) => chosenArms ?? (item.slim ? 'slim' : 'classic');
 
   return (
     <div className="skins-layout">
@@ -202,16 +225,18 @@ function Wardrobe({ account, profile, items }: { account: string; profile: Profi
               <h2 className="truncate">{selected.label}</h2>
               <IconButton icon={Trash2} label={textOf('act.delete')} onClick={() => setDeleting(selected)} />
             </div>
-            {selected.kind === 'skin' && worn && (
+            {selected.kind === 'skin' && (
               <Chips
                 label={textOf('skins.arms')}
-                value={profile.model === 'slim' ? 'slim' : 'classic'}
+                value={worn ? (profile.model === 'slim' ? 'slim' : 'classic') : armsOf(selected)}
                 disabled={change.busy}
                 options={[
                   { value: 'classic', label: textOf('skins.classicArms') },
                   { value: 'slim', label: textOf('skins.slimArms') },
                 ]}
-                onChange={(model) => change.run(api.q7idSetModel({ id: account, model }))}
+                onChange={(model) =>
+                  worn ? change.run(api.q7idSetModel({ id: account, model })) : setArms({ hash: selected.hash, model })
+                }
               />
             )}
             {worn ? (
@@ -222,11 +247,10 @@ function Wardrobe({ account, profile, items }: { account: string; profile: Profi
               <Button
                 variant="primary"
                 icon={Shirt}
-                busy={change.busy}
+                busy={wear.busy}
+                disabled={change.busy}
                 onClick={() =>
-                  change.run(
-                    api.q7idWear({ id: account, kind, hash: selected.hash, model: selected.slim ? 'slim' : 'classic' }),
-                  )
+                  wear.run(api.q7idWear({ id: account, kind, hash: selected.hash, model: armsOf(selected) }))
                 }
               >
                 {textOf(kind === 'skin' ? 'skins.wear' : 'skins.wearCape')}
@@ -234,7 +258,7 @@ function Wardrobe({ account, profile, items }: { account: string; profile: Profi
             )}
           </div>
         )}
-        <SkinPreview skin={skinTexture} slim={shownSkin?.slim ?? false} cape={capeTexture} />
+        <SkinPreview skin={skinTexture} slim={shownSkin ? armsOf(shownSkin) === 'slim' : false} cape={capeTexture} />
         <p className="hint">{textOf('skins.howService')}</p>
       </aside>
       {deleting && (

@@ -73,6 +73,7 @@ export function LocalWardrobe({ list }: { list: SkinsView }) {
           isWorn={(item) => item.id === wornId}
           onSelect={(item) => setChosen((earlier) => ({ ...earlier, [kind]: item.id }))}
         />
+        <p className="hint">{textOf('skins.soonLine2')}</p>
       </section>
       <aside className="skins-side">
         {selected && <SelectedItem key={selected.id} item={selected} worn={selected.id === wornId} />}

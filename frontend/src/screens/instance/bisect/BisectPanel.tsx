@@ -9,14 +9,12 @@ import { afterBisectAction, bisectEstimateQuery, bisectQuery, offersSearch } fro
 import { updateContent } from '../../../stores/content';
 import { dismissCrash, lastCrashQuery } from '../../../stores/crash';
 import { invalidate } from '../../../stores/queryClient';
-import { startJob, useActiveJob } from '../../../stores/tasks';
+import { bisectPercent, bisectRoundText } from '../../../stores/progressLabel';
+import { startJob, useActiveJob, useBisectRound } from '../../../stores/tasks';
 import { pushToast, toastError } from '../../../stores/toasts';
 import { Button, Note, ProgressBar, useAction } from '../../../ui';
 import type { Action } from '../../../ui/hooks';
 import './BisectPanel.css';
-
-const percentOf = ({ round, estimate }: RoundInfo) =>
-  Math.min(100, Math.round((100 * round) / Math.max(estimate, round)));
 
 function Offer({ instance, crashAt, mods }: { instance: InstanceView; crashAt: string; mods: number }) {
   const { id } = instance;
@@ -67,9 +65,7 @@ function Running({ id, round }: { id: string; round: RoundInfo | null }) {
     () => api.bisectCancel({ id }),
     (error) => toastError(error, cancel.run),
   );
-  const heading = round
-    ? textOf('bisect.round', { round: round.round, estimate: Math.max(round.estimate, round.round) })
-    : textOf('bisect.preparing');
+  const heading = round ? bisectRoundText(round) : textOf('bisect.preparing');
   return (
     <Note
       title={heading}
@@ -80,7 +76,7 @@ function Running({ id, round }: { id: string; round: RoundInfo | null }) {
       }
     >
       {round && <p>{textOf(`bisect.phase.${round.phase}` as TextKey, { on: round.enabled, total: round.total })}</p>}
-      <ProgressBar percent={round ? percentOf(round) : undefined} label={heading} />
+      <ProgressBar percent={round ? Math.round(bisectPercent(round)) : undefined} label={heading} />
       <p className="hint">{textOf('bisect.explain')}</p>
     </Note>
   );
@@ -176,6 +172,7 @@ export function BisectPanel({ instance }: { instance: InstanceView }) {
   const { data: crash } = useQuery({ ...lastCrashQuery(id), enabled: !vanilla });
   const job = useActiveJob(id);
   const searching = job?.kind === 'bisect';
+  const round = useBisectRound(id);
 
   useEffect(
     () =>
@@ -187,7 +184,7 @@ export function BisectPanel({ instance }: { instance: InstanceView }) {
 
   if (vanilla || !status) return null;
   let shown = null;
-  if (searching) shown = <Running id={id} round={status.running} />;
+  if (searching) shown = <Running id={id} round={round ?? status.running} />;
   else if (status.report) shown = <Result instance={instance} report={status.report} />;
   else if (crash && offersSearch(crash, status.mods) && job === undefined) {
     shown = <Offer instance={instance} crashAt={crash.at} mods={status.mods} />;

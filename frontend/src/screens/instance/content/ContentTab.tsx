@@ -17,6 +17,7 @@ import { invalidate } from '../../../stores/queryClient';
 import { go } from '../../../stores/route';
 import { useActiveJob } from '../../../stores/tasks';
 import { Button, Chips, EmptyState, Loaded, Note, SearchField, VirtualList } from '../../../ui';
+import { CrashPanel } from '../crash/CrashPanel';
 import { ContentItem } from './ContentItem';
 import './content.css';
 
@@ -42,8 +43,8 @@ function useContentWatch(id: string) {
   });
 }
 
-function ManualDownloadsNote({ instance }: { instance: InstanceView }) {
-  const waiting = useQuery(manualDownloadsQuery(instance.id)).data ?? [];
+function ManualDownloadsNote({ instance, contentTime }: { instance: InstanceView; contentTime: number }) {
+  const waiting = useQuery(manualDownloadsQuery(instance.id, contentTime)).data ?? [];
   if (waiting.length === 0) return null;
   return (
     <Note
@@ -157,8 +158,9 @@ export function ContentTab({ instance }: { instance: InstanceView }) {
   return (
     <div className="content-tab">
       {instance.loader.loader === 'vanilla' && <Note>{textOf('content.vanillaNote')}</Note>}
-      <ManualDownloadsNote instance={instance} />
+      <ManualDownloadsNote instance={instance} contentTime={rows.dataUpdatedAt} />
       <Loaded query={rows}>{(data) => <ContentList instance={instance} rows={data} />}</Loaded>
+      <CrashPanel instance={instance} />
     </div>
   );
 }

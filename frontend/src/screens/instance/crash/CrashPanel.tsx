@@ -106,7 +106,7 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
   );
   // Only a crash that no rule explained is compared with known ones.
   const unexplained = fixed === null && !diagnosis;
-  const { data: asked } = useQuery(similarCrashQuery(id, crash.at, unexplained && !crash.similar));
+  const { data: asked, isLoading: looking } = useQuery(similarCrashQuery(id, crash.at, unexplained && !crash.similar));
   const similar = crash.similar ?? asked;
 
   return (
@@ -156,6 +156,7 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
         {changes && <p className="hint">{changes}</p>}
         {fixed === null && diagnosis?.evidence && <code className="crash-evidence">{diagnosis.evidence}</code>}
         {unexplained && similar && <SimilarCrash similar={similar} />}
+        {unexplained && looking && <p className="hint">{textOf('crashkv.looking')}</p>}
       </Note>
       <CrashReportCard crash={crash} />
     </section>

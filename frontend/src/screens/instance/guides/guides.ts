@@ -11,7 +11,8 @@ export function lookupQuery(id: string, contentCount: number) {
   return queryOptions({
     queryKey: ['lookup', id, contentCount],
     queryFn: () => api.lookupInstance({ id }),
-    staleTime: 10 * MINUTE_MS,
+    staleTime: 5 * MINUTE_MS,
+    retry: false,
   });
 }
 
@@ -26,12 +27,18 @@ export function lookupSearchQuery({ modid, q, kind, page }: LookupSearchArgs) {
   return queryOptions({
     queryKey: ['lksearch', modid, q, kind, page],
     queryFn: () => api.lookupSearch({ modid, q, kind, page }),
-    staleTime: 10 * MINUTE_MS,
+    staleTime: 5 * MINUTE_MS,
+    retry: false,
   });
 }
 
 export function lookupItemQuery(id: string) {
-  return queryOptions({ queryKey: ['lkitem', id], queryFn: () => api.lookupItem({ id }), staleTime: 10 * MINUTE_MS });
+  return queryOptions({
+    queryKey: ['lkitem', id],
+    queryFn: () => api.lookupItem({ id }),
+    staleTime: 30 * MINUTE_MS,
+    retry: false,
+  });
 }
 
 export function entryCount(mod: Pick<LookupMod, 'sections'>): number {

@@ -1,6 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { api } from '../../../api/bridge';
+import { toErrorInfo } from '../../../api/errors';
 import { textOf } from '../../../i18n';
 import { MB_PER_GB } from '../../../i18n/format';
 import { invalidate } from '../../../stores/queryClient';
@@ -102,6 +103,9 @@ export function CreateServerDialog({ onClose }: { onClose: () => void }) {
         <MemorySlider gb={memoryGb} mostGb={MOST_MEMORY_GB} onChange={setMemoryGb} />
       </Field>
       {versions.data?.length === 0 && <Note>{textOf('host.noVersions')}</Note>}
+      {versions.error && (
+        <ErrorPanel error={toErrorInfo(versions.error)} onRetry={() => void versions.refetch()} compact />
+      )}
       {!proxy && (
         <div className="stack">
           <div className="cluster">

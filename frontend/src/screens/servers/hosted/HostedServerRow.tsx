@@ -5,7 +5,9 @@ import { countText, textOf } from '../../../i18n';
 import { invalidate } from '../../../stores/queryClient';
 import { startJob } from '../../../stores/tasks';
 import { toastError } from '../../../stores/toasts';
-import { Button, Row, Tag, Thumb, useAction } from '../../../ui';
+import { Button, Row, Thumb, useAction } from '../../../ui';
+import { SourceBadge } from '../../discover/SourceBadge';
+import { softwareBadgeId } from '../../discover/sourceBadges';
 import { isProxy } from './queries';
 
 /** What the row says of the server's software, game version, Java and plugins. */
@@ -18,7 +20,7 @@ function serverFacts(server: ServerView): string {
 }
 
 export function HostedServerRow({ server, onManage }: { server: ServerView; onManage: () => void }) {
-  const { id, running } = server;
+  const { id, running, starting } = server;
   const stop = useAction(
     () => api.hostStop({ id }).then(() => invalidate(['hostList'], ['hostStatus', id])),
     toastError,
@@ -30,9 +32,9 @@ export function HostedServerRow({ server, onManage }: { server: ServerView; onMa
       title={server.name || id}
       tags={
         <>
-          <Tag>{server.software}</Tag>
-          <span className="ping" data-tone={running ? undefined : 'off'}>
-            {textOf(running ? 'host.running' : 'host.stopped')}
+          <SourceBadge source={softwareBadgeId(server.software)} />
+          <span className="ping" data-tone={running ? undefined : starting ? 'warn' : 'off'}>
+            {textOf(running ? 'host.running' : starting ? 'host.starting' : 'host.stopped')}
           </span>
         </>
       }
@@ -41,12 +43,17 @@ export function HostedServerRow({ server, onManage }: { server: ServerView; onMa
       <Button icon={Settings2} size="small" onClick={onManage}>
         {textOf('host.manage')}
       </Button>
-      {running ? (
+      {running || starting ? (
         <Button icon={Square} size="small" busy={stop.busy} onClick={stop.run}>
           {textOf('host.stop')}
         </Button>
       ) : (
-        <Button icon={Play} size="small" variant="play" onClick={() => startJob(() => api.hostStart({ id }))}>
+        <Button
+          icon={Play}
+          size="small"
+          variant="play"
+          onClick={() => startJob(() => api.hostStart({ id }).finally(() => void invalidate(['hostList'])))}
+        >
           {textOf('host.start')}
         </Button>
       )}

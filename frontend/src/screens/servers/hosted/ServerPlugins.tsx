@@ -21,6 +21,7 @@ import {
   Thumb,
   useAction,
 } from '../../../ui';
+import { SourceBadge } from '../../discover/SourceBadge';
 import { hostPluginsQuery } from './queries';
 
 const SOURCES = [
@@ -76,7 +77,13 @@ export function ServerPlugins({ server }: { server: ServerView }) {
                     key={plugin.file}
                     picture={<Thumb name={plugin.name} size={32} />}
                     title={plugin.name}
-                    tags={<Tag>{plugin.source === 'local' ? textOf('host.pluginLocal') : plugin.source}</Tag>}
+                    tags={
+                      plugin.source === 'local' ? (
+                        <Tag>{textOf('host.pluginLocal')}</Tag>
+                      ) : (
+                        <SourceBadge source={plugin.source} />
+                      )
+                    }
                     detail={joinFacts(plugin.file, plugin.version)}
                   >
                     {plugin.pageUrl && (
@@ -134,7 +141,7 @@ export function ServerPlugins({ server }: { server: ServerView }) {
               key={`${hit.source}:${hit.id}`}
               picture={<Thumb src={hit.icon} name={hit.name} size={32} />}
               title={hit.name}
-              tags={<Tag>{hit.source}</Tag>}
+              tags={<SourceBadge source={hit.source} />}
               detail={joinFacts(hit.summary, `↓ ${formatCount(hit.downloads)}`)}
             >
               {hit.installable ? (

@@ -6,7 +6,9 @@ import { textOf } from '../../../i18n';
 import { MB_PER_GB } from '../../../i18n/format';
 import { invalidate } from '../../../stores/queryClient';
 import { pushToast } from '../../../stores/toasts';
-import { Button, Checkbox, ConfirmDialog, ErrorPanel, Field, Select, SettingRow, Tag, useAction } from '../../../ui';
+import { Button, Checkbox, ConfirmDialog, ErrorPanel, Field, Select, SettingRow, useAction } from '../../../ui';
+import { SourceBadge } from '../../discover/SourceBadge';
+import { softwareBadgeId } from '../../discover/sourceBadges';
 import { MemorySlider } from '../../settings/MemorySlider';
 import { JavaVendorSelect } from './JavaVendorSelect';
 import { isProxy, MOST_MEMORY_GB } from './queries';
@@ -14,7 +16,9 @@ import { isProxy, MOST_MEMORY_GB } from './queries';
 const JAVA_MAJORS = [8, 11, 16, 17, 21, 25];
 
 export function ServerSettings({ server, onDeleted }: { server: ServerView; onDeleted: () => void }) {
-  const { id, running } = server;
+  const { id } = server;
+  // A start writes into the server's folder until its Java runs.
+  const running = server.running || server.starting;
   const [javaMajor, setJavaMajor] = useState(server.javaMajor);
   const [vendor, setVendor] = useState(server.javaVendor ?? '');
   const [memoryGb, setMemoryGb] = useState(server.memoryMb / MB_PER_GB);
@@ -35,7 +39,7 @@ export function ServerSettings({ server, onDeleted }: { server: ServerView; onDe
     <div className="stack">
       <SettingRow label={textOf('host.source')}>
         <span className="cluster host-source">
-          <Tag>{server.software}</Tag>
+          <SourceBadge source={softwareBadgeId(server.software)} />
           <bdi className="hint truncate">{server.sourceUrl}</bdi>
         </span>
       </SettingRow>

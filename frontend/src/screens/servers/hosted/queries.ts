@@ -1,5 +1,6 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api } from '../../../api/bridge';
+import { MINUTE_MS } from '../../../stores/queryClient';
 
 /** How often the list and a console are read again while they are shown. */
 const LIST_POLL_MS = 4000;
@@ -12,10 +13,21 @@ export const hostListQuery = queryOptions({
   refetchInterval: LIST_POLL_MS,
 });
 
-export const hostSoftwareQuery = queryOptions({ queryKey: ['hostSoftware'], queryFn: () => api.hostSoftware() });
+/** What the software's own services list changes seldom. */
+const SOFTWARE_FRESH_MS = 10 * MINUTE_MS;
+
+export const hostSoftwareQuery = queryOptions({
+  queryKey: ['hostSoftware'],
+  queryFn: () => api.hostSoftware(),
+  staleTime: SOFTWARE_FRESH_MS,
+});
 
 export const hostVersionsQuery = (software: string) =>
-  queryOptions({ queryKey: ['hostVersions', software], queryFn: () => api.hostVersions({ software }) });
+  queryOptions({
+    queryKey: ['hostVersions', software],
+    queryFn: () => api.hostVersions({ software }),
+    staleTime: SOFTWARE_FRESH_MS,
+  });
 
 export const hostStatusQuery = (id: string) =>
   queryOptions({

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "q7-model/progress.hpp"
+#include "q7-net/http_client.hpp"
+#include "q7-os/atomic_write.hpp"
+
+namespace q7::app {
+
+/// Far above any release (the launcher is some 15 MiB): a reply that grows past it is no package of ours.
+inline constexpr std::uint64_t max_update_package = 256 * MiB;
+
+/// Streams the package at `url` into a part file beside `executable`, which it is to replace, reporting its bytes.
+/// A reply longer than `limit` is refused as it arrives, and nothing of it stays. A part file that cannot be made
+/// fails with the reason `updateInstall`; a failed download keeps its own code.
+Result<os::PartFile> download_package(const net::HttpClient& http, const std::string& url, const fs::path& executable,
+                                      const ProgressReporter& progress, std::uint64_t limit = max_update_package);
+
+} // namespace q7::app
