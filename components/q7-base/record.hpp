@@ -117,7 +117,8 @@ private:
     };
 
     Result<void> read_object(const Value& json, void* record) const;
-    Result<void> read_array(std::span<const Value> values, void* record) const;
+    /// `values` are those of `array` that hold the fields.
+    Result<void> read_array(const Value& array, std::span<const Value> values, void* record) const;
     std::string typescript_definition(Schema& schema) const;
 
     std::string_view name_;
@@ -271,7 +272,13 @@ Result<T> parse(std::string_view text, std::string_view source)
     if constexpr (std::same_as<T, Value>) {
         return tree;
     } else {
-        return read<T>(*tree, source);
+        last_read_error_at() = nullptr;
+        T value{};
+        if (auto done = Codec<T>::read(*tree, value); !done) {
+            auto message = std::move(done.error().message) + position_of(text, *tree, last_read_error_at());
+            return std::unexpected(ErrorInfo::from_json(std::move(message), source));
+        }
+        return value;
     }
 }
 
