@@ -182,12 +182,12 @@ Result<auth::Uid> sign_in_with_browser(AppState& app)
 void register_account_commands(Commands& commands)
 {
     commands.sync("accounts_list", accounts_list);
-    commands.async("account_add_guest", account_add_guest, {"nick"});
-    commands.async("account_select", account_select, {"id"});
-    commands.async("account_for_instance", account_for_instance, {"instance", "account"});
-    commands.async("account_remove", account_remove, {"id"});
-    commands.async("set_nick", set_nick, {"nick"});
-    commands.async("q7id_login", q7id_login);
+    commands.async("account_add_guest", account_add_guest, {"nick"}).writes_data();
+    commands.async("account_select", account_select, {"id"}).writes_data();
+    commands.async("account_for_instance", account_for_instance, {"instance", "account"}).writes_data();
+    commands.async("account_remove", account_remove, {"id"}).writes_data();
+    commands.async("set_nick", set_nick, {"nick"}).writes_data();
+    commands.async("q7id_login", q7id_login).writes_data();
     commands.sync("q7id_login_cancel", q7id_login_cancel);
     commands.event(accounts_event);
     commands.event(login_url_event);

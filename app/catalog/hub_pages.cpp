@@ -276,9 +276,9 @@ void register_catalog_commands(Commands& commands)
     commands.async("hub_project", hub_project, {"id", "instance"});
     commands.async("hub_plan", hub_plan, {"id", "instance"});
     commands.async("hub_texture", hub_texture, {"url"});
-    commands.async("hub_skin_apply", hub_skin_apply, {"id", "wear"});
-    commands.async("hub_server_join", hub_server_join, {"id", "instance", "join"});
-    commands.async("seed_play", seed_play, {"id", "instance"});
+    commands.async("hub_skin_apply", hub_skin_apply, {"id", "wear"}).writes_data();
+    commands.async("hub_server_join", hub_server_join, {"id", "instance", "join"}).writes_data();
+    commands.async("seed_play", seed_play, {"id", "instance"}).writes_data();
     commands.sync("has_bedrock", has_bedrock);
     commands.sync("bedrock_import", bedrock_import, {"id", "title"});
     register_guide_commands(commands);

@@ -51,17 +51,17 @@ void register_content_commands(Commands& commands)
     commands.sync("update_content", update_content, {"id", "sha1s", "title"});
 
     commands.async("content_rows", identify_local_files, {"id"});
-    commands.async("remove_content", remove_content, {"id", "file"});
-    commands.async("set_content_locked", set_content_locked, {"id", "file", "locked"});
-    commands.async("set_content_enabled", set_content_enabled, {"id", "file", "enabled"});
+    commands.async("remove_content", remove_content, {"id", "file"}).writes_data();
+    commands.async("set_content_locked", set_content_locked, {"id", "file", "locked"}).writes_data();
+    commands.async("set_content_enabled", set_content_enabled, {"id", "file", "enabled"}).writes_data();
     commands.sync("watch_content", watch_content, {"id"});
     commands.sync("unwatch_content", unwatch_content, {"id"});
     commands.event(content_changed_event);
 
     commands.sync("cf_manual_list", cf_manual_pending, {"instance"});
     commands.sync("cf_manual_watch", spawn_cf_manual_watch, {"instance"});
-    commands.async("cf_manual_scan", cf_manual_scan, {"instance"});
-    commands.async("cf_manual_choose", cf_manual_choose, {"instance"});
+    commands.async("cf_manual_scan", cf_manual_scan, {"instance"}).writes_data();
+    commands.async("cf_manual_choose", cf_manual_choose, {"instance"}).writes_data();
     commands.sync("cf_manual_dismiss", cf_manual_forget, {"instance"});
     commands.event(cf_manual_event);
 }

@@ -1,6 +1,7 @@
 #include "app/core/commands.hpp"
 
 #include "app/core/app_state.hpp"
+#include "app/core/jobs.hpp"
 #include "q7-base/panic.hpp"
 #include "q7-base/schema.hpp"
 
@@ -121,6 +122,14 @@ const Commands::Command* Commands::find(const Invocation& invocation) const
 
 Reply Commands::run(const Command& command, AppState& app, Invocation& invocation)
 {
+    std::optional<Jobs::Writing> writing;
+    if (command.writes_data_) {
+        auto allowed = app.jobs().writing();
+        if (!allowed) {
+            return rejection(allowed.error());
+        }
+        writing.emplace(std::move(*allowed));
+    }
     std::optional<std::string> refusal;
     auto result = command.body_.run(app, invocation, [&](std::span<void* const> places) {
         const Arguments arguments(invocation);

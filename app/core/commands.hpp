@@ -132,6 +132,13 @@ public:
     public:
         /// Lets the page of a tool window call it too.
         void open_to_tools() { open_to_tools_ = true; }
+        /// It changes the data folder itself, not through a job: refused with the reason `dataMoving` while the folder
+        /// moves, and a move that starts meanwhile waits for it to end.
+        Command& writes_data()
+        {
+            writes_data_ = true;
+            return *this;
+        }
 
     private:
         friend class Commands;
@@ -139,6 +146,7 @@ public:
         detail::Body body_;
         bool in_order_ = false;
         bool open_to_tools_ = false;
+        bool writes_data_ = false;
     };
 
     /// A command that may wait: it runs beside all others.

@@ -54,6 +54,15 @@ Jobs::Hold::~Hold()
     }
 }
 
+Jobs::Writing::Writing(Writing&& other) noexcept : jobs_(std::exchange(other.jobs_, nullptr)) {}
+
+Jobs::Writing::~Writing()
+{
+    if (jobs_ && jobs_->writing_.fetch_sub(1) == 1) {
+        jobs_->writing_.notify_all();
+    }
+}
+
 Jobs::Jobs(AppState& app) : app_(app), forwarder_(std::make_unique<ProgressForwarder>(app.desktop())) {}
 
 Jobs::~Jobs() = default;
@@ -68,6 +77,9 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
     auto name = thread_name(spec.kind);
     app_.run_in_background(
         std::move(name), [this, id, spec = std::move(spec), body = std::move(body), held = std::move(held)]() mutable {
+            if (spec.kind == TaskKind::move) {
+                wait_for_writing();
+            }
             auto outcome = run_body(id, spec.kind, std::move(body));
             // Freed first, so that a retry in answer to the job's last event is accepted.
             held.reset();
@@ -94,12 +106,22 @@ Result<Jobs::Hold> Jobs::hold(std::string_view instance)
     return Hold(*this, std::string(instance));
 }
 
-Result<void> Jobs::refuse_while_moving() const
+Result<Jobs::Writing> Jobs::writing()
 {
-    if (registry_.lock()->moving) {
+    const auto registry = registry_.lock();
+    if (registry->moving) {
         return moving_refusal();
     }
-    return {};
+    ++writing_;
+    return Writing(*this);
+}
+
+void Jobs::wait_for_writing()
+{
+    // No change begins once the move is on, so the count only falls.
+    for (auto under_way = writing_.load(); under_way != 0; under_way = writing_.load()) {
+        writing_.wait(under_way);
+    }
 }
 
 bool Jobs::instance_is_busy(std::string_view instance) const

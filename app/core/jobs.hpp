@@ -5,6 +5,7 @@
 #include "q7-base/record.hpp"
 #include "q7-model/progress.hpp"
 
+#include <atomic>
 #include <functional>
 #include <set>
 #include <stop_token>
@@ -100,6 +101,19 @@ public:
         std::string instance_;
     };
 
+    /// A change of the data folder under way, which a move waits for before it begins.
+    class [[nodiscard]] Writing {
+    public:
+        Writing(Writing&& other) noexcept;
+        ~Writing();
+
+    private:
+        friend class Jobs;
+        explicit Writing(Jobs& jobs) : jobs_(&jobs) {}
+
+        Jobs* jobs_;
+    };
+
     explicit Jobs(AppState& app);
     ~Jobs();
 
@@ -111,8 +125,9 @@ public:
     /// For a command that must not overlap an exclusive job or the game; refused as such a job would be.
     Result<Hold> hold(std::string_view instance);
 
-    /// Refuses, with the reason `dataMoving`, a change of the data folder that is no job while a move runs.
-    Result<void> refuse_while_moving() const;
+    /// For a change of the data folder that is no job: refused with the reason `dataMoving` while a move runs, since
+    /// the move would leave it behind; a move that starts meanwhile waits until the change is done.
+    Result<Writing> writing();
 
     /// Whether an exclusive job or a command holds the instance. A launch job lasts as long as its game.
     bool instance_is_busy(std::string_view instance) const;
@@ -142,12 +157,15 @@ private:
     };
 
     Result<JobId> insert_task(const JobSpec& spec);
+    void wait_for_writing();
     Result<Notes> run_body(JobId id, TaskKind kind, Body body);
     void settle(JobId id, const JobSpec& spec, Result<Notes> outcome);
     void change_task(JobId id, const std::function<void(TaskInfo&)>& change);
 
     AppState& app_;
     Guarded<Registry> registry_;
+    /// Changes under way; only taken while no move runs, under the registry's lock.
+    std::atomic<std::size_t> writing_ = 0;
     std::unique_ptr<ProgressForwarder> forwarder_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/datamove/cmd_datamove.hpp"
 
+#include "app/accounts/accounts.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
 #include "app/core/jobs.hpp"
@@ -8,6 +9,7 @@
 #include "app/servers/running_servers.hpp"
 #include "app/startup/startup.hpp"
 #include "app/window/pickers.hpp"
+#include "q7-auth/manager.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/threads.hpp"
 #include "q7-os/atomic_write.hpp"
@@ -77,8 +79,11 @@ Result<JobId> move_data_dir(AppState& app)
         return ErrorInfo::refusal("busyMove", "close the game and wait for downloads to finish first");
     }
     JobSpec spec{.kind = TaskKind::move, .title = target->native()};
-    return app.jobs().spawn_task(std::move(spec),
-                                 [&app, target = *target](const Job&) { return data_move_job(app, target); });
+    const auto id = TRY(app.jobs().spawn_task(
+        std::move(spec), [&app, target = *target](const Job&) { return data_move_job(app, target); }));
+    // The move waits for every change under way, and a sign-in waits for the browser for as long as the page is open.
+    account_manager(app).cancel_sign_in();
+    return id;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ Result<void> dismiss_crash(AppState& app, std::string_view id)
 void register_diag_commands(Commands& commands)
 {
     commands.sync("last_crash", last_crash, {"id"});
-    commands.async("dismiss_crash", dismiss_crash, {"id"});
+    commands.async("dismiss_crash", dismiss_crash, {"id"}).writes_data();
     commands.async("crash_similar", crash_similar, {"id"});
     commands.sync("fix_last_crash", fix_last_crash, {"id"});
     commands.sync("repair_instance", start_repair_job, {"id"});
@@ -39,8 +39,8 @@ void register_diag_commands(Commands& commands)
     commands.sync("bisect_start", bisect_start, {"id"});
     commands.sync("bisect_status", bisect_status, {"id"});
     commands.sync("bisect_cancel", bisect_cancel, {"id"});
-    commands.async("bisect_disable", bisect_disable, {"id"});
-    commands.async("bisect_dismiss", bisect_dismiss, {"id"});
+    commands.async("bisect_disable", bisect_disable, {"id"}).writes_data();
+    commands.async("bisect_dismiss", bisect_dismiss, {"id"}).writes_data();
     commands.event(bisect_event);
 }
 

@@ -130,13 +130,13 @@ Result<void> open_folder(AppState& app, std::string_view what, const std::option
 
 void register_instance_commands(Commands& commands)
 {
-    commands.async("create_instance", create_instance, {"req"});
+    commands.async("create_instance", create_instance, {"req"}).writes_data();
     commands.async("list_instances", list_instances).open_to_tools();
     commands.async("get_instance", get_instance, {"id"});
-    commands.async("update_instance", update_instance, {"id", "patch"});
-    commands.async("duplicate_instance", duplicate_instance, {"id"});
-    commands.async("delete_instance", delete_instance, {"id"});
-    commands.async("set_shared", set_shared, {"id", "kind", "on"});
+    commands.async("update_instance", update_instance, {"id", "patch"}).writes_data();
+    commands.async("duplicate_instance", duplicate_instance, {"id"}).writes_data();
+    commands.async("delete_instance", delete_instance, {"id"}).writes_data();
+    commands.async("set_shared", set_shared, {"id", "kind", "on"}).writes_data();
     commands.async("shared_status", shared_status, {"id"});
     commands.async("read_last_log", read_last_log, {"id"});
     commands.sync("open_folder", open_folder, {"what", "instance"});

@@ -103,7 +103,7 @@ void register_perf_commands(Commands& commands)
     commands.async("gl_info", gl_info);
     commands.async("perf_info", perf_info, {"id"});
     commands.async("perf_suggest", perf_suggest, {"id"});
-    commands.async("perf_dismiss", perf_dismiss, {"id"});
+    commands.async("perf_dismiss", perf_dismiss, {"id"}).writes_data();
     commands.sync("set_perf_level", set_perf_level, {"id", "level"});
 }
 

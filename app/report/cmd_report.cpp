@@ -150,7 +150,7 @@ void register_report_commands(Commands& commands)
     commands.sync("report_status", report_status);
     commands.sync("report_pending", report_pending);
     commands.sync("report_preview", report_preview, {"id"});
-    commands.async("report_decide", report_decide, {"id", "choice"});
+    commands.async("report_decide", report_decide, {"id", "choice"}).writes_data();
     commands.event(report_event);
     register_manual_report_commands(commands);
 }

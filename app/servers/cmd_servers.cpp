@@ -192,11 +192,11 @@ void register_server_commands(Commands& commands)
     commands.async("host_stop", host_stop, {"id"});
     commands.async("host_status", host_status, {"id"});
     commands.async("host_command", host_command, {"id", "line"});
-    commands.async("host_delete", host_delete, {"id"});
+    commands.async("host_delete", host_delete, {"id"}).writes_data();
     commands.async("host_open_dir", host_open_dir, {"id"});
-    commands.async("host_set_runtime", host_set_runtime, {"id", "javaMajor", "vendor", "memoryMb"});
-    commands.async("host_set_offline", host_set_offline, {"id", "offline"});
-    commands.async("host_set_eula", host_set_eula, {"id", "agree"});
+    commands.async("host_set_runtime", host_set_runtime, {"id", "javaMajor", "vendor", "memoryMb"}).writes_data();
+    commands.async("host_set_offline", host_set_offline, {"id", "offline"}).writes_data();
+    commands.async("host_set_eula", host_set_eula, {"id", "agree"}).writes_data();
     commands.async("java_vendors", java_vendors, {"major"});
 }
 

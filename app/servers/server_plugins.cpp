@@ -266,7 +266,7 @@ void register_plugin_commands(Commands& commands)
     commands.async("host_plugin_search", host_plugin_search, {"id", "source", "q"});
     commands.async("host_plugin_install", host_plugin_install, {"id", "hit"});
     commands.async("host_plugins", host_plugins, {"id"});
-    commands.async("host_plugin_remove", host_plugin_remove, {"id", "file"});
+    commands.async("host_plugin_remove", host_plugin_remove, {"id", "file"}).writes_data();
 }
 
 } // namespace q7::app

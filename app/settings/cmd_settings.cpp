@@ -35,7 +35,7 @@ Result<Settings> set_settings(AppState& app, const SettingsPatch& patch)
 void register_settings_commands(Commands& commands)
 {
     commands.sync("get_settings", get_settings).open_to_tools();
-    commands.async("set_settings", set_settings, {"patch"});
+    commands.async("set_settings", set_settings, {"patch"}).writes_data();
 }
 
 } // namespace q7::app

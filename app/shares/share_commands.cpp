@@ -254,12 +254,12 @@ Result<bool> share_delete(AppState& app, std::string_view code)
 void register_share_commands(Commands& commands)
 {
     commands.async("share_preview", share_preview, {"id", "server", "world"});
-    commands.async("share_create", share_create, {"id", "server", "world"});
+    commands.async("share_create", share_create, {"id", "server", "world"}).writes_data();
     commands.async("share_fetch", share_fetch, {"code"});
-    commands.async("share_delete", share_delete, {"code"});
+    commands.async("share_delete", share_delete, {"code"}).writes_data();
     commands.sync("share_import", share_import, {"code", "name"});
     commands.sync("share_import_report", share_import_report, {"id"});
-    commands.sync("share_import_dismiss", share_import_dismiss, {"id"});
+    commands.sync("share_import_dismiss", share_import_dismiss, {"id"}).writes_data();
 }
 
 } // namespace q7::app

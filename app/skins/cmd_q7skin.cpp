@@ -464,8 +464,8 @@ void register_q7id_skin_commands(Commands& commands)
     commands.async("q7id_profile", q7id_profile, {"id"});
     commands.async("q7id_set_name", q7id_set_name, {"id", "name"});
     commands.async("q7id_set_model", q7id_set_model, {"id", "model"});
-    commands.async("q7id_move_wardrobe", q7id_move_wardrobe, {"id"});
-    commands.async("q7id_move_dismiss", q7id_move_dismiss, {"id"});
+    commands.async("q7id_move_wardrobe", q7id_move_wardrobe, {"id"}).writes_data();
+    commands.async("q7id_move_dismiss", q7id_move_dismiss, {"id"}).writes_data();
 }
 
 } // namespace q7::app

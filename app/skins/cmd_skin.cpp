@@ -96,10 +96,10 @@ Result<std::string> skin_texture(AppState& app, const std::string& hash)
 void register_skin_commands(Commands& commands)
 {
     commands.async("skins_list", skins_list);
-    commands.async("skin_upload", skin_upload, {"kind", "model"});
-    commands.async("skin_update", skin_update, {"id", "label", "model"});
-    commands.async("skin_remove", skin_remove, {"id"});
-    commands.async("skin_wear", skin_wear, {"skin", "cape"});
+    commands.async("skin_upload", skin_upload, {"kind", "model"}).writes_data();
+    commands.async("skin_update", skin_update, {"id", "label", "model"}).writes_data();
+    commands.async("skin_remove", skin_remove, {"id"}).writes_data();
+    commands.async("skin_wear", skin_wear, {"skin", "cape"}).writes_data();
     commands.async("skin_texture", skin_texture, {"hash"});
 }
 

@@ -181,11 +181,13 @@ void forget_tool_window(AppState& app, std::string_view label)
 
 void register_toolsave_commands(Commands& commands)
 {
-    commands.async("tool_save", tool_save).open_to_tools();
-    commands.async("tool_save_begin", tool_save_begin, {"origin", "id", "kind", "name", "size"}).open_to_tools();
-    commands.async("tool_save_chunk", tool_save_chunk).open_to_tools();
-    commands.async("tool_save_end", tool_save_end, {"token", "sha256"}).open_to_tools();
-    commands.async("tool_save_abort", tool_save_abort, {"token"}).open_to_tools();
+    commands.async("tool_save", tool_save).writes_data().open_to_tools();
+    commands.async("tool_save_begin", tool_save_begin, {"origin", "id", "kind", "name", "size"})
+        .writes_data()
+        .open_to_tools();
+    commands.async("tool_save_chunk", tool_save_chunk).writes_data().open_to_tools();
+    commands.async("tool_save_end", tool_save_end, {"token", "sha256"}).writes_data().open_to_tools();
+    commands.async("tool_save_abort", tool_save_abort, {"token"}).writes_data().open_to_tools();
 }
 
 } // namespace q7::app

@@ -68,9 +68,9 @@ Result<std::vector<world::PingStatus>> ping_servers(AppState& app, const std::ve
 void register_server_list_commands(Commands& commands)
 {
     commands.async("my_servers", my_servers);
-    commands.async("add_server", add_server, {"id", "name", "ip"});
-    commands.async("edit_server", edit_server, {"id", "index", "name", "ip"});
-    commands.async("remove_server", remove_server, {"id", "index"});
+    commands.async("add_server", add_server, {"id", "name", "ip"}).writes_data();
+    commands.async("edit_server", edit_server, {"id", "index", "name", "ip"}).writes_data();
+    commands.async("remove_server", remove_server, {"id", "index"}).writes_data();
     commands.sync("join_server", join_server, {"id", "ip"});
     commands.async("ping_servers", ping_servers, {"list"});
 }

@@ -2,7 +2,6 @@
 
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
-#include "app/core/jobs.hpp"
 #include "app/play/launch_job.hpp"
 #include "app/worlds/game_folder.hpp"
 #include "q7-launch/command.hpp"
@@ -74,7 +73,6 @@ Result<std::string> copy_world(AppState& app, std::string_view id, std::string_v
 {
     const auto from = TRY(instance_game_dir(app, id));
     const auto to = TRY(instance_game_dir(app, target));
-    TRY(app.jobs().refuse_while_moving());
     return world::copy_world_dir(from.dir, dir, to.dir, app.quitting());
 }
 
@@ -97,10 +95,10 @@ Result<JobId> play_world(AppState& app, const std::string& id, std::string_view 
 void register_world_commands(Commands& commands)
 {
     commands.async("list_worlds", list_worlds, {"id"}).open_to_tools();
-    commands.async("backup_world", backup_world, {"id", "dir"});
-    commands.async("restore_world", restore_world, {"id", "file"});
-    commands.async("copy_world", copy_world, {"id", "dir", "target"});
-    commands.async("delete_world", delete_world, {"id", "dir"});
+    commands.async("backup_world", backup_world, {"id", "dir"}).writes_data();
+    commands.async("restore_world", restore_world, {"id", "file"}).writes_data();
+    commands.async("copy_world", copy_world, {"id", "dir", "target"}).writes_data();
+    commands.async("delete_world", delete_world, {"id", "dir"}).writes_data();
     commands.sync("play_world", play_world, {"id", "dir"});
 }
 

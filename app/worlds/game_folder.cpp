@@ -1,7 +1,6 @@
 #include "app/worlds/game_folder.hpp"
 
 #include "app/core/app_state.hpp"
-#include "app/core/jobs.hpp"
 #include "app/play/running_games.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-os/files.hpp"
@@ -20,7 +19,6 @@ Result<GameFolder> instance_game_dir(AppState& app, std::string_view id)
 Result<GameFolder> idle_game_dir(AppState& app, std::string_view id)
 {
     auto game = TRY(instance_game_dir(app, id));
-    TRY(app.jobs().refuse_while_moving());
     if (app.part<RunningGames>().contains(game.id)) {
         return ErrorInfo::refusal("gameRunning", "close the game first");
     }

@@ -14,8 +14,7 @@ struct GameFolder {
 
 Result<GameFolder> instance_game_dir(AppState& app, std::string_view id);
 
-/// The same for a change of files that the game writes too: refused with the reason `gameRunning` while it runs, and
-/// with `dataMoving` while the data folder moves.
+/// The same for a change of files that the game writes too: refused with the reason `gameRunning` while it runs.
 Result<GameFolder> idle_game_dir(AppState& app, std::string_view id);
 
 } // namespace q7::app

@@ -221,6 +221,14 @@ test('while the data moves, Play, an install and a backup are refused, and a wor
     await launcher.click({ role: 'tab', name: 'Worlds' });
     await launcher.click('Back up');
     await launcher.sees(refusal);
+
+    // A change of the settings would stay behind in the old folder: refused, and the theme shown is the saved one.
+    const theme = () => launcher.evaluate(() => document.documentElement.dataset.theme);
+    const shownTheme = await theme();
+    const refusedBefore = (await refusals()).length;
+    await launcher.click({ role: 'button', name: 'Switch between dark and light' });
+    await expect.poll(refusals).toHaveLength(refusedBefore + 1);
+    expect(await theme()).toBe(shownTheme);
     await launcher.screenshot('data-moving-refused');
     const tasks = await launcher.invoke('list_tasks');
     expect(tasks.map(({ kind, state }) => [kind, state])).toEqual([['move', 'running']]);
@@ -228,6 +236,7 @@ test('while the data moves, Play, an install and a backup are refused, and a wor
     disk.thaw();
     await restarted(launcher);
     expect((await launcher.invoke('app_info')).dataDir).toBe(target);
+    expect((await launcher.invoke('get_settings')).theme).toBe(shownTheme);
     expect(await filesOf(join(target, ...game, 'saves', world))).toEqual(saved);
     expect(existsSync(join(home, 'instances'))).toBe(false);
   } finally {

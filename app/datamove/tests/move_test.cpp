@@ -293,13 +293,77 @@ TEST_F(DataMoveCommands, WhileTheDataMovesNothingThatWritesIntoItStarts)
     };
     for (const auto& [command, args] : refused) {
         const auto answer = call(command, args);
-        ASSERT_FALSE(answer) << command;
-        EXPECT_EQ(answer.error().reason(), "dataMoving") << command << ": " << answer.error().message;
+        EXPECT_EQ(answer ? "done" : answer.error().reason(), "dataMoving") << command;
     }
     release = true;
     release.notify_all();
     EXPECT_EQ(finished(move).state, TaskState::done);
     EXPECT_NE(call("backup_world", json::Object{{"id", "survival"}, {"dir", "World"}}).error().reason(), "dataMoving");
+}
+
+TEST_F(DataMoveCommands, WhileTheDataMovesNoChangeReachesItAndTheWindowStillReads)
+{
+    test::write(home / "instances/survival/instance.json", R"({"id": "survival", "name": "Survival", "mc": "1.21"})");
+    test::must(os::create_dirs(home / "instances/survival/minecraft/saves/World"));
+    test::must(call("set_nick", json::Object{{"nick", "Steve"}}));
+    const auto settings = test::read(home / "settings.json");
+    std::atomic<bool> release = false;
+    const auto move = test::must(app.jobs().spawn_task({.kind = TaskKind::move, .title = "elsewhere"}, [&](const Job&) {
+        release.wait(false);
+        return Result<Notes>(Notes{});
+    }));
+    const auto files = test::files_below(home.path());
+    const std::pair<std::string, json::Object> refused[] = {
+        {"set_settings", {{"patch", json::Object{{"defaultMemoryMb", 4096}}}}},
+        {"report_decide", {{"id", "any"}, {"choice", "never"}}},
+        {"set_nick", {{"nick", "Alex"}}},
+        {"account_add_guest", {{"nick", "Alex"}}},
+        {"account_select", {{"id", "guest:steve"}}},
+        {"account_for_instance", {{"instance", "survival"}, {"account", nullptr}}},
+        {"create_instance", {{"req", json::Object{{"name", "New"}, {"mc", "1.21"}, {"loader", "vanilla"}}}}},
+        {"update_instance", {{"id", "survival"}, {"patch", json::Object{{"name", "Renamed"}}}}},
+        {"duplicate_instance", {{"id", "survival"}}},
+        {"delete_instance", {{"id", "survival"}}},
+        {"set_shared", {{"id", "survival"}, {"kind", "resourcepacks"}, {"on", false}}},
+        {"set_content_enabled", {{"id", "survival"}, {"file", "mods/a.jar"}, {"enabled", false}}},
+        {"remove_content", {{"id", "survival"}, {"file", "mods/a.jar"}}},
+        {"perf_dismiss", {{"id", "survival"}}},
+        {"dismiss_crash", {{"id", "survival"}}},
+        {"delete_world", {{"id", "survival"}, {"dir", "World"}}},
+        {"add_server", {{"id", "survival"}, {"name", "Lobby"}, {"ip", "play.example.net"}}},
+        {"skin_remove", {{"id", "any"}}},
+        {"skin_wear", {{"skin", nullptr}, {"cape", nullptr}}},
+        {"host_delete", {{"id", "lobby"}}},
+        {"host_set_eula", {{"id", "lobby"}, {"agree", true}}},
+        {"share_import_dismiss", {{"id", "any"}}},
+    };
+    for (const auto& [command, args] : refused) {
+        const auto answer = call(command, args);
+        EXPECT_EQ(answer ? "done" : answer.error().reason(), "dataMoving") << command;
+    }
+    EXPECT_EQ(test::files_below(home.path()), files);
+    EXPECT_EQ(test::read(home / "settings.json"), settings);
+    for (const auto* read : {"get_settings", "app_info", "list_tasks", "list_instances", "accounts_list"}) {
+        EXPECT_OK(call(read)) << read;
+    }
+    release = true;
+    release.notify_all();
+    EXPECT_EQ(finished(move).state, TaskState::done);
+    EXPECT_OK(call("set_settings", json::Object{{"patch", json::Object{{"defaultMemoryMb", 4096}}}}));
+}
+
+TEST_F(DataMoveCommands, AMoveWaitsForAChangeAlreadyUnderWay)
+{
+    std::atomic<bool> written = false;
+    std::optional<Jobs::Writing> writing = test::must(app.jobs().writing());
+    const auto move = test::must(app.jobs().spawn_task({.kind = TaskKind::move, .title = "elsewhere"}, [&](const Job&) {
+        return written ? Result<Notes>(Notes{}) : ErrorInfo(ErrorCode::other, "moved while a change was made");
+    }));
+    EXPECT_EQ(app.jobs().writing().error().reason(), "dataMoving");
+    written = true;
+    writing.reset();
+    const auto task = finished(move);
+    EXPECT_EQ(task.state, TaskState::done) << json::compact(task.error);
 }
 
 } // namespace

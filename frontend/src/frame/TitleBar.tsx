@@ -4,6 +4,7 @@ import { api } from '../api/bridge';
 import { ignoreFailure } from '../api/errors';
 import { textOf } from '../i18n';
 import { changeTheme, useAppInfo } from '../stores/settings';
+import { toastFailure } from '../stores/toasts';
 import { IconButton } from '../ui';
 import { BrandIcon } from './BrandIcon';
 import { HelpMenu } from './HelpMenu';
@@ -17,7 +18,7 @@ function moveWindow(event: MouseEvent) {
 }
 
 function toggleTheme() {
-  ignoreFailure(changeTheme(document.documentElement.dataset.theme === 'light' ? 'dark' : 'light'));
+  toastFailure(changeTheme(document.documentElement.dataset.theme === 'light' ? 'dark' : 'light'));
 }
 
 function useIsMaximized(): boolean {

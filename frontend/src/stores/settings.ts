@@ -29,10 +29,16 @@ export function showTheme(theme: string): void {
   document.documentElement.dataset.theme = theme;
 }
 
-/** Shows the theme at once, then saves it. */
-export function changeTheme(theme: Theme): Promise<void> {
+/** Shows the theme at once, then saves it; a change that is refused shows the saved theme again. */
+export async function changeTheme(theme: Theme): Promise<void> {
+  const shown = document.documentElement.dataset.theme;
   showTheme(theme);
-  return changeSettings({ theme });
+  try {
+    await changeSettings({ theme });
+  } catch (error) {
+    if (shown !== undefined) showTheme(shown);
+    throw error;
+  }
 }
 
 export function useAppInfo(): AppInfo | undefined {
