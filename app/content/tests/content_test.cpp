@@ -125,6 +125,15 @@ TEST_F(Content, AMergedInstallTakesTheFirstSourceThatCanDeliver)
     EXPECT_EQ(run("install_merged", Object{{"cf", 4}}).error->message, "no source could install this");
 }
 
+TEST_F(Content, IrisThatCannotBeInstalledSaysWhy)
+{
+    server.modrinth_mod("a");
+    server.reply("/mr/project/iris/*", {.status = 404});
+    const auto notes = run("install_merged", Object{{"mr", "a"}, {"withIris", true}}).notes;
+    EXPECT_THAT(notes, ElementsAre("src:modrinth",
+                                   "warn:irisFailed?reason=&message=Modrinth%20doesn%27t%20have%20this%20item"));
+}
+
 TEST_F(Content, OneFailedUpdateIsANoteBesideTheOthers)
 {
     server.cf_mod(1, "a");
