@@ -52,6 +52,7 @@ AccountsView accounts_view(AppState& app, const Accounts& stored)
         .by_instance = stored.by_instance,
         .wardrobe_moved = stored.wardrobe_moved,
         .secret_backend = account_manager(app).secrets().backend(),
+        .secret_fallback = account_manager(app).secrets().fallback_note(),
     };
 }
 

@@ -204,9 +204,9 @@ LookupInstance group_lookup_mods(const std::vector<ModFile>& jars, const std::ma
         const auto count_b = entry_count(b.data);
         return count_a != count_b ? count_a > count_b : text::to_unicode_lower(a.name) < text::to_unicode_lower(b.name);
     });
-    // By the name in lower case, and so that the same name twice lies side by side.
-    std::ranges::sort(grouped.without, {},
-                      [](const std::string& name) { return std::pair(text::to_unicode_lower(name), name); });
+    // By the name in lower case, names that differ only in case in the order they came; a name that follows itself
+    // goes.
+    std::ranges::stable_sort(grouped.without, {}, text::to_unicode_lower);
     grouped.without.erase(std::ranges::unique(grouped.without).begin(), grouped.without.end());
     return grouped;
 }

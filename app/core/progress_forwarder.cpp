@@ -36,9 +36,14 @@ ProgressReporter ProgressForwarder::reporter(JobId id)
 void ProgressForwarder::forget(JobId id)
 {
     logs_.lock()->parsers.erase(id);
+    // The job's last word of each kind goes out now, before its end: a batch's final count often arrives in the same
+    // interval as the end.
     const auto latest = latest_.lock();
-    latest->bytes.erase(id);
-    latest->files.erase(id);
+    for (auto* table : {&latest->bytes, &latest->files}) {
+        if (const auto last = table->extract(id)) {
+            desktop_.emit(progress_event.name, json::compact(last.mapped()));
+        }
+    }
 }
 
 void ProgressForwarder::flush_progress()

@@ -26,7 +26,8 @@ public:
     explicit ProgressForwarder(Desktop& desktop);
 
     ProgressReporter reporter(JobId id);
-    /// For a job that has ended. Output that it has written still goes out.
+    /// For a job that has ended: its latest bytes and file reports go out at once, and its game output at the next
+    /// batch.
     void forget(JobId id);
 
     /// Sends what is waiting; the forwarder's own threads do so at their intervals.

@@ -10,6 +10,7 @@
 #include "app/instances/instance_view.hpp"
 #include "app/instances/last_log.hpp"
 #include "app/links/openers.hpp"
+#include "q7-base/log.hpp"
 #include "q7-model/slug.hpp"
 #include "q7-store/instances.hpp"
 #include "q7-store/shared/folders.hpp"
@@ -27,6 +28,9 @@ Result<InstanceView> create_instance(AppState& app, const NewInstance& request)
 Result<std::vector<InstanceView>> list_instances(AppState& app)
 {
     auto list = TRY(app.instances().load_all());
+    for (const auto& left_out : list.errors) {
+        log::line("[q7] list_instances: {}", left_out.to_string());
+    }
     std::vector<std::string> ids;
     ids.reserve(list.instances.size());
     for (const auto& instance : list.instances) {

@@ -54,7 +54,7 @@ Result<void> apply_patch(Instance& instance, const InstancePatch& patch)
     }
     instance.java = patch.java.value_or(instance.java);
     if (patch.jvm_args) {
-        const auto arguments = text::split_whitespace(*patch.jvm_args);
+        const auto arguments = text::split_unicode_whitespace(*patch.jvm_args);
         instance.jvm_args.assign(arguments.begin(), arguments.end());
     }
     if (patch.window) {

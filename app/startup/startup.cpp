@@ -73,10 +73,9 @@ void warm_up_stores(AppState& app)
 /// Shows from outside that a panic is reported and survived.
 void panic_if_asked(AppState& app)
 {
-    const auto value = os::env("Q7_TEST_PANIC_MS").value_or("");
-    const auto delay = text::to_number<std::uint32_t>(text::strip_prefix(value, "+").value_or(value));
+    const auto delay = test_panic_delay(os::env("Q7_TEST_PANIC_MS").value_or(""));
     if (delay) {
-        app.run_in_background("q7-test-panic", [stop = app.quitting(), wait = Duration(*delay)] {
+        app.run_in_background("q7-test-panic", [stop = app.quitting(), wait = *delay] {
             if (sleep_for(stop, wait)) {
                 throw Bug("Q7_TEST_PANIC_MS: deliberate panic for crash-report acceptance");
             }
@@ -85,6 +84,17 @@ void panic_if_asked(AppState& app)
 }
 
 } // namespace
+
+std::optional<Duration> test_panic_delay(std::string_view text)
+{
+    // Any 64-bit count is taken; what lies beyond a clock's reach is a wait that never ends.
+    constexpr auto longest = std::chrono::duration_cast<Duration>(std::chrono::years(100));
+    const auto ms = text::to_number<std::uint64_t>(text::strip_prefix(text, "+").value_or(text));
+    if (!ms) {
+        return std::nullopt;
+    }
+    return *ms > static_cast<std::uint64_t>(longest.count()) ? longest : Duration(static_cast<Duration::rep>(*ms));
+}
 
 void register_startup_commands(Commands& commands)
 {

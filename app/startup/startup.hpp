@@ -18,6 +18,9 @@ struct Startup {
     Guarded<std::optional<Duration>> ui_ready_after;
 };
 
+/// `Q7_TEST_PANIC_MS`: decimal digits after at most one "+", up to the 64-bit range; none for anything else.
+std::optional<Duration> test_panic_delay(std::string_view text);
+
 void register_startup_commands(Commands& commands);
 void start_startup_tasks(AppState& app);
 

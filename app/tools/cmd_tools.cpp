@@ -129,13 +129,13 @@ std::optional<auth::Uid> ticket_account(AppState& app)
     return std::nullopt;
 }
 
-Result<WebTicket> tool_web_ticket(AppState& app, const Invocation& caller, std::optional<bool> login)
+Result<WebTicket> tool_web_ticket(AppState& app, const Invocation& caller, bool login)
 {
     if (!is_framed_tool_window(caller.window)) {
         return save_error("rejected", "not a tool window");
     }
     auto uid = ticket_account(app);
-    if (!uid && login.value_or(false)) {
+    if (!uid && login) {
         TRY(sign_in_with_browser(app));
         uid = ticket_account(app);
     }

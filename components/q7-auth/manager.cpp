@@ -131,9 +131,7 @@ Result<Profile> AccountManager::request_profile(Uid uid, const ApiRequest& reque
 
 Result<Profile> AccountManager::fetch_profile(Uid uid)
 {
-    auto profile = TRY(read_whole_profile(TRY(request(uid, {.path = profile_path}))));
-    note_profile(uid, profile);
-    return profile;
+    return request_profile(uid, {.path = profile_path});
 }
 
 Result<LaunchSession> AccountManager::game_session(Uid uid)

@@ -40,14 +40,26 @@ Result<void> assign(const std::optional<Found>& found, Out& out, const Value& js
 
 } // namespace
 
+ErrorInfo read_error(const Value& at, std::string message)
+{
+    last_read_error_at() = &at;
+    return {ErrorCode::parse, std::move(message)};
+}
+
+const Value*& last_read_error_at()
+{
+    thread_local const Value* at = nullptr;
+    return at;
+}
+
 ErrorInfo invalid_type(const Value& found, std::string_view expected)
 {
-    return {ErrorCode::parse, fmt::format("invalid type: {}, expected {}", describe(found), expected)};
+    return read_error(found, fmt::format("invalid type: {}, expected {}", describe(found), expected));
 }
 
 ErrorInfo invalid_value(const Value& found, std::string_view expected)
 {
-    return {ErrorCode::parse, fmt::format("invalid value: {}, expected {}", describe(found), expected)};
+    return read_error(found, fmt::format("invalid value: {}, expected {}", describe(found), expected));
 }
 
 namespace detail {
@@ -172,12 +184,12 @@ Result<void> check_tuple(const Value& json, std::size_t size)
     if (!json.is_array()) {
         return invalid_type(json, expected);
     }
-    return ErrorInfo(ErrorCode::parse, fmt::format("invalid length {}, expected {}", json.items().size(), expected));
+    return read_error(json, fmt::format("invalid length {}, expected {}", json.items().size(), expected));
 }
 
 ErrorInfo no_alternative_fits(const Value& json)
 {
-    return {ErrorCode::parse, fmt::format("data did not match any variant: {}", describe(json))};
+    return read_error(json, fmt::format("data did not match any variant: {}", describe(json)));
 }
 
 ErrorInfo no_alternative_fits(std::string_view type)

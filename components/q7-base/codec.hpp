@@ -23,6 +23,11 @@ class Schema;
 template <class T>
 struct Codec;
 
+/// A failure to read the value `at`. It is noted for this thread, so that a reader of text can say where `at` is.
+ErrorInfo read_error(const Value& at, std::string message);
+/// The value of the last `read_error` of this thread. A reader clears it before it starts.
+const Value*& last_read_error_at();
+
 /// "invalid type: integer `5`, expected a string"
 ErrorInfo invalid_type(const Value& found, std::string_view expected);
 /// "invalid value: integer `-1`, expected u32"

@@ -95,6 +95,10 @@ inline constexpr std::size_t max_depth = 128;
 /// Reads strict UTF-8 JSON, nested at most `max_depth` deep. The error has code `parse` and names line and column.
 Result<Value> parse_tree(std::string_view text);
 
+/// " at line 3 column 14": where `node`, a value within `tree` as `parse_tree` read it out of `text`, ends. Empty
+/// when `node` is not within `tree`.
+std::string position_of(std::string_view text, const Value& tree, const Value* node);
+
 enum class Layout { compact, pretty };
 
 /// Writes one JSON document piece by piece. Its output is always valid UTF-8.

@@ -4,12 +4,84 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
 
 namespace q7::json {
+namespace {
+
+/// " at line 2 column 7", as a reader's error ends.
+std::string position_text(std::string_view text, std::size_t offset)
+{
+    const auto read = text.substr(0, offset);
+    const auto line = std::ranges::count(read, '\n') + 1;
+    const auto column = read.size() - (read.rfind('\n') + 1);
+    return fmt::format(" at line {} column {}", line, column);
+}
+
+/// Walks the text as the parser asks, and counts how far it has read.
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(std::string_view::const_iterator at, std::size_t* read) : at_(at), read_(read) {}
+
+    reference operator*() const { return *at_; }
+    CountingIterator& operator++()
+    {
+        ++at_;
+        ++*read_;
+        return *this;
+    }
+    CountingIterator operator++(int)
+    {
+        auto before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+
+private:
+    std::string_view::const_iterator at_;
+    std::size_t* read_;
+};
+
+/// The place of `node` among the values of `tree`, in the order of the text.
+std::optional<std::size_t> index_in_text_order(const Value& tree, const Value* node)
+{
+    std::vector<const Value*> ahead{&tree};
+    for (std::size_t index = 0; !ahead.empty(); ++index) {
+        const auto* value = ahead.back();
+        ahead.pop_back();
+        if (value == node) {
+            return index;
+        }
+        if (value->is_array()) {
+            for (const auto& item : value->items() | std::views::reverse) {
+                ahead.push_back(&item);
+            }
+        } else if (value->is_object()) {
+            for (const auto& member : value->members() | std::views::reverse) {
+                ahead.push_back(&member.value);
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 /// Builds our tree from the parser's events. The library's own tree would drop repeated keys.
 class TreeBuilder {
 public:
+    TreeBuilder() = default;
+    /// Also notes where each value ends, in the order of the text, by how far `read` has come.
+    TreeBuilder(std::vector<std::size_t>& ends, const std::size_t& read) : ends_(&ends), read_(&read) {}
+
     bool null() { return add(nullptr); }
     bool boolean(bool flag) { return add(flag); }
     bool number_integer(std::int64_t number) { return add(number); }
@@ -50,10 +122,7 @@ public:
             }
             problem_ = "trailing characters";
         }
-        const auto read = text.substr(0, offset_);
-        const auto line = std::ranges::count(read, '\n') + 1;
-        const auto column = read.size() - (read.rfind('\n') + 1);
-        return ErrorInfo(ErrorCode::parse, fmt::format("{} at line {} column {}", problem_, line, column));
+        return ErrorInfo(ErrorCode::parse, problem_ + position_text(text, offset_));
     }
 
 private:
@@ -62,6 +131,7 @@ private:
     Value& next_slot()
     {
         started_ = true;
+        ++values_;
         if (open_.empty()) {
             return root_;
         }
@@ -73,7 +143,16 @@ private:
     bool add(Value value)
     {
         next_slot() = std::move(value);
+        note_end(values_ - 1);
         return true;
+    }
+
+    void note_end(std::size_t index)
+    {
+        if (ends_ != nullptr) {
+            ends_->resize(std::max(ends_->size(), index + 1));
+            (*ends_)[index] = *read_;
+        }
     }
 
     bool open(Value container)
@@ -83,12 +162,15 @@ private:
             return false;
         }
         open_.push_back(&(next_slot() = std::move(container)));
+        open_indices_.push_back(values_ - 1);
         return true;
     }
 
     bool close()
     {
         open_.pop_back();
+        note_end(open_indices_.back());
+        open_indices_.pop_back();
         return true;
     }
 
@@ -97,11 +179,28 @@ private:
     bool started_ = false;
     std::string problem_;
     std::size_t offset_ = 0;
+    std::size_t values_ = 0;
+    std::vector<std::size_t> open_indices_;
+    std::vector<std::size_t>* ends_ = nullptr;
+    const std::size_t* read_ = nullptr;
 };
 
 Result<Value> parse_tree(std::string_view text)
 {
     return TreeBuilder().build(text);
+}
+
+std::string position_of(std::string_view text, const Value& tree, const Value* node)
+{
+    const auto index = index_in_text_order(tree, node);
+    if (!index) {
+        return {};
+    }
+    std::vector<std::size_t> ends;
+    std::size_t read = 0;
+    TreeBuilder builder(ends, read);
+    nlohmann::json::sax_parse(CountingIterator(text.begin(), &read), CountingIterator(text.end(), &read), &builder);
+    return *index < ends.size() ? position_text(text, ends[*index]) : std::string();
 }
 
 } // namespace q7::json

@@ -14,9 +14,9 @@ namespace {
 /// As many as Q7_FOR_EACH takes.
 constexpr std::size_t max_fields = 64;
 
-ErrorInfo field_error(std::string_view problem, std::string_view key)
+ErrorInfo field_error(const Value& object, std::string_view problem, std::string_view key)
 {
-    return {ErrorCode::parse, fmt::format("{} field `{}`", problem, key)};
+    return read_error(object, fmt::format("{} field `{}`", problem, key));
 }
 
 std::string key_of(const Field& field)
@@ -71,7 +71,7 @@ Result<void> Record::read(const Value& json, void* record) const
         return read_object(json, record);
     }
     if (json.is_array() && from_array_) {
-        return read_array(json.items(), record);
+        return read_array(json, json.items(), record);
     }
     return invalid_type(json, fmt::format("struct {}", name_));
 }
@@ -88,7 +88,7 @@ Result<void> Record::read_object(const Value& json, void* record) const
             continue;
         }
         if (seen.test(field - fields_.begin())) {
-            return field_error("duplicate", field->key);
+            return field_error(member.value, "duplicate", field->key);
         }
         seen.set(field - fields_.begin());
         TRY(read_field(*field, member.value, record));
@@ -99,18 +99,18 @@ Result<void> Record::read_object(const Value& json, void* record) const
         if (field.has(Flag::flattened)) {
             TRY(read_field(field, json, record));
         } else if (missing && !may_be_missing(field)) {
-            return field_error("missing", field.key);
+            return field_error(json, "missing", field.key);
         }
     }
     return {};
 }
 
-Result<void> Record::read_array(std::span<const Value> values, void* record) const
+Result<void> Record::read_array(const Value& array, std::span<const Value> values, void* record) const
 {
     if (values.size() > fields_.size() ||
         !std::all_of(fields_.begin() + std::ssize(values), fields_.end(), may_be_missing)) {
-        return ErrorInfo(ErrorCode::parse, fmt::format("invalid length {}, expected struct {} with {} elements",
-                                                       values.size(), name_, fields_.size()));
+        return read_error(array, fmt::format("invalid length {}, expected struct {} with {} elements", values.size(),
+                                             name_, fields_.size()));
     }
     for (std::size_t index = 0; index < values.size(); ++index) {
         TRY(read_field(fields_[index], values[index], record));
@@ -164,7 +164,7 @@ Result<std::size_t> Variant::read_tag(const Value& json) const
         return invalid_type(json, fmt::format("enum {}", name));
     }
     if (const auto count = std::ranges::count(json.members(), tag_key, &Member::key); json.is_object() && count != 1) {
-        return field_error(count == 0 ? "missing" : "duplicate", tag_key);
+        return field_error(json, count == 0 ? "missing" : "duplicate", tag_key);
     }
     const auto& tag = json.is_object() ? json[tag_key] : json.items().front();
     if (!tag.text()) {
@@ -179,7 +179,7 @@ Result<std::size_t> Variant::read_tag(const Value& json) const
 
 Result<void> Variant::read_alternative(const Value& json, const Record& table, void* record)
 {
-    return json.is_array() && table.from_array_ ? table.read_array(json.items().subspan(1), record)
+    return json.is_array() && table.from_array_ ? table.read_array(json, json.items().subspan(1), record)
                                                 : table.read(json, record);
 }
 

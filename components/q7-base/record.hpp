@@ -37,12 +37,11 @@
 /// Names a `std::variant` without a tag, which is read as its first alternative that fits, in the error when none does:
 /// "data did not match any variant of untagged enum Dependency".
 #define Q7_UNTAGGED(Type)                                                                                              \
-    template <class Self = Type>                                                                                       \
     constexpr std::string_view q7_untagged_name(std::type_identity<Type>)                                              \
     {                                                                                                                  \
         return #Type;                                                                                                  \
     }                                                                                                                  \
-    static_assert(std::variant_size_v<Type> > 1)
+    static_assert(std::variant_size_v<Type> >= 2)
 
 /// Tags a `std::variant` of records: it is one object, whose first key names the alternative.
 ///
@@ -127,7 +126,8 @@ private:
     };
 
     Result<void> read_object(const Value& json, void* record) const;
-    Result<void> read_array(std::span<const Value> values, void* record) const;
+    /// `values` are those of `array` that hold the fields.
+    Result<void> read_array(const Value& array, std::span<const Value> values, void* record) const;
     std::string typescript_definition(Schema& schema) const;
 
     std::string_view name_;
@@ -281,7 +281,13 @@ Result<T> parse(std::string_view text, std::string_view source)
     if constexpr (std::same_as<T, Value>) {
         return tree;
     } else {
-        return read<T>(*tree, source);
+        last_read_error_at() = nullptr;
+        T value{};
+        if (auto done = Codec<T>::read(*tree, value); !done) {
+            auto message = std::move(done.error().message) + position_of(text, *tree, last_read_error_at());
+            return std::unexpected(ErrorInfo::from_json(std::move(message), source));
+        }
+        return value;
     }
 }
 

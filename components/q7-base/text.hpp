@@ -88,7 +88,10 @@ std::optional<Halves> rsplit_once(std::string_view text, std::string_view separa
 std::vector<std::string_view> split(std::string_view text, std::string_view separator);
 /// The pieces between any of the bytes of `set`; none is empty.
 std::vector<std::string_view> split_any(std::string_view text, std::string_view set);
+/// At runs of ASCII white space, for texts of formats that know no other.
 std::vector<std::string_view> split_whitespace(std::string_view text);
+/// At runs of Unicode white space, such as the no-break space of a pasted line; none is empty.
+std::vector<std::string_view> split_unicode_whitespace(std::string_view text);
 /// Lines end in LF or CRLF; the last one need not.
 std::vector<std::string_view> lines(std::string_view text);
 

@@ -146,6 +146,20 @@ std::string_view trim_end(std::string_view text)
     return text;
 }
 
+std::vector<std::string_view> split_unicode_whitespace(std::string_view text)
+{
+    std::vector<std::string_view> pieces;
+    for (text = trim_start(text); !text.empty(); text = trim_start(text)) {
+        auto rest = text;
+        for (auto next = rest; !next.empty() && !is_unicode_space(pop_char(next));) {
+            rest = next;
+        }
+        pieces.push_back(text.substr(0, text.size() - rest.size()));
+        text = rest;
+    }
+    return pieces;
+}
+
 bool is_unicode_space(char32_t c)
 {
     return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0;

@@ -92,6 +92,12 @@ std::vector<std::int64_t> version_number_key(std::string_view version)
     return key;
 }
 
+void sort_by_version_number(std::vector<std::string>& versions)
+{
+    std::ranges::stable_sort(versions, {}, version_number_key);
+    versions.erase(std::ranges::unique(versions).begin(), versions.end());
+}
+
 std::uint64_t whole_count(double count)
 {
     constexpr auto largest = std::numeric_limits<std::uint64_t>::max();

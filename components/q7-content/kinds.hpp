@@ -26,6 +26,9 @@ std::vector<std::string> compatible_loaders(LoaderKind loader);
 bool is_dotted_number(std::string_view version);
 /// Orders game versions: the numbers between "." and "-", with -1 for what is no number.
 std::vector<std::int64_t> version_number_key(std::string_view version);
+/// Ascending by `version_number_key`, versions of equal keys in the order they came; then a version equal to the one
+/// before it goes.
+void sort_by_version_number(std::vector<std::string>& versions);
 
 enum class Stability { release, beta, alpha };
 Q7_ENUM(Stability, release, beta, alpha);

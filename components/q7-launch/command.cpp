@@ -175,7 +175,7 @@ Args game_args_of(const GameCommandRequest& request, const meta::Arguments& list
     if (!line || !listed.game.empty()) {
         return meta::evaluate_arguments(listed.game, platform);
     }
-    const auto pieces = text::split_whitespace(*line);
+    const auto pieces = text::split_unicode_whitespace(*line);
     Args args(pieces.begin(), pieces.end());
     if (request.window) {
         append(args, {"--width", "${resolution_width}", "--height", "${resolution_height}"});

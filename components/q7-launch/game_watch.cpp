@@ -55,9 +55,10 @@ bool close_game_windows(os::ForeignWindows& desktop, os::Pid game)
 {
     bool asked_any = false;
     for (const auto window : desktop.of_process(game)) {
-        const bool asked = desktop.request_close(window);
+        const auto asked = desktop.request_close(window);
         if (os::env("Q7_DEBUG_WIN")) {
-            log::line("post_close hwnd={} wm_close={:d}", window, asked);
+            log::line("post_close hwnd={} wm_close={:d} err={}", window, asked.has_value(),
+                      asked ? "" : asked.error().message);
         }
         asked_any = asked_any || asked;
     }

@@ -106,7 +106,7 @@ private:
             return;
         }
         if (const auto linked = store::link_shared_folders(paths_, instance_, stop_); !linked) {
-            progress_.notice("shared folders not synced: " + linked.error().to_string());
+            progress_.notice("shared folders not synced: " + linked.error().message);
         }
     }
 

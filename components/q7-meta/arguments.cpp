@@ -36,7 +36,7 @@ Result<void> Codec<meta::Argument>::read(const Value& json, meta::Argument& out)
     if (const auto plain = json.text()) {
         out = std::string(*plain);
     } else if (!Codec<meta::Conditional>::read(json, out.emplace<meta::Conditional>())) {
-        return ErrorInfo(ErrorCode::parse, "data did not match any variant of untagged enum Argument");
+        return json::read_error(json, "data did not match any variant of untagged enum Argument");
     }
     return {};
 }

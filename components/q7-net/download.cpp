@@ -104,7 +104,8 @@ private:
         const auto exchange = send({.url = url_}, {on_head, on_piece});
         if (!exchange) {
             const auto& head = exchange.error().head;
-            return std::unexpected(head && !head->ok() ? Setback::of_status(head->status, url_) : exchange.error());
+            return std::unexpected(head && !head->ok() ? Setback::of_download_status(head->status, url_)
+                                                       : exchange.error());
         }
         TRY(check_size(url_, spec_.size, size_));
         TRY(check_hashes(spec_.hashes, hashers.finish(), url_));

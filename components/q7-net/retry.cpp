@@ -31,6 +31,13 @@ Setback Setback::of_status(int status, std::string_view url)
     return {status_error(status, url), passing ? Outlook::passing : Outlook::lasting};
 }
 
+Setback Setback::of_download_status(int status, std::string_view url)
+{
+    const bool client_error = status >= status::bad_request && status < status::server_error;
+    const bool passing = !client_error || status == status::request_timeout || status == status::too_many_requests;
+    return {status_error(status, url), passing ? Outlook::passing : Outlook::lasting};
+}
+
 Result<void> with_retries(const HttpClient& http, std::span<const std::string> urls, unsigned retries,
                           const std::function<Attempt(const std::string& url)>& attempt)
 {

@@ -19,6 +19,9 @@ struct Setback {
 
     /// `status_error`; it is passing for 408, 429 and 5xx.
     static Setback of_status(int status, std::string_view url);
+    /// The same for a file's download, which tries again after any status but a client error other than 408 and 429:
+    /// a 3xx that was not followed may come out otherwise next time.
+    static Setback of_download_status(int status, std::string_view url);
 
     ErrorInfo error;
     Outlook outlook;

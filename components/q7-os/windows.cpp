@@ -20,6 +20,17 @@ template <class T>
 using Reply = std::unique_ptr<T, Free>;
 
 constexpr std::uint8_t word_bits = 32;
+
+/// The names of the X protocol's own errors, by code.
+std::string_view error_name(std::uint8_t code)
+{
+    static constexpr std::array<std::string_view, 18> names{
+        "",          "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+        "BadCursor", "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+        "BadColor",  "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation",
+    };
+    return code < names.size() && code != 0 ? names.at(code) : "an error of an extension";
+}
 constexpr std::uint32_t longest_property_words = 4096;
 
 } // namespace
@@ -50,9 +61,17 @@ public:
         return reply;
     }
 
-    bool succeeded(xcb_void_cookie_t request) const
+    bool succeeded(xcb_void_cookie_t request) const { return checked(request).has_value(); }
+
+    Result<void> checked(xcb_void_cookie_t request) const
     {
-        return !Reply<xcb_generic_error_t>(xcb_request_check(get(), request)) && xcb_connection_has_error(get()) == 0;
+        if (const Reply<xcb_generic_error_t> error(xcb_request_check(get(), request)); error) {
+            return ErrorInfo(ErrorCode::other, std::string(error_name(error->error_code)));
+        }
+        if (xcb_connection_has_error(get()) != 0) {
+            return ErrorInfo(ErrorCode::other, "no connection to the X server");
+        }
+        return {};
     }
 
     std::vector<std::uint32_t> property(xcb_window_t window, xcb_atom_t name) const
@@ -117,7 +136,7 @@ std::vector<WindowId> ForeignWindows::of_process(Pid pid)
     return windows;
 }
 
-bool ForeignWindows::request_close(WindowId window)
+Result<void> ForeignWindows::request_close(WindowId window)
 {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -126,8 +145,8 @@ bool ForeignWindows::request_close(WindowId window)
     message.type = display_->protocols;
     message.data.data32[0] = display_->delete_window;
     message.data.data32[1] = XCB_CURRENT_TIME;
-    return display_->succeeded(xcb_send_event_checked(display_->get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
-                                                      reinterpret_cast<const char*>(&message)));
+    return display_->checked(xcb_send_event_checked(display_->get(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                    reinterpret_cast<const char*>(&message)));
 }
 
 std::optional<WindowPosition> ForeignWindows::position(WindowId window)

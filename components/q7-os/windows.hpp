@@ -1,5 +1,6 @@
 #pragma once
 
+#include "q7-base/error.hpp"
 #include "q7-os/environment.hpp"
 
 #include <cstdint>
@@ -29,8 +30,9 @@ public:
     /// The open top-level windows of a process: minimised ones too, but no dialog that belongs to another window.
     std::vector<WindowId> of_process(Pid pid);
 
-    /// Does what the window's close button does. False when the request could not be delivered.
-    bool request_close(WindowId window);
+    /// Does what the window's close button does. Fails with the X server's error, such as "BadWindow", when the request
+    /// could not be delivered.
+    Result<void> request_close(WindowId window);
 
     std::optional<WindowPosition> position(WindowId window);
     void move(WindowId window, WindowPosition to);

@@ -93,6 +93,16 @@ IdReservation::~IdReservation()
     }
 }
 
+/// Such as "My Pack", copied in by hand.
+ErrorInfo not_an_id(const std::string& folder)
+{
+    return ErrorInfo(ErrorCode::other,
+                     fmt::format("the folder \"{}\" of instances is left out: an instance's folder is "
+                                 "named by its id, such as \"{}\"",
+                                 folder, slugify(folder)))
+        .with_detail("instance", folder);
+}
+
 ErrorInfo instance_not_found(std::string_view id)
 {
     return ErrorInfo(ErrorCode::not_found, "instance not found").with_detail("instance", id);
@@ -133,7 +143,7 @@ Result<InstanceList> InstanceStore::load_all() const
             continue;
         }
         // No id leads to a folder whose name is not a slug.
-        auto loaded = folder.name == slugify(folder.name) ? load(folder.name) : instance_not_found(folder.name);
+        auto loaded = folder.name == slugify(folder.name) ? load(folder.name) : not_an_id(folder.name);
         if (loaded) {
             list.instances.push_back(std::move(*loaded));
         } else {

@@ -30,7 +30,13 @@ async function startKeyring(desktop: Desktop) {
     );
   desktop.spawn(['sh', '-c', 'printf password | gnome-keyring-daemon --foreground --unlock --components=secrets']);
   await until('the keyring', async () => (await ask('ReadAlias', 'string:default')).includes('/collection/'));
+  const daemons = () => desktop.processes().filter(({ name }) => name.startsWith('gnome-keyring'));
   return {
+    /** Ends the keyring; its items stay in the home for the next one. */
+    stop: async () => {
+      for (const { pid } of daemons()) process.kill(pid, 'SIGTERM');
+      await until('the end of the keyring', () => daemons().length === 0);
+    },
     secrets: async () =>
       [
         ...(await run('secret-tool', 'search', '--all', 'service', 'Korvane Launcher')).matchAll(/^secret = (.*)$/gm),
@@ -132,6 +138,33 @@ test('sign-ins are kept in the keyring when the desktop has one', async ({ stopp
   await until('the check at start-up', () => launcher.program.stderr.includes('uid 4711: keyring'));
   expect((await launcher.rejection('account_remove', { id })).context.reason).toBe('keyring');
   expect((await launcher.invoke('accounts_list')).accounts).toMatchObject([{ id, signedOut: false }]);
+});
+
+test('a sign-in outlasts a keyring that comes and goes', async ({ stoppedLauncher, desktop, services }) => {
+  const kvnId = new KvnId(services);
+  const home = desktop.path('home/.local/share/KVNLauncher');
+  const launcher = await stoppedLauncher.start({ env: { Q7_HOME: home } });
+  expect(await launcher.invoke('accounts_list')).toMatchObject({
+    secretBackend: 'encryptedFile',
+    secretFallback: 'noKeyring',
+  });
+  const id = await signIn(launcher, kvnId);
+  const startsSignedIn = async (check: string) => {
+    await launcher.restart();
+    await until('the check at start-up', () => launcher.program.stderr.includes(`uid 4711: ${check}`));
+    expect((await launcher.invoke('accounts_list')).accounts).toMatchObject([{ id, signedOut: false }]);
+  };
+
+  const keyring = await startKeyring(desktop);
+  await startsSignedIn('session ok');
+  expect(new Set(await keyring.secrets())).toEqual(kvnId.refreshTokens);
+  expect(await filesHolding(home, kvnId.issued)).toEqual([]);
+
+  await keyring.stop();
+  await startsSignedIn('keyring');
+  const back = await startKeyring(desktop);
+  await startsSignedIn('session ok');
+  expect(new Set(await back.secrets())).toEqual(kvnId.refreshTokens);
 });
 
 test('a host whose certificate is not trusted gets no request', async ({ stoppedLauncher, services }) => {

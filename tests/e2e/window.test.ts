@@ -72,6 +72,10 @@ test('dropped files arrive as paths', async ({ launcher, desktop }) => {
   const letGo = await dragFiles(launcher, ...paths);
   await letGo();
   expect(await launcher.event('q7-drop', ({ phase }) => phase === 'drop')).toEqual({ phase: 'drop', paths });
+  // The first run takes no files: the drop starts nothing, and fails at nothing.
+  await launcher.type('Player name', 'Steve');
+  expect(await launcher.texts({ role: 'alert' })).toEqual([]);
+  expect(await launcher.invoke('list_tasks')).toEqual([]);
 });
 
 test('the window gives way to a tray icon only where there is a tray', async ({ stoppedLauncher, desktop }) => {

@@ -26,6 +26,10 @@ async function runtimeCache(): Promise<string> {
 const packedPath = (cache: string, path: string) => join(cache, `${encodeURIComponent(path)}.lzma`);
 
 /** The home folder of a small but real Java runtime, made from the installed JDK. */
+export async function runtimeHome(): Promise<string> {
+  return join(await runtimeCache(), 'home');
+}
+
 /** Serves that runtime file by file, and gives its manifest in the game maker's form. */
 export async function serveRuntimeFiles(services: Services): Promise<object> {
   const cache = await runtimeCache();

@@ -145,7 +145,7 @@ TEST(LookupGroups, JarsOfOneModGoTogetherAndTheRestAreNamedOnce)
     }
     EXPECT_THAT(mods, ElementsAre(std::pair("big", "Big Mod"), std::pair("jei", "JEI"), std::pair("wiki", "wiki")));
     EXPECT_THAT(grouped.mods[1].files, ElementsAre("mods/jei-1.jar", "mods/jei-2.jar"));
-    EXPECT_THAT(grouped.without, ElementsAre("vanilla.jar", "Zed", "zed"));
+    EXPECT_THAT(grouped.without, ElementsAre("vanilla.jar", "Zed", "zed", "Zed"));
 }
 
 TEST(Wallpapers, OnlyALargeLandscapeOnTheMakersHostIsTaken)

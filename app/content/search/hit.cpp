@@ -55,8 +55,7 @@ Texts cf_game_versions(const CfMod& project)
             versions.push_back(index.game_version);
         }
     }
-    sort_unique(versions);
-    std::ranges::stable_sort(versions, {}, version_number_key);
+    sort_by_version_number(versions);
     return versions;
 }
 

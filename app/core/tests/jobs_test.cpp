@@ -1,6 +1,8 @@
 #include "app/core/progress_forwarder.hpp"
 #include "app/tests/test_app.hpp"
 
+#include <gmock/gmock.h>
+
 namespace q7::app {
 namespace {
 
@@ -78,6 +80,28 @@ TEST_F(JobRegistry, AGameThatEndsIsToldOfOnceWithItsInstanceFreeEvenInTheTray)
                                         R"("error":null,"notes":["added:1"],"pid":7,"logFile":"game.log"})");
     EXPECT_EQ(missed[1].state, TaskState::done);
     EXPECT_TRUE(app.jobs().drain_missed_tasks().empty());
+}
+
+TEST_F(JobRegistry, AJobsLastReportsReachThePageBeforeItsEnd)
+{
+    Guarded<std::vector<std::string>> heard;
+    desktop.on_emit = [&](std::string_view event, const std::string& json) {
+        if (event != task_event.name || !json.contains(R"("state":"running")")) {
+            heard.lock()->push_back(json);
+        }
+    };
+    const auto id = must(app.jobs().spawn_task({TaskKind::content}, [](const Job& job) {
+        job.progress.bytes(5, 10, 100);
+        job.progress.bytes(10, 10);
+        job.progress.file("mods/lanterns.jar");
+        return succeed(job);
+    }));
+    EXPECT_EQ(finished(id).state, TaskState::done);
+    const auto events = *heard.lock();
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events[0], R"({"kind":"bytes","id":1,"done":10,"total":10,"bps":0})");
+    EXPECT_EQ(events[1], R"({"kind":"file","id":1,"path":"mods/lanterns.jar"})");
+    EXPECT_THAT(events[2], testing::HasSubstr(R"("state":"done")"));
 }
 
 TEST(Forwarder, SendsStagesAtOnceAndThinsOutTheRest)

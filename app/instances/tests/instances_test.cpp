@@ -62,6 +62,7 @@ TEST_F(InstanceCommands, APatchChangesOnlyWhatItNamesAndARefusedOneNothing)
         {R"({"window":[320,240]})", "window", "[320,240]"},
         {R"({"window":[300,600]})", "window", "null"},
         {R"({"jvmArgs":"  -Da=\"b \t -Xss1m "})", "jvmArgs", R"(["-Da=\"b","-Xss1m"])"},
+        {R"({"jvmArgs":"-Xss1m\u00a0-Dé=1\u2003"})", "jvmArgs", R"(["-Xss1m","-Dé=1"])"},
         {R"({"java":{"value":17,"kind":"major"}})", "java", R"({"kind":"major","value":17})"},
         {R"({"prereleaseUpdates":true})", "prereleaseUpdates", "true"},
         {R"({"name":" Other "})", "name", R"("Other")"},

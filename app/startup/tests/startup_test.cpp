@@ -1,5 +1,6 @@
 #include "app/startup/data_dir.hpp"
 #include "app/startup/splash_look.hpp"
+#include "app/startup/startup.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
@@ -19,6 +20,25 @@ protected:
     test::ScopedEnv home{"Q7_HOME", ""};
     fs::path default_dir = root / "KVNLauncher";
 };
+
+TEST(TestPanic, WaitsAnyUnsignedNumberOfMilliseconds)
+{
+    const std::pair<std::string_view, std::optional<Duration>> cases[] = {
+        {"1500", 1500ms},
+        {"+1500", 1500ms},
+        {"4294967296", Duration(4294967296)},
+        {"18446744073709551615", std::chrono::duration_cast<Duration>(std::chrono::years(100))},
+        {"18446744073709551616", std::nullopt},
+        {"-1", std::nullopt},
+        {"1.5", std::nullopt},
+        {"++1", std::nullopt},
+        {" 1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, delay] : cases) {
+        EXPECT_EQ(test_panic_delay(text), delay) << text;
+    }
+}
 
 TEST_F(DataFolder, FollowsOnlyAPointerToAnExistingFolder)
 {

@@ -3,6 +3,8 @@
 #include "app/tools/tool_catalog.hpp"
 #include "app/tools/tool_labels.hpp"
 
+#include <gmock/gmock.h>
+
 namespace q7::app {
 namespace {
 
@@ -90,6 +92,8 @@ TEST_F(ToolWindows, OnlyFramedToolWindowsGetTicketsAndSizes)
     EXPECT_EQ(call("tool_web_ticket", ticket).error().reason(), "save_rejected");
     EXPECT_EQ(call("tool_probe_size", probe).error().reason(), "save_rejected");
     EXPECT_EQ(call_from("tool-a", "tool_web_ticket", ticket).value_or(nullptr)["reason"].text(), "no_account");
+    EXPECT_THAT(call_from("tool-a", "tool_web_ticket").error().message,
+                testing::HasSubstr("command tool_web_ticket missing required key login"));
     probe.set("url", "https://example.com/x.zip");
     EXPECT_EQ(call_from("tool-a", "tool_probe_size", probe).error().message, "download link is not on Korvane");
     // A page shown directly reaches no command at all, and a framed one only those opened to tools.

@@ -139,7 +139,8 @@ Result<std::optional<std::string>> Tokens::load_refresh_token(Uid uid) const
 Result<void> Tokens::save_refresh_token(Uid uid, const std::string& token)
 {
     auto saved = secrets_.write_secret(uid, token);
-    for (int attempt = 1; !saved && attempt < save_attempts && sleep_for(quit_, attempt * save_pause); ++attempt) {
+    // The keyring gets a moment after every refusal, the last too: a caller that tries again soon finds it calmer.
+    for (int attempt = 1; !saved && sleep_for(quit_, attempt * save_pause) && attempt < save_attempts; ++attempt) {
         saved = secrets_.write_secret(uid, token);
     }
     if (!saved) {

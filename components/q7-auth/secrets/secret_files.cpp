@@ -104,9 +104,29 @@ Result<bool> SecretFiles::remove(const std::string& name) const
     return removed.has_value();
 }
 
+bool SecretFiles::kept_in_keyring(const std::string& name) const
+{
+    return os::name_taken(keyring_note_of(name));
+}
+
+Result<void> SecretFiles::note_kept_in_keyring(const std::string& name, bool kept) const
+{
+    const auto note = keyring_note_of(name);
+    if (kept) {
+        return os::write_file_atomic(note, "", os::mode_private);
+    }
+    const auto removed = os::remove_file(note);
+    return removed || failed_with(removed, ErrorCode::not_found) ? Result<void>() : removed;
+}
+
 fs::path SecretFiles::file_of(std::string_view name) const
 {
     return dir_ / (text::file_stem_prefix(name, name.size()) + ".q7s");
+}
+
+fs::path SecretFiles::keyring_note_of(std::string_view name) const
+{
+    return dir_ / (text::file_stem_prefix(name, name.size()) + ".keyring");
 }
 
 Result<std::string> SecretFiles::key() const

@@ -19,8 +19,13 @@ public:
     /// Whether there was one.
     Result<bool> remove(const std::string& name) const;
 
+    /// Whether the secret `name` was last put into the desktop's keyring, which this folder then only remembers.
+    bool kept_in_keyring(const std::string& name) const;
+    Result<void> note_kept_in_keyring(const std::string& name, bool kept) const;
+
 private:
     fs::path file_of(std::string_view name) const;
+    fs::path keyring_note_of(std::string_view name) const;
     Result<std::string> key() const;
     Result<std::string> salt() const;
 

@@ -1,4 +1,5 @@
 #include "q7-auth/secrets/secret_files.hpp"
+#include "q7-auth/secrets/secret_store.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
@@ -51,6 +52,26 @@ TEST_F(SecretFilesTest, ASaltThatCannotBeReadIsNotReplaced)
     fs::create_symlink(".salt", dir / ".salt");
     EXPECT_FAILS(secrets.write(name, "token"), ErrorCode::io);
     EXPECT_TRUE(fs::is_symlink(dir / ".salt"));
+}
+
+TEST(SecretStore, ASecretInAKeyringThatIsAwayIsNotMissing)
+{
+    const test::TempDir home;
+    const SecretStore store(home.path());
+    must(store.write_secret(7, "token"));
+    EXPECT_EQ(store.fallback_note(), "noKeyring");
+    EXPECT_EQ(must(store.read_secret(7)), "token");
+
+    // As a start with the keyring leaves it.
+    const auto sealed = test::files_below(home / "secure");
+    ASSERT_TRUE(sealed.back().starts_with("q7id_7_") && sealed.back().ends_with(".q7s"));
+    const auto file = home / "secure" / sealed.back();
+    fs::remove(file);
+    test::write(fs::path(file).replace_extension("keyring"), "");
+    EXPECT_FAILS(store.read_secret(7), ErrorCode::other, "reason=keyring");
+
+    EXPECT_FALSE(must(store.delete_secret(7)));
+    EXPECT_EQ(must(store.read_secret(7)), std::nullopt);
 }
 
 } // namespace

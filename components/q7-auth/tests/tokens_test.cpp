@@ -72,14 +72,16 @@ TEST_F(SignedIn, ARefusedAccessTokenIsReplacedOnce)
 {
     const HttpReply unauthorized{401, "{}"};
     server.reply_in_turn("POST /", {granted(1), granted(2), granted(3)});
-    server.reply_in_turn("/q7/profile", {unauthorized, {200, profile_json}, unauthorized});
+    const std::string wrapped = R"({"profile":)" + std::string(profile_json) + "}";
+    server.reply_in_turn("/q7/profile", {unauthorized, {200, wrapped}, {200, profile_json}, unauthorized});
 
     EXPECT_EQ(must(manager.fetch_profile(uid)).model, "classic");
     EXPECT_EQ(server.requests("/q7/profile").at(1).header("authorization"), "Bearer access-2");
     EXPECT_EQ(account().nick + " " + account().uuid, "Alex 01234567-89ab-cdef-0123-456789abcdef");
+    EXPECT_EQ(must(manager.fetch_profile(uid)).name, "Alex");
 
     EXPECT_FAILS(manager.fetch_profile(uid), ErrorCode::http, "status=401");
-    EXPECT_EQ(server.count("/q7/profile"), 4U);
+    EXPECT_EQ(server.count("/q7/profile"), 5U);
 }
 
 TEST_F(SignedIn, AGameSessionNeedsItsTextsAndTheServicesKey)

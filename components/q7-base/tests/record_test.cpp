@@ -76,16 +76,16 @@ TEST(Record, ReadsAndWritesBack)
 TEST(Record, RefusesWithTheReason)
 {
     const std::pair<std::string, const char*> cases[] = {
-        {R"({})", "missing field `title`"},
-        {R"({"title":"a","name":"b"})", "duplicate field `title`"},
+        {R"({})", "missing field `title` at line 1 column 2"},
+        {R"({"title":"a","name":"b"})", "duplicate field `title` at line 1 column 23"},
         {R"({"colour":null,"colour":"red"})", "duplicate field `colour`"},
         {R"({"title":5})", "invalid type: integer `5`, expected a string"},
-        {R"({"shapes":null})", "invalid type: null, expected a sequence"},
+        {"{\n \"shapes\": null\n}", "invalid type: null, expected a sequence at line 2 column 15"},
         {R"({"lineWidth":1.0})", "invalid type: floating point `1.0`, expected u32"},
         {R"({"lineWidth":-1})", "invalid value: integer `-1`, expected u32"},
         {R"({"lineWidth":4294967296})", "invalid value: integer `4294967296`, expected u32"},
         {R"({"colour":"Red"})", "unknown variant `Red`, expected one of `red`, `lightBlue`, `auto`, `BLACK`"},
-        {R"({"shapes":[{}]})", "missing field `kind`"},
+        {R"({"shapes":[{}]})", "missing field `kind` at line 1 column 13"},
         {R"({"shapes":[{"kind":"box"}]})", "unknown variant `box`, expected `dot` or `circle`"},
         {R"({"shapes":[{"kind":"dot","radius":1}]})", "invalid type: integer `1`"},
         {R"({"pages":3})", "[Other] odd"},

@@ -15,6 +15,9 @@ TEST(Text, NeverCutsInsideACharacter)
     EXPECT_EQ(text::first_bytes("aéb", 2), "a");
     EXPECT_EQ(text::last_bytes("aéb", 2), "b");
     EXPECT_EQ(text::trim("\u00a0 é\u3000\n"), "é");
+    EXPECT_EQ(text::split_unicode_whitespace("\u00a0-Xmx2G\u00a0-Dé=1\u2003 \u3000x"),
+              (std::vector<std::string_view>{"-Xmx2G", "-Dé=1", "x"}));
+    EXPECT_EQ(text::split_unicode_whitespace(" \u00a0"), std::vector<std::string_view>{});
     EXPECT_EQ(text::trim_end("a \x80"), "a \x80");
     EXPECT_EQ(text::to_valid_utf8("a\xe2\x82z\xed\xa0\x80"), "a\uFFFDz\uFFFD\uFFFD\uFFFD");
     EXPECT_EQ(text::truncate_300_chars(text::join(std::vector<std::string>(500, "é"), "")).size(), 600);

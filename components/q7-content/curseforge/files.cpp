@@ -138,6 +138,12 @@ bool is_cf_file_available(const CfFile& file)
     return file.is_available.value_or(true) && !contains(withdrawn_statuses, file.file_status);
 }
 
+bool is_cf_pack_file(const CfFile& file)
+{
+    return file.is_available == true && !contains(withdrawn_statuses, file.file_status) &&
+           !text::to_lower(file.file_name).contains("server");
+}
+
 bool cf_file_suits_loader(const CfFile& file, LoaderKind loader)
 {
     const auto named = cf_file_loaders(file);

@@ -22,6 +22,9 @@ std::optional<std::string> cf_file_sha1(const CfFile& file);
 std::optional<std::string> cf_file_md5(const CfFile& file);
 /// Not rejected, flagged as malware or deleted.
 bool is_cf_file_available(const CfFile& file);
+/// Whether a modpack's file may be installed as the pack: marked available (a file that does not say so is not), not
+/// withdrawn, and no server pack.
+bool is_cf_pack_file(const CfFile& file);
 
 /// A file that names no loader suits any.
 bool cf_file_suits_loader(const CfFile& file, LoaderKind loader);

@@ -51,6 +51,10 @@ Result<void> set_content_enabled(store::InstanceStore& instances, std::string_vi
                                  bool enabled)
 {
     const auto game_dir = instances.game_dir(id);
+    auto before = TRY(instances.load(id));
+    if (!find_content_entry(before, file)) {
+        return set_local_file_enabled(TRY(find_content_file(game_dir, before, file)), enabled);
+    }
     return instances.change(id, [&](Instance& instance) -> Result<void> {
         if (auto* entry = find_content_entry(instance, file)) {
             return set_file_enabled(game_dir, *entry, enabled);

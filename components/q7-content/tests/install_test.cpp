@@ -325,7 +325,11 @@ TEST_F(Install, ListsSwitchesAndRemovesWithoutLosingFiles)
     EXPECT_FAILS(remove_content(instances, "pack", "../instance.json"), ErrorCode::unsafe_path);
     EXPECT_FAILS(remove_content(instances, "pack", "mods/notes.txt"), ErrorCode::not_found);
 
+    const auto record = instances.instance_dir("pack") / "instance.json";
+    const auto long_ago = fs::file_time_type() + std::chrono::hours(24);
+    fs::last_write_time(record, long_ago);
     EXPECT_OK(set_content_enabled(instances, "pack", "mods/A-1.jar", false));
+    EXPECT_EQ(fs::last_write_time(record), long_ago) << "an untracked file has no record to change";
     for (const auto* name : {"mods/a-1.jar", "mods/odd:name.jar", "resourcepacks/folder"}) {
         EXPECT_OK(remove_content(instances, "pack", name));
     }

@@ -6,6 +6,7 @@
 #include "q7-content/hub/wiki.hpp"
 #include "q7-content/identifiers.hpp"
 #include "q7-content/install/choose.hpp"
+#include "q7-content/kinds.hpp"
 #include "q7-content/links.hpp"
 #include "q7-content/mods/metadata.hpp"
 #include "q7-content/mods/version_range.hpp"
@@ -13,6 +14,7 @@
 #include "q7-model/endpoints.hpp"
 
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 namespace q7::content {
 namespace {
@@ -105,6 +107,15 @@ TEST(VersionRange, ReadsBothNotations)
     }
 }
 
+TEST(GameVersions, SortByTheirNumbersKeepingTiesInArrivalOrder)
+{
+    std::vector<std::string> versions{"1.20.10", "1.20.1", "1.10",   "1.20-pre1", "1.20",
+                                      "24w14a",  "1.8.9",  "1.20.1", "1.020",     "1.20"};
+    sort_by_version_number(versions);
+    EXPECT_THAT(versions, testing::ElementsAre("24w14a", "1.8.9", "1.10", "1.20", "1.020", "1.20", "1.20-pre1",
+                                               "1.20.1", "1.20.10"));
+}
+
 TEST(ModMetadata, ComesFromTheFirstDescriptorThatNamesAnId)
 {
     using S = std::string;
@@ -147,6 +158,21 @@ TEST(CurseForge, TheFingerprintIgnoresWhiteSpace)
     EXPECT_EQ(of(" \t\n"), 1540447798U);
     EXPECT_EQ(of("a b\r\nc"), 1621425345U);
     EXPECT_EQ(of(" " + std::string(MiB + 1, 'x')), of(std::string(MiB + 1, 'x')));
+}
+
+TEST(CurseForge, AModpackFileMustSayItIsAvailable)
+{
+    const std::pair<CfFile, bool> cases[] = {
+        {{.is_available = true, .file_name = "pack-1.0.zip"}, true},
+        {{.is_available = std::nullopt, .file_name = "pack-1.0.zip"}, false},
+        {{.is_available = false, .file_name = "pack-1.0.zip"}, false},
+        {{.is_available = true, .file_name = "pack-1.0.zip", .file_status = 6}, false},
+        {{.is_available = true, .file_name = "pack-1.0.zip", .file_status = 4}, true},
+        {{.is_available = true, .file_name = "Pack-SERVER-1.0.zip"}, false},
+    };
+    for (const auto& [file, passes] : cases) {
+        EXPECT_EQ(is_cf_pack_file(file), passes) << json::compact(file);
+    }
 }
 
 TEST(CurseForge, PicksTheNewestReleaseThatFits)

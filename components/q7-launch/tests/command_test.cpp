@@ -11,7 +11,7 @@ using testing::EndsWith;
 using testing::HasSubstr;
 
 constexpr std::string_view old_version = R"({"id":"1.7","mainClass":"Main",
-    "minecraftArguments":"--username ${auth_player_name}  --assets ${assets_index_name} ${game_assets} ${odd} ${open"})";
+    "minecraftArguments":"--username ${auth_player_name}  --assets ${assets_index_name}\u00a0${game_assets} ${odd} ${open"})";
 
 constexpr std::string_view new_version = R"({"id":"1.21","mainClass":"Main","minecraftArguments":"ignored",
     "logging":{"client":{"argument":"-Dlog=${path}","type":"xml","file":{"id":"l","sha1":"","size":0,"url":""}}},

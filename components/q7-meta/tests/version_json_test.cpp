@@ -58,7 +58,7 @@ TEST(VersionJson, IsWrittenBackInItsStoredForm)
 TEST(VersionJson, RefusesWhatItCannotUse)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {R"({"type":"release"})", "missing field `id`"},
+        {"{\n  \"type\": \"release\"\n}", "missing field `id` at line 3 column 1"},
         {R"({"id":"x","libraries":null})", "expected a sequence"},
         {R"({"id":"x","arguments":{"jvm":[{"rules":[]}]}})", "any variant of untagged enum Argument"},
     };

@@ -62,6 +62,7 @@ TEST_F(Download, AFailureLeavesTheOldTargetAndNoPartFile)
              {{.body = "right and more"}, ErrorCode::size_mismatch, 5},
              {{.body = "right", .delivery = cut}, ErrorCode::network, 5},
              {{.status = 404, .body = "no such file"}, ErrorCode::http, 1},
+             {{.status = 304}, ErrorCode::http, 5},
          }) {
         SCOPED_TRACE(reply.body);
         server.forget_requests();

@@ -39,9 +39,7 @@ Result<MrVersion> best_modrinth_version(const content::ModrinthClient& modrinth,
 Result<CfFile> best_cf_file(const content::CfClient& curseforge, std::uint32_t project)
 {
     auto files = TRY(content::cf_mod_files(curseforge, project, {.page_size = cf_files_considered}));
-    std::erase_if(files, [](const CfFile& file) {
-        return !content::is_cf_file_available(file) || text::to_lower(file.file_name).contains("server");
-    });
+    std::erase_if(files, std::not_fn(content::is_cf_pack_file));
     if (files.empty()) {
         return ErrorInfo(ErrorCode::not_found, "this modpack has no files");
     }

@@ -258,9 +258,11 @@ TEST(SkinServers, HangUpOnConnectionsBeyondTheirBound)
     // Its room is free once its thread has let go of it, a moment after the answer.
     std::string later;
     while (later.empty()) {
+        // One that comes before is hung up on, and a request it had sent by then makes that a reset.
         auto connection = must(os::connect_loopback(port, os::Wait::at_most(5s)));
-        must(connection.write("GET / HTTP/1.1\r\n\r\n", os::Wait::at_most(5s)));
-        later = must(answer_of(connection));
+        if (connection.write("GET / HTTP/1.1\r\n\r\n", os::Wait::at_most(5s))) {
+            later = answer_of(connection).value_or("");
+        }
     }
     EXPECT_THAT(later, testing::StartsWith("HTTP/1.1 200 OK\r\n"));
 }

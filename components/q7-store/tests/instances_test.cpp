@@ -38,7 +38,11 @@ TEST_F(Instances, AreListedLastPlayedFirstAndBrokenOnesApart)
     fs::copy(paths.instance_dir("old"), paths.instance_dir("Old"));
 
     EXPECT_THAT(listed_ids(), ElementsAre("yesterday", "last-week", "young", "old"));
-    EXPECT_EQ(must(instances.load_all()).errors.back().detail("source"), broken.native());
+    const auto left_out = must(instances.load_all()).errors;
+    ASSERT_EQ(left_out.size(), 2U);
+    EXPECT_EQ(left_out[0].message, R"(the folder "Old" of instances is left out: an instance's folder is named by its )"
+                                   R"(id, such as "old")");
+    EXPECT_EQ(left_out[1].detail("source"), broken.native());
     EXPECT_EQ(instances.name_or_id("Last Week"), "last week");
     EXPECT_EQ(instances.name_or_id("Broken"), "Broken");
 }

@@ -1672,7 +1672,7 @@ export interface Commands {
   tool_save_chunk: { args: Record<string, never>; result: number };
   tool_save_end: { args: { token: string; sha256: string }; result: number };
   tool_session: { args: Record<string, never>; result: ToolSession };
-  tool_web_ticket: { args: { login?: boolean | null }; result: WebTicket };
+  tool_web_ticket: { args: { login: boolean }; result: WebTicket };
   tools_list: { args: Record<string, never>; result: ToolView[] };
   ui_ready: { args: Record<string, never>; result: number };
   unwatch_content: { args: { id: string }; result: null };

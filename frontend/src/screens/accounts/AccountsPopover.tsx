@@ -2,7 +2,7 @@ import { LogIn, UserPlus } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
 import type { AccountsView } from '../../api/generated';
-import { textOf } from '../../i18n';
+import { optionalText, textOf } from '../../i18n';
 import { errorText } from '../../i18n/errorText';
 import { keepAccounts, useAccounts } from '../../stores/accounts';
 import { Button, Form, MenuItem, MenuSeparator, Popover, useAction } from '../../ui';
@@ -65,7 +65,10 @@ export function AccountsPopover({ anchor, onClose }: { anchor: HTMLElement; onCl
         </p>
       )}
       {view?.accounts.some(({ kind }) => kind === 'q7Id') && (
-        <p className="accounts-block hint">{textOf(`acct.stored.${view.secretBackend}`)}</p>
+        <p className="accounts-block hint">
+          {(view.secretFallback && optionalText(`acct.stored.${view.secretFallback}`)) ||
+            textOf(`acct.stored.${view.secretBackend}`)}
+        </p>
       )}
     </Popover>
   );

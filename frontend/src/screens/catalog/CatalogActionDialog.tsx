@@ -55,8 +55,13 @@ function failureOf(...reads: Pick<UseQueryResult, 'error' | 'refetch'>[]): Failu
   return error ? { error, retry: () => Promise.all(failed.map((read) => read.refetch())) } : undefined;
 }
 
-/** The file of a mod that a new instance of its own would take, and the failure of the reads that find it. */
-function useBestFile(item: HubCard): { best?: BestFile; failure?: Failure } {
+/** The file that a new instance of a mod's own would take, or the failure to find it out. */
+interface NewInstanceFile {
+  best?: BestFile;
+  failure?: Failure;
+}
+
+function useBestFile(item: HubCard): NewInstanceFile {
   const wanted = item.action === 'content.install' && contentKindOf(item.kind) === 'mod';
   const project = useQuery({ ...catalogProjectQuery(item.id, null), enabled: wanted });
   const versions = useQuery({ ...mcVersionsQuery, enabled: wanted });
@@ -123,7 +128,7 @@ function useFilePlans(item: HubCard, instance: InstanceView | undefined): FilePl
     schematic: schematic.data,
     model: model.data,
     failure: failureOf(read),
-    loading: instance !== undefined && read.isPending && !read.isError,
+    loading: instance !== undefined && read.isPending,
   };
 }
 
@@ -162,12 +167,6 @@ function filePlan(item: HubCard, instance: InstanceView | undefined, plans: File
     notes: [...sizeNote(file.size), ...needs, ...hint],
     loading: false,
   };
-}
-
-/** The file that a new instance of a mod's own would take, or the failure to find it out. */
-interface NewInstanceFile {
-  best?: BestFile;
-  failure?: Failure;
 }
 
 function usePlan(

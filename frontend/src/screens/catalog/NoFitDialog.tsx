@@ -28,10 +28,8 @@ export function NoFitDialog() {
   );
   return (
     <Dialog title={textOf('hub.noFitTitle')} subtitle={entry.title} size="small" actions={actions} onClose={close}>
-      <div className="dialog-text">
-        <p>{textOf('hub.noFit', { inst: instance.name, tag: instanceTag(instance) })}</p>
-        <p className="hint">{textOf('hub.noFitWhy')}</p>
-      </div>
+      <p>{textOf('hub.noFit', { inst: instance.name, tag: instanceTag(instance) })}</p>
+      <p className="hint">{textOf('hub.noFitWhy')}</p>
     </Dialog>
   );
 }

@@ -83,7 +83,10 @@ export async function playFlow(id: string): Promise<void> {
   if (!(await offersPerf(id))) await checkThenPlay(id);
 }
 
-/** A new player's first game: the level is offered as to any other, but the instance was made to fit the machine. */
+/**
+ * A new player's first game: the level is offered as before any first game, but no check is made, for its version
+ * was chosen as one that runs here.
+ */
 export async function playFirstGame(id: string): Promise<void> {
   if (!(await offersPerf(id))) startGame(id);
 }
