@@ -40,9 +40,9 @@ GtkDesktop::GtkDesktop()
 {
 }
 
-void GtkDesktop::show_splash(bool light, std::string_view status)
+void GtkDesktop::keep_splash(Splash splash)
 {
-    splash_look_ = SplashLook{.light = light, .status = std::string(status)};
+    splash_.emplace(std::move(splash));
 }
 
 void GtkDesktop::run(Launcher launcher)
@@ -54,9 +54,6 @@ void GtkDesktop::run(Launcher launcher)
         allow_automation();
     }
     open_main_window();
-    if (splash_look_) {
-        splash_.emplace(splash_look_->light ? light_palette : dark_palette, std::move(splash_look_->status));
-    }
     post_after(reveal_time_limit, [this] { reveal(); });
 
     g_main_loop_run(loop_.get());

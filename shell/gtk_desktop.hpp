@@ -31,9 +31,8 @@ public:
 
     GtkDesktop();
 
-    /// Asks for the splash, which shows once the main window's page has begun to load: the web process that it
-    /// starts takes the longest, and can start while the splash is drawn.
-    void show_splash(bool light, std::string_view status);
+    /// Keeps the splash, already on the screen, until the main window is revealed.
+    void keep_splash(Splash splash);
 
     /// Opens the main window and runs the event loop until `quit`. No window or dialog is left afterwards.
     void run(Launcher launcher);
@@ -76,11 +75,6 @@ private:
     Handle<GMainLoop, g_main_loop_unref> loop_;
     Launcher launcher_;
     Ref<WebKitWebContext> web_context_;
-    struct SplashLook {
-        bool light;
-        std::string status;
-    };
-    std::optional<SplashLook> splash_look_;
     std::optional<Splash> splash_;
     std::optional<MainWindow> main_window_;
     std::unique_ptr<Tray> tray_;

@@ -176,15 +176,20 @@ int run_application(Start start, const app::Commands& commands)
         log::line("{} không khởi tạo được thư mục dữ liệu: {}", product_name, data_dir.error().to_string());
         return EXIT_FAILURE;
     }
+    // First of all, on a thread of its own: the toolkit, the state and the web view each take a while.
+    std::optional<Splash> splash;
+    if (!start.another_launcher_runs && !os::env_flag("Q7_NO_SPLASH")) {
+        const auto look = app::splash_look(app::read_raw_settings(), *g_get_language_names());
+        splash.emplace(look.light ? light_palette : dark_palette, std::string(look.status));
+    }
     if (!start_toolkit()) {
         log::line("{} gặp lỗi khi chạy: cannot open the display", product_name);
         return EXIT_FAILURE;
     }
 
     GtkDesktop desktop;
-    if (!start.another_launcher_runs && !os::env_flag("Q7_NO_SPLASH")) {
-        const auto look = app::splash_look(app::read_raw_settings(), *g_get_language_names());
-        desktop.show_splash(look.light, look.status);
+    if (splash) {
+        desktop.keep_splash(std::move(*splash));
     }
     quit_on_signals(desktop);
 

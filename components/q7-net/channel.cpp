@@ -38,7 +38,10 @@ void set_route(CURL* easy, const Hop& hop, const HttpConfig& config)
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(hop.connect_timeout.count()));
 
     // Set even when empty, or libcurl would read the environment by its own rules.
-    const auto& proxy = hop.url.scheme == "https" ? config.proxies.https : config.proxies.http;
+    auto proxy = hop.url.scheme == "https" ? config.proxies.https : config.proxies.http;
+    if (proxy.empty() && config.fallback_proxy) {
+        proxy = config.fallback_proxy(hop.url.to_string()).value_or("");
+    }
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, config.proxies.except.c_str());
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);

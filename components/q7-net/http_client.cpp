@@ -4,6 +4,7 @@
 #include "q7-model/product.hpp"
 #include "q7-net/channel.hpp"
 #include "q7-net/permits.hpp"
+#include "q7-os/desktop_proxy.hpp"
 #include "q7-os/environment.hpp"
 
 #include <algorithm>
@@ -194,6 +195,7 @@ HttpConfig HttpConfig::from_env()
         .proxies = {.http = env_in_either_case("HTTP_PROXY").value_or(any_scheme),
                     .https = env_in_either_case("HTTPS_PROXY").value_or(any_scheme),
                     .except = env_in_either_case("NO_PROXY").value_or("")},
+        .fallback_proxy = os::desktop_proxy_for,
         .ca_file = os::env("SSL_CERT_FILE").value_or(""),
     };
 }

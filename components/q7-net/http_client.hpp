@@ -3,7 +3,9 @@
 #include "q7-base/units.hpp"
 #include "q7-net/request.hpp"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 namespace q7::net {
@@ -31,11 +33,15 @@ struct HttpConfig {
     unsigned retries = 4;
 
     Proxies proxies{};
+    /// Asked for the proxy of each request whose scheme `proxies` leaves unset: a proxy URL, or none to go direct.
+    /// `except` still holds.
+    std::function<std::optional<std::string>(const std::string& url)> fallback_proxy{};
     /// The certificates to trust in place of the system's.
     fs::path ca_file{};
 
-    /// The defaults, with `HTTP_PROXY`, `HTTPS_PROXY`, `ALL_PROXY`, `NO_PROXY` (in either case) and `SSL_CERT_FILE`.
-    /// A configuration made in any other way takes nothing from the environment.
+    /// The defaults, with `HTTP_PROXY`, `HTTPS_PROXY`, `ALL_PROXY`, `NO_PROXY` (in either case) and `SSL_CERT_FILE`;
+    /// for a scheme that they leave unset, the desktop's own proxy settings. A configuration made in any other way
+    /// takes nothing from the environment or the desktop.
     static HttpConfig from_env();
 };
 

@@ -221,6 +221,7 @@ test('while the data moves, Play, an install and a backup are refused, and a wor
     await launcher.click({ role: 'tab', name: 'Worlds' });
     await launcher.click('Back up');
     await launcher.sees(refusal);
+    await launcher.screenshot('data-moving-refused');
     const tasks = await launcher.invoke('list_tasks');
     expect(tasks.map(({ kind, state }) => [kind, state])).toEqual([['move', 'running']]);
 

@@ -209,9 +209,9 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   );
   expect((await launcher.rejection('q7id_set_name', { id, name: 'no spaces' })).context.reason).toBe('name_invalid');
   expect(await launcher.invoke('q7id_set_name', { id, name: '  Renamed_1 ' })).toMatchObject({ name: 'Renamed_1' });
-  // A profile that is read is the whole answer, whatever its members are called.
-  kvnId.api('GET /q7/profile', () => ({ ...kvnId.profile, profile: { ...kvnId.profile, name: 'Decoy' } }));
-  expect(await launcher.invoke('q7id_profile', { id })).toMatchObject({ name: 'Renamed_1' });
+  // A profile is read under "profile" where the answer has one, as every answer that carries a profile does.
+  kvnId.api('GET /q7/profile', () => ({ profile: { ...kvnId.profile, name: 'Wrapped' } }));
+  expect(await launcher.invoke('q7id_profile', { id })).toMatchObject({ name: 'Wrapped' });
 
   // A catalog skin is added by its id, worn when asked; an id that is not the catalog's is never sent.
   kvnId.api('POST /q7/wardrobe/from-hub', ({ body }) => {

@@ -1,7 +1,7 @@
 import { existsSync } from 'node:fs';
 import { copyFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { buildDir, expect, test } from './rig';
+import { buildDir, expect, saveScreenshot, test, until } from './rig';
 
 const sharedInstance = 'q7mc://v1/i/Ab12';
 
@@ -56,5 +56,32 @@ test('a portable launcher keeps all beside itself', async ({ stoppedLauncher, de
   await expect.poll(() => existsSync(desktop.path('stick/data/webview'))).toBe(true);
   for (const folder of ['.local/share', '.cache']) {
     expect(existsSync(desktop.path('home', folder, 'app.korvane.Launcher'))).toBe(false);
+  }
+});
+
+test('the splash is on the screen before the launcher is ready, in the theme and language of the settings', async ({
+  stoppedLauncher: launcher,
+  desktop,
+}) => {
+  const backgrounds = { dark: [15, 18, 22], light: [246, 248, 251] };
+  for (const [theme, background] of Object.entries(backgrounds)) {
+    await desktop.write('data/settings.json', JSON.stringify({ theme, language: 'fr' }));
+    const program = launcher.spawn();
+    await until('the splash', async () => (await desktop.windowsOf(program.pid)).length > 0);
+    const drawn = await until('the splash to be drawn', async () => {
+      const screen = await desktop.screen();
+      const [left, middle] = [screen.width / 2 - 100, screen.height / 2 - 18];
+      const row = Array.from({ length: 200 }, (_, x) => screen.colour(left + x, middle));
+      return row.some((pixel) => pixel.join() !== background.join()) && { screen, ready: program.stderr };
+    });
+    await saveScreenshot(`splash-${theme}`, await desktop.capture());
+    expect(drawn.ready).not.toContain('giao diện bấm được');
+    const { width, height, colour } = drawn.screen;
+    expect(colour(width / 2 - 400, height / 2 + 200)).toEqual(background);
+
+    await until('the page to be ready', () => program.stderr.includes('giao diện bấm được'));
+    await expect.poll(() => desktop.windowsOf(program.pid), { message: 'the splash goes' }).toHaveLength(1);
+    program.signal('SIGTERM');
+    expect(await program.ended()).toBe(0);
   }
 });

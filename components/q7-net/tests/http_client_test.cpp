@@ -134,5 +134,36 @@ TEST_F(Send, UsesTheProxiesOfTheEnvironmentOnlyWhenAskedTo)
     EXPECT_FALSE(is_proxied(HttpConfig::from_env()));
 }
 
+TEST_F(Send, AsksTheDesktopOnlyForASchemeThatIsLeftUnset)
+{
+    HttpServer proxy;
+    std::optional<std::string> answer = proxy.url();
+    std::vector<std::string> asked;
+    HttpConfig config{.fallback_proxy = [&](const std::string& url) {
+        asked.push_back(url);
+        return answer;
+    }};
+    const auto is_proxied = [&] {
+        proxy.forget_requests();
+        server.forget_requests();
+        must(HttpClient(config).fetch({.url = server.url("/a")}));
+        EXPECT_EQ(proxy.count() + server.count(), 1U);
+        return proxy.count() == 1;
+    };
+
+    EXPECT_TRUE(is_proxied());
+    EXPECT_EQ(asked, std::vector{server.url("/a")});
+    answer.reset();
+    EXPECT_FALSE(is_proxied());
+    answer = proxy.url();
+    config.proxies.except = "127.0.0.1";
+    EXPECT_FALSE(is_proxied());
+
+    config.proxies = {.http = server.url()};
+    asked.clear();
+    EXPECT_FALSE(is_proxied());
+    EXPECT_TRUE(asked.empty());
+}
+
 } // namespace
 } // namespace q7::net

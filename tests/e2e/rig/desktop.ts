@@ -102,15 +102,22 @@ export class Desktop {
 
   /** The whole screen as a PNG, with all that is no web page: the splash, dialogs, the game's window. */
   async capture(): Promise<Buffer> {
+    const { width, height, colour } = await this.screen();
+    return png(width, height, (x, y) => [...colour(x, y), 255]);
+  }
+
+  /** The screen as it is now: its size, and the red, green and blue of each pixel. */
+  async screen() {
     const dump = await readFile(this.path('run/Xvfb_screen0'));
     const field = (index: number) => dump.readUInt32BE(4 * index);
     const [headerSize, width, height, rowLength, colourCount] = [field(0), field(4), field(5), field(12), field(19)];
     const colourSize = 12;
     const pixels = dump.subarray(headerSize + colourCount * colourSize);
-    return png(width, height, (x, y) => {
+    const colour = (x: number, y: number): [number, number, number] => {
       const blue = y * rowLength + 4 * x;
-      return [pixels[blue + 2]!, pixels[blue + 1]!, pixels[blue]!, 255];
-    });
+      return [pixels[blue + 2]!, pixels[blue + 1]!, pixels[blue]!];
+    };
+    return { width, height, colour };
   }
 
   private startHelper(...command: string[]): Program {

@@ -1,0 +1,36 @@
+#include "q7-os/desktop_proxy.hpp"
+
+#include <gio/gio.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string_view>
+
+namespace q7::os {
+namespace {
+
+constexpr std::array<std::string_view, 6> spoken_schemes{"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
+
+} // namespace
+
+std::optional<std::string> desktop_proxy_for(const std::string& url)
+{
+    GError* error = nullptr;
+    const std::unique_ptr<gchar*, decltype(&g_strfreev)> proxies(
+        g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), nullptr, &error), g_strfreev);
+    g_clear_error(&error);
+    for (auto* const* each = proxies.get(); each && *each; ++each) {
+        const std::string_view proxy = *each;
+        const auto scheme = proxy.substr(0, proxy.find("://"));
+        if (scheme == "direct" || scheme.size() == proxy.size()) {
+            return std::nullopt;
+        }
+        if (std::ranges::find(spoken_schemes, scheme) != spoken_schemes.end()) {
+            return std::string(proxy);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace q7::os
