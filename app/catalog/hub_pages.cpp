@@ -265,7 +265,8 @@ Result<HubSkinApplied> hub_skin_apply(AppState& app, std::string_view id, bool w
         return ErrorInfo(ErrorCode::unsupported, "this entry is not a skin or cape")
             .with_detail("reason", "actionMismatch");
     }
-    return HubSkinApplied{.id = added, .wardrobe = TRY(skin::load_wardrobe(home))};
+    auto wardrobe = TRY(skin::load_wardrobe(home));
+    return HubSkinApplied{.id = std::move(added), .wardrobe = std::move(wardrobe)};
 }
 
 void register_catalog_commands(Commands& commands)

@@ -10,6 +10,7 @@
 #include "q7-content/hub/api.hpp"
 #include "q7-content/identifiers.hpp"
 #include "q7-content/install/install.hpp"
+#include "q7-content/install/outcome.hpp"
 #include "q7-content/lists.hpp"
 
 namespace q7::app {
@@ -54,11 +55,13 @@ Notes ensure_iris(const InstallContext& context, std::string_view instance_id)
         return {};
     }
     const auto installed = install_iris(context, *instance);
-    if (!installed) {
-        log::line("[q7] Iris không cài được: {}", installed.error().message);
+    if (installed) {
+        return {"warn:irisAdded"};
     }
-    // Codes, which the front end words; the log keeps why it failed.
-    return {installed ? "warn:irisAdded" : "warn:irisFailed"};
+    const auto& error = installed.error();
+    log::line("[q7] Iris không cài được: {}", error.message);
+    // A code, which the front end words, with why it failed.
+    return {"warn:" + warning("irisFailed", {{"reason", error.reason()}, {"message", error.message}})};
 }
 
 using Install = std::function<Result<Notes>(const InstallContext&)>;

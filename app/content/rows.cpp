@@ -29,14 +29,12 @@ void add_facts(ContentRow& row, const Facts& facts)
     fill(row.version_number, facts.version_number);
 }
 
+/// Which catalog a file is, by its SHA-1, is kept for the process: a file's bytes do not change. What the catalogs say
+/// of a project or version is asked anew for each listing, so that a changed title or a project missing from one reply
+/// does not stay.
 struct IdentificationCache {
     Answers modrinth_by_sha1;
     Answers curseforge_by_sha1;
-    Answers hub_by_sha1;
-    Answers modrinth_projects;
-    Answers modrinth_versions;
-    Answers curseforge_projects;
-    Answers curseforge_files;
     CfFingerprints fingerprints;
 };
 
@@ -118,7 +116,6 @@ struct Lookup {
     ContentSource source;
     /// Empty for a row that needs no answer.
     std::string (*key_of)(const ContentRow&);
-    Answers IdentificationCache::* answers;
     Result<FactsByKey> (*ask)(const Catalogs&, const Keys&);
 };
 
@@ -138,11 +135,11 @@ std::string sha1_key(const ContentRow& row)
 }
 
 constexpr std::array<Lookup, 5> lookups{{
-    {ContentSource::modrinth, project_key, &IdentificationCache::modrinth_projects, ask_modrinth_projects},
-    {ContentSource::modrinth, version_key, &IdentificationCache::modrinth_versions, ask_modrinth_versions},
-    {ContentSource::curse_forge, project_key, &IdentificationCache::curseforge_projects, ask_curseforge_projects},
-    {ContentSource::curse_forge, version_key, &IdentificationCache::curseforge_files, ask_curseforge_files},
-    {ContentSource::hubkvn, sha1_key, &IdentificationCache::hub_by_sha1, ask_hub_by_sha1},
+    {ContentSource::modrinth, project_key, ask_modrinth_projects},
+    {ContentSource::modrinth, version_key, ask_modrinth_versions},
+    {ContentSource::curse_forge, project_key, ask_curseforge_projects},
+    {ContentSource::curse_forge, version_key, ask_curseforge_files},
+    {ContentSource::hubkvn, sha1_key, ask_hub_by_sha1},
 }};
 
 Rows described(AppState& app, const Rows& rows)
@@ -156,7 +153,7 @@ Rows described(AppState& app, const Rows& rows)
         }
         auto keys = row_keys;
         std::erase(keys, "");
-        auto& answers = app.part<IdentificationCache>().*lookup.answers;
+        Answers answers;
         const auto answered = answers.about(keys, [&](const Keys& open) { return lookup.ask(catalogs(app), open); });
         for (std::size_t index = 0; index < rows.size(); ++index) {
             if (const auto* facts = value_at(answered, row_keys[index]); facts && *facts) {

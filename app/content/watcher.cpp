@@ -10,18 +10,22 @@ namespace {
 
 constexpr Duration poll_interval = 1s;
 
+/// The instance being watched, and the thread that watches it, which stops when it is replaced.
 struct ContentWatch {
     std::string instance;
-    std::stop_source stop;
+    std::jthread thread;
 };
 
-void watch_content_loop(AppState& app, ContentWatch watch, std::uint64_t fingerprint)
+void watch_content_loop(AppState& app, const std::string& instance, std::uint64_t fingerprint,
+                        const std::stop_token& stop)
 {
-    const std::stop_callback on_quit(app.quitting(), [&] { watch.stop.request_stop(); });
-    while (sleep_for(watch.stop.get_token(), poll_interval)) {
-        const auto current = content::content_file_names(app.instances().game_dir(watch.instance));
+    std::stop_source ended;
+    const std::stop_callback on_stop(stop, [&] { ended.request_stop(); });
+    const std::stop_callback on_quit(app.quitting(), [&] { ended.request_stop(); });
+    while (sleep_for(ended.get_token(), poll_interval)) {
+        const auto current = content::content_file_names(app.instances().game_dir(instance));
         if (std::exchange(fingerprint, current) != current) {
-            app.emit(content_changed_event, watch.instance);
+            app.emit(content_changed_event, instance);
         }
     }
 }
@@ -31,18 +35,23 @@ void watch_content_loop(AppState& app, ContentWatch watch, std::uint64_t fingerp
 Result<void> watch_content(AppState& app, const std::string& id)
 {
     TRY(normalize_rel_path(id));
-    const ContentWatch watch{.instance = id};
-    std::exchange(*app.part<Guarded<ContentWatch>>().lock(), watch).stop.request_stop();
+    auto& slot = app.part<Guarded<ContentWatch>>();
+    // The instance is named first, so that a watch that cannot start leaves none running until the next.
+    *slot.lock() = ContentWatch{.instance = id};
     // Taken before the answer, so that no change after it is missed.
     const auto fingerprint = content::content_file_names(app.instances().game_dir(id));
-    app.run_in_background("q7-content-watch", [=, &app] { watch_content_loop(app, watch, fingerprint); });
+    auto thread = TRY(try_spawn_thread("q7-content-watch", [&app, id, fingerprint](const std::stop_token& stop) {
+        watch_content_loop(app, id, fingerprint, stop);
+    }));
+    slot.lock()->thread = std::move(thread);
     return {};
 }
 
 void unwatch_content(AppState& app, std::string_view id)
 {
+    std::jthread ending;
     if (const auto watch = app.part<Guarded<ContentWatch>>().lock(); watch->instance == id) {
-        watch->stop.request_stop();
+        ending = std::exchange(*watch, {}).thread;
     }
 }
 

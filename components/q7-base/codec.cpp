@@ -192,6 +192,11 @@ ErrorInfo no_alternative_fits(const Value& json)
     return read_error(json, fmt::format("data did not match any variant: {}", describe(json)));
 }
 
+ErrorInfo no_alternative_fits(std::string_view type)
+{
+    return {ErrorCode::parse, fmt::format("data did not match any variant of untagged enum {}", type)};
+}
+
 ErrorInfo unknown_variant(std::string_view found, std::span<const std::string> expected)
 {
     const auto choices = expected.size() > 2 ? fmt::format("one of `{}`", fmt::join(expected, "`, `"))

@@ -57,6 +57,7 @@ Result<void> read_list(const Value& json, const AnyCodec& element, void* list, S
 Result<void> read_map(const Value& json, const AnyCodec& element, void* map, Slot insert);
 Result<void> check_tuple(const Value& json, std::size_t size);
 ErrorInfo no_alternative_fits(const Value& json);
+ErrorInfo no_alternative_fits(std::string_view type);
 std::string enum_type(Schema& schema, const EnumTable& table);
 std::string list_type(const std::string& element);
 std::string joined_types(std::initializer_list<std::string> types, std::string_view separator);
@@ -227,16 +228,27 @@ struct Codec<T> {
 template <class T>
 concept TaggedVariant = requires { q7_variant(std::type_identity<T>{}); };
 
+template <class T>
+concept NamedUntagged = requires { q7_untagged_name(std::type_identity<T>{}); };
+
 /// A variant without Q7_VARIANT has no tag: it is read as the first alternative that fits.
 template <class... Alternative>
     requires(!TaggedVariant<std::variant<Alternative...>>)
 struct Codec<std::variant<Alternative...>> {
-    static Result<void> read(const Value& json, std::variant<Alternative...>& out)
+    using Self = std::variant<Alternative...>;
+
+    static Result<void> read(const Value& json, Self& out)
     {
-        const bool fits = (Codec<Alternative>::read(json, out.template emplace<Alternative>()).has_value() || ...);
-        return fits ? Result<void>() : detail::no_alternative_fits(json);
+        if ((Codec<Alternative>::read(json, out.template emplace<Alternative>()).has_value() || ...)) {
+            return {};
+        }
+        if constexpr (NamedUntagged<Self>) {
+            return detail::no_alternative_fits(q7_untagged_name(std::type_identity<Self>{}));
+        } else {
+            return detail::no_alternative_fits(json);
+        }
     }
-    static void write(Writer& writer, const std::variant<Alternative...>& variant)
+    static void write(Writer& writer, const Self& variant)
     {
         std::visit([&]<class Held>(const Held& held) { Codec<Held>::write(writer, held); }, variant);
     }

@@ -34,6 +34,15 @@
 
 #define Q7_FIELD(Type, member, ...) ::q7::json::field<&Type::member>(#member __VA_OPT__(, ) __VA_ARGS__)
 
+/// Names a `std::variant` without a tag, which is read as its first alternative that fits, in the error when none does:
+/// "data did not match any variant of untagged enum Dependency".
+#define Q7_UNTAGGED(Type)                                                                                              \
+    constexpr std::string_view q7_untagged_name(std::type_identity<Type>)                                              \
+    {                                                                                                                  \
+        return #Type;                                                                                                  \
+    }                                                                                                                  \
+    static_assert(std::variant_size_v<Type> >= 2)
+
 /// Tags a `std::variant` of records: it is one object, whose first key names the alternative.
 ///
 ///     using Shape = std::variant<Dot, Circle>;

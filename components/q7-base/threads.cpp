@@ -7,6 +7,7 @@
 #include <atomic>
 #include <deque>
 #include <list>
+#include <system_error>
 #include <vector>
 
 namespace q7 {
@@ -16,6 +17,16 @@ std::jthread spawn_thread(std::string name, std::move_only_function<void(std::st
     return std::jthread([name = std::move(name), work = std::move(work)](std::stop_token stop) mutable {
         (void)catch_panic(name, [&] { work(stop); });
     });
+}
+
+Result<std::jthread> try_spawn_thread(std::string name, std::move_only_function<void(std::stop_token)> work)
+{
+    // The one failure that the standard library can only throw.
+    try {
+        return spawn_thread(std::move(name), std::move(work));
+    } catch (const std::system_error& refused) {
+        return ErrorInfo(ErrorCode::other, refused.what());
+    }
 }
 
 bool sleep_for(const std::stop_token& stop, Duration duration)

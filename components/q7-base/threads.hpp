@@ -1,5 +1,6 @@
 #pragma once
 
+#include "q7-base/error.hpp"
 #include "q7-base/time.hpp"
 
 #include <condition_variable>
@@ -13,6 +14,8 @@ namespace q7 {
 
 /// A thread whose panic is reported under `name`. Destroying it asks it to stop, and waits.
 std::jthread spawn_thread(std::string name, std::move_only_function<void(std::stop_token)> work);
+/// The same, or the system's refusal to start one (code other), where a caller can go on without it.
+Result<std::jthread> try_spawn_thread(std::string name, std::move_only_function<void(std::stop_token)> work);
 
 /// Returns false when `stop` cut the sleep short.
 bool sleep_for(const std::stop_token& stop, Duration duration);

@@ -146,8 +146,10 @@ Result<std::optional<net::FileSpec>> modrinth_file_spec(const content::MrVersion
     if (file == version.files.end()) {
         return std::nullopt;
     }
+    // Checked before the record is built: a return from inside its initializer would leak what was built so far.
+    auto path = TRY(normalize_rel_path(sha1));
     return net::FileSpec{.urls = {file->url},
-                         .path = TRY(normalize_rel_path(sha1)),
+                         .path = std::move(path),
                          .size = file->size,
                          .hashes = {.sha1 = std::string(sha1), .sha512 = file->hashes.sha512}};
 }

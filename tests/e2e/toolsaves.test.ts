@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { projectDir } from '../services/cache';
 import { Reply } from '../services/services';
 import { serveTools, toolSite } from '../services/tools';
-import { expect, test, until, zip } from './rig';
+import { expect, type Launcher, test, until, zip } from './rig';
 import { createInstance } from './rig/instances';
 import { memoryGrowth } from './rig/memory';
 
@@ -54,6 +54,14 @@ function sendWorld(
   })();
 }
 
+/** Opens the framed tool that the tests save from, and works in its window from then on. */
+async function openBannerMaker(launcher: Launcher) {
+  await launcher.mainWindow();
+  await launcher.invoke('tool_open', { id: 'banner', url: null });
+  await launcher.switchTo('app://localhost/tool.html');
+  await until('the tool page', () => launcher.evaluate(() => document.title === 'Banner Maker'));
+}
+
 test('a world sent in parts that are out of order, damaged or climbing out of the world leaves nothing behind', async ({
   launcher,
   services,
@@ -61,10 +69,7 @@ test('a world sent in parts that are out of order, damaged or climbing out of th
   serveTools(services, [{ id: 'banner', title: 'Banner Maker', frame: 'ok' }]);
   const instance = await createInstance(launcher);
   await cp(join(projectDir, 'tests/fixtures/worlds/1.20'), instance.path('saves', 'Home'), { recursive: true });
-  await launcher.mainWindow();
-  await launcher.invoke('tool_open', { id: 'banner', url: null });
-  await launcher.switchTo('app://localhost/tool.html');
-  await until('the tool page', () => launcher.evaluate(() => document.title === 'Banner Maker'));
+  await openBannerMaker(launcher);
 
   const level = 'level';
   const world = [...zip({ 'W/level.dat': level, 'W/region/r.0.0.mca': Buffer.alloc(4096, 1) }, { stored: true })];
@@ -112,10 +117,7 @@ test("a tool saves a link only from the maker's sites, through redirects that st
   );
   services.route(`GET ${toolSite}/files/huge.nbs`, () => Buffer.alloc(9 * 1024 * 1024, 1));
   const instance = await createInstance(launcher);
-  await launcher.mainWindow();
-  await launcher.invoke('tool_open', { id: 'banner', url: null });
-  await launcher.switchTo('app://localhost/tool.html');
-  await until('the tool page', () => launcher.evaluate(() => document.title === 'Banner Maker'));
+  await openBannerMaker(launcher);
 
   const save = (url: string) => launcher.evaluate(saveLink, url, instance.id, toolSite);
   expect(await save(`${toolSite}/files/moved.nbs`)).toMatchObject({
@@ -207,10 +209,7 @@ test('a world of 512 MiB saved at once costs the launcher no copy beyond those o
 }) => {
   serveTools(services, [{ id: 'banner', title: 'Banner Maker', frame: 'ok' }]);
   const instance = await createInstance(launcher);
-  await launcher.mainWindow();
-  await launcher.invoke('tool_open', { id: 'banner', url: null });
-  await launcher.switchTo('app://localhost/tool.html');
-  await until('the tool page', () => launcher.evaluate(() => document.title === 'Banner Maker'));
+  await openBannerMaker(launcher);
 
   const size = 512 << 20;
   let saved: Outcome | undefined;

@@ -132,8 +132,13 @@ std::vector<ByExternalMatch> match_by_external(const HubClient& hub, const Sourc
     if (cf_ids.empty() && mr_ids.empty()) {
         return {};
     }
+    const auto asked = Clock::now();
     const auto answer = hub_by_external(hub.within(lookup_limit), cf_ids, mr_ids);
-    if (!log::if_failed(answer, "by-external lỗi")) {
+    if (!answer) {
+        // A failure that comes no sooner than the limit is the limit's: the search simply goes on without it.
+        if (Clock::now() - asked < lookup_limit) {
+            log::line("[q7] by-external lỗi: {}", answer.error().to_string());
+        }
         return {};
     }
     auto matches = index_by_external(*answer);

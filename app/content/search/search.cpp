@@ -131,6 +131,7 @@ CfSearchQuery cf_query(const SourceQuery& query)
         .game_version = query.mc,
         .mod_loader_type = by_loader ? std::optional(cf_loader_types(*query.loader).front()) : std::nullopt,
         .sort_field = sort_names(query.order).second,
+        .sort_desc = true,
         .index = query.offset(),
         .page_size = query.limit,
     };

@@ -125,6 +125,15 @@ TEST_F(Content, AMergedInstallTakesTheFirstSourceThatCanDeliver)
     EXPECT_EQ(run("install_merged", Object{{"cf", 4}}).error->message, "no source could install this");
 }
 
+TEST_F(Content, IrisThatCannotBeInstalledSaysWhy)
+{
+    server.modrinth_mod("a");
+    server.reply("/mr/project/iris/*", {.status = 404});
+    const auto notes = run("install_merged", Object{{"mr", "a"}, {"withIris", true}}).notes;
+    EXPECT_THAT(notes, ElementsAre("src:modrinth",
+                                   "warn:irisFailed?reason=&message=Modrinth%20doesn%27t%20have%20this%20item"));
+}
+
 TEST_F(Content, OneFailedUpdateIsANoteBesideTheOthers)
 {
     server.cf_mod(1, "a");
@@ -193,7 +202,14 @@ TEST_F(Content, RowsAreIdentifiedOnceTheCatalogsAnswer)
     EXPECT_THAT(summary(), identified);
     server.forget_requests();
     EXPECT_THAT(summary(), identified);
-    EXPECT_EQ(server.count(), 0U);
+    EXPECT_EQ(server.count("/mr/version_files"), 0U) << "a file once identified is not asked about again";
+    EXPECT_EQ(server.count("/cf/fingerprints/*"), 0U);
+    // What the catalogs say of a project is asked anew each time, so that a new title shows and a gap heals.
+    server.answer("/mr/projects", std::vector<MrProject>{{.id = "a", .title = "A"}});
+    EXPECT_EQ(summary()[1], R"(["b.jar","modrinth",null,"1"])");
+    server.answer("/mr/projects", std::vector<MrProject>{{.id = "a", .title = "A2"}, {.id = "b", .title = "B"}});
+    EXPECT_EQ(summary()[0], R"(["a-1.jar","modrinth","A2","1"])");
+    EXPECT_EQ(summary()[1], R"(["b.jar","modrinth","B","1"])");
 
     const auto modified = fs::last_write_time(own);
     fs::last_write_time(test::write(own, "e"), modified);

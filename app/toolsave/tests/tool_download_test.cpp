@@ -1,7 +1,10 @@
 #include "app/toolsave/tool_download.hpp"
 #include "q7-model/endpoints.hpp"
+#include "q7-model/product.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/http_server.hpp"
+
+#include <fmt/format.h>
 
 namespace q7::app {
 namespace {
@@ -33,8 +36,11 @@ TEST(ToolOrigins, AreTheMakersSiteOrOneLabelBelowIt)
 TEST(DownloadSizes, ComeFromTheHeadOrFromOneByte)
 {
     test::HttpServer server;
-    server.on("HEAD /head",
-              [](const test::HttpRequest&) { return test::HttpReply{.headers = {{"Content-Length", "12345"}}}; });
+    std::string agent;
+    server.on("HEAD /head", [&](const test::HttpRequest& request) {
+        agent = request.header("user-agent");
+        return test::HttpReply{.headers = {{"Content-Length", "12345"}}};
+    });
     server.on("HEAD /ranged", [](const test::HttpRequest&) { return test::HttpReply{.status = 405}; });
     server.on("GET /ranged", [](const test::HttpRequest& request) {
         return test::HttpReply{.status = 206,
@@ -50,6 +56,7 @@ TEST(DownloadSizes, ComeFromTheHeadOrFromOneByte)
 
     const net::HttpClient http;
     EXPECT_EQ(probe_download_size(http, server.url("/head")), 12345U);
+    EXPECT_TRUE(agent.starts_with(fmt::format("korvane-launcher/{} (", product_version()))) << agent;
     EXPECT_EQ(probe_download_size(http, server.url("/whole")), 8U * 1024 * 1024);
     EXPECT_EQ(probe_download_size(http, server.url("/gone")), std::nullopt);
 }

@@ -106,6 +106,20 @@ protected:
         return save({{"kind", std::string(kind)}, {"chunk", token}}, "");
     }
 
+    /// The token of a transfer of `bytes` in one part, finished.
+    std::string finished_transfer(std::string_view kind, std::string_view name, const std::string& bytes)
+    {
+        const auto begun = must(command("tool_save_begin", {{"origin", origin()},
+                                                            {"id", "upload"},
+                                                            {"kind", std::string(kind)},
+                                                            {"name", std::string(name)},
+                                                            {"size", bytes.size()}}));
+        const auto token = std::string(begun.text().value());
+        must(part(token, 0, bytes));
+        must(command("tool_save_end", {{"token", token}, {"sha256", digest_hex(Algorithm::sha256, bytes)}}));
+        return token;
+    }
+
     std::vector<std::string> leftovers() const
     {
         auto files = test::files_below(app.paths().tmp_dir() / "q7save");
@@ -256,14 +270,7 @@ TEST_F(ToolSaves, ABrokenWorldLeavesNothingBehind)
 TEST_F(ToolSaves, ATransferIsSavedOnlyAsWhatItWasBegunAs)
 {
     const auto jar = mod_jar();
-    const auto token = std::string(
-        must(command(
-                 "tool_save_begin",
-                 {{"origin", origin()}, {"id", "jar"}, {"kind", "mod"}, {"name", "tower.jar"}, {"size", jar.size()}}))
-            .text()
-            .value());
-    must(part(token, 0, jar));
-    must(command("tool_save_end", {{"token", token}, {"sha256", digest_hex(Algorithm::sha256, jar)}}));
+    const auto token = finished_transfer("mod", "tower.jar", jar);
     EXPECT_TRUE(test::failed(save({{"kind", "image"}, {"chunk", token}}, ""), ErrorCode::unsupported,
                              "transfer does not match"));
     EXPECT_TRUE(test::failed(save({{"kind", "mod"}, {"chunk", token}, {"mod_confirmed", true}}, ""),
@@ -274,14 +281,7 @@ TEST_F(ToolSaves, ATransferIsSavedOnlyAsWhatItWasBegunAs)
 TEST_F(ToolSaves, AFileSentInPartsIsMovedIntoPlaceNotCopied)
 {
     const auto jar = mod_jar();
-    const auto token = std::string(
-        must(command(
-                 "tool_save_begin",
-                 {{"origin", origin()}, {"id", "jar"}, {"kind", "mod"}, {"name", "tower.jar"}, {"size", jar.size()}}))
-            .text()
-            .value());
-    must(part(token, 0, jar));
-    must(command("tool_save_end", {{"token", token}, {"sha256", digest_hex(Algorithm::sha256, jar)}}));
+    const auto token = finished_transfer("mod", "tower.jar", jar);
     // A time that no file written now has marks the part file.
     ASSERT_EQ(leftovers().size(), 1U);
     const auto marked = fs::file_time_type::clock::now() - std::chrono::days(400);

@@ -22,6 +22,7 @@ constexpr std::uint32_t max_page_size = 50;
 /// CurseForge shows no result beyond this one.
 constexpr std::uint32_t max_results = 10'000;
 constexpr std::size_t max_search_chars = 100;
+constexpr std::uint32_t first_unknown_loader_type = 7;
 
 using Ids = std::vector<std::uint32_t>;
 
@@ -65,10 +66,14 @@ net::Query cf_search_query(const CfSearchQuery& search)
     query.add_nonempty("searchFilter",
                        text::to_unicode_lower(text::first_chars(text::trim(search.query), max_search_chars)));
     add_game_version(query, search.game_version);
-    add_number(query, "modLoaderType", search.mod_loader_type);
+    // The gateway knows no loader numbers beyond NeoForge's.
+    add_number(query, "modLoaderType", search.mod_loader_type.and_then([](std::uint32_t type) {
+        return type < first_unknown_loader_type ? std::optional(type) : std::nullopt;
+    }));
     query.add_nonempty("slug", search.slug);
     if (search.sort_field) {
-        query.add("sortField", std::to_underlying(*search.sort_field)).add("sortOrder", "desc");
+        query.add("sortField", std::to_underlying(*search.sort_field))
+            .add("sortOrder", search.sort_desc ? "desc" : "asc");
     }
     const auto page_size = std::clamp(search.page_size, 1U, max_page_size);
     return query.add("index", std::min(search.index, max_results - page_size)).add("pageSize", page_size);

@@ -32,8 +32,21 @@ Result<std::vector<CfFile>> cf_files_for_instance(const CfClient& client, const 
 Result<std::map<std::uint32_t, CfFile>> cf_fingerprint_matches(const CfClient& client,
                                                                std::vector<std::uint32_t> fingerprints);
 
-/// Always descending.
-enum class CfSortField { popularity = 2, last_updated = 3, total_downloads = 6, released = 11 };
+/// The gateway's orders of a search, by its numbers.
+enum class CfSortField {
+    featured = 1,
+    popularity = 2,
+    last_updated = 3,
+    name = 4,
+    author = 5,
+    total_downloads = 6,
+    category = 7,
+    game_version = 8,
+    early_access = 9,
+    featured_released = 10,
+    released = 11,
+    rating = 12,
+};
 
 struct CfSearchQuery {
     std::optional<std::uint32_t> class_id;
@@ -42,6 +55,8 @@ struct CfSearchQuery {
     std::optional<std::uint32_t> mod_loader_type;
     std::optional<std::string> slug;
     std::optional<CfSortField> sort_field;
+    /// Else ascending.
+    bool sort_desc = false;
     /// How many results to skip.
     std::uint32_t index = 0;
     std::uint32_t page_size = 0;

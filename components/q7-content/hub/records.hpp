@@ -104,6 +104,7 @@ Q7_RECORD_WITH(HubDep, (defaulted), kind, modid, project, range, scope);
 
 /// A bare text is the mod id of a required dependency.
 using DepRepr = std::variant<std::string, HubDep>;
+Q7_UNTAGGED(DepRepr);
 
 struct ByLoader {
     std::vector<std::string> mc;

@@ -71,11 +71,15 @@ TEST_F(Clients, QueriesAreEncodedAndBounded)
     (void)cf_search(catalogs.curseforge, {.class_id = 6,
                                           .query = " Just É ",
                                           .game_version = "24w14a",
+                                          .mod_loader_type = 6,
                                           .sort_field = CfSortField::released,
+                                          .sort_desc = true,
                                           .index = 9990,
                                           .page_size = 80});
-    EXPECT_EQ(last_target(), "/cf/mods/search?classId=6&searchFilter=just%20%C3%A9&sortField=11&sortOrder=desc"
-                             "&index=9950&pageSize=50");
+    EXPECT_EQ(last_target(), "/cf/mods/search?classId=6&searchFilter=just%20%C3%A9&modLoaderType=6&sortField=11"
+                             "&sortOrder=desc&index=9950&pageSize=50");
+    (void)cf_search(catalogs.curseforge, {.query = "x", .mod_loader_type = 7, .sort_field = CfSortField::rating});
+    EXPECT_EQ(last_target(), "/cf/mods/search?searchFilter=x&sortField=12&sortOrder=asc&index=0&pageSize=1");
 
     (void)hub_search(catalogs.hub, {.q = " ", .type = {"mod", "datapack"}, .mc = "", .page = 0, .mc_any = true});
     EXPECT_EQ(last_target(), "/hub/search?type=mod,datapack&page=1&limit=1");

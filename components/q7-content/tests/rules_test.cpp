@@ -1,5 +1,6 @@
 #include "q7-content/curseforge/files.hpp"
 #include "q7-content/curseforge/fingerprint.hpp"
+#include "q7-content/hub/records.hpp"
 #include "q7-content/hub/sanitize.hpp"
 #include "q7-content/hub/titles.hpp"
 #include "q7-content/hub/wiki.hpp"
@@ -12,6 +13,7 @@
 #include "q7-content/tests/fake_catalogs.hpp"
 #include "q7-model/endpoints.hpp"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 namespace q7::content {
@@ -214,6 +216,23 @@ TEST(Hub, PlansTheBestClearedFileOrOneThatModrinthVouchesFor)
     EXPECT_EQ(plan("shader", {older, plain, forge}), "forge notVerified");
     EXPECT_EQ(plan("shader", {older}), "older notVerified");
     EXPECT_EQ(plan("modpack", {plain}), "");
+}
+
+TEST(Hub, AFilesDependencyIsAModIdOrAWholeRecord)
+{
+    const auto file = test::must(json::parse<HubFile>(
+        R"({"md5":"a","name":"a.jar","dependencies":["sodium",{"modid":"iris"},{"kind":"incompatible","modid":"x"}]})",
+        "file"));
+    ASSERT_EQ(file.dependencies.size(), 3U);
+    EXPECT_EQ(std::get<std::string>(file.dependencies[0]), "sodium");
+    EXPECT_EQ(std::get<HubDep>(file.dependencies[1]).kind, "");
+    EXPECT_EQ(std::get<HubDep>(file.dependencies[2]).kind, "incompatible");
+    for (const auto* dependency : {"5", R"({"modid":1})"}) {
+        EXPECT_FAILS(json::parse<HubFile>(
+                         fmt::format(R"({{"md5":"a","name":"a.jar","dependencies":[{}]}})", dependency), "file"),
+                     ErrorCode::parse, "data did not match any variant of untagged enum DepRepr")
+            << dependency;
+    }
 }
 
 TEST(Sanitize, CleansTextsAndDropsForeignLinks)

@@ -182,25 +182,36 @@ TEST(YggRequests, AreReadWithinTheirLimits)
               (std::vector<std::pair<std::string, std::string>>{{"x", "1A"}, {"flag", ""}, {"y", "a=b"}}));
 }
 
-TEST(SkinServers, ServeOnLoopbackUntilStopped)
-{
-    q7::test::TempDir home;
-    auto key = must(SigningKey::load_or_create(home.path()));
-    auto server =
-        must(SkinServer::start({"Steve", "0f8fad5b-d9cb-469f-a165-70867728950e"}, key, home / "game.skin.txt", "1.0"));
-    const auto port = static_cast<std::uint16_t>(std::stoi(server->state().base_url.substr(17)));
-    const auto exchange = [&](std::string_view bytes) -> Result<std::string> {
-        auto connection = TRY(os::connect_loopback(port, os::Wait::at_most(5s)));
-        TRY(connection.write(bytes, os::Wait::at_most(5s)));
+/// Steve's server, started for each test.
+class SkinServers : public testing::Test {
+protected:
+    /// All that comes until the server hangs up.
+    static Result<std::string> answer_of(os::Stream& connection)
+    {
         std::string answer;
-        while (true) {
-            const auto piece = TRY(connection.read_some(os::Wait::at_most(5s)));
-            if (piece.empty()) {
-                return answer;
-            }
+        for (auto piece = TRY(connection.read_some(os::Wait::at_most(5s))); !piece.empty();
+             piece = TRY(connection.read_some(os::Wait::at_most(5s)))) {
             answer += piece;
         }
-    };
+        return answer;
+    }
+
+    Result<std::string> exchange(std::string_view bytes) const
+    {
+        auto connection = TRY(os::connect_loopback(port, os::Wait::at_most(5s)));
+        TRY(connection.write(bytes, os::Wait::at_most(5s)));
+        return answer_of(connection);
+    }
+
+    q7::test::TempDir home;
+    SigningKey key = must(SigningKey::load_or_create(home.path()));
+    std::unique_ptr<SkinServer> server =
+        must(SkinServer::start({"Steve", "0f8fad5b-d9cb-469f-a165-70867728950e"}, key, home / "game.skin.txt", "1.0"));
+    std::uint16_t port = static_cast<std::uint16_t>(std::stoi(server->state().base_url.substr(17)));
+};
+
+TEST_F(SkinServers, ServeOnLoopbackUntilStopped)
+{
     // Taken before the others, which are accepted in turn, it is half-asked now and finished after the server's end.
     auto late = must(os::connect_loopback(port, os::Wait::at_most(5s)));
     must(late.write("GET /minecraftservices/privacy/blocklist HTTP/1.1\r\n", os::Wait::at_most(5s)));
@@ -221,30 +232,13 @@ TEST(SkinServers, ServeOnLoopbackUntilStopped)
 
     server.reset();
     must(late.write("\r\n", os::Wait::at_most(5s)));
-    std::string rest;
-    for (auto piece = must(late.read_some(os::Wait::at_most(5s))); !piece.empty();
-         piece = must(late.read_some(os::Wait::at_most(5s)))) {
-        rest += piece;
-    }
+    const auto rest = must(answer_of(late));
     EXPECT_THAT(rest, testing::StartsWith("HTTP/1.1 200 OK\r\n"));
     EXPECT_THAT(rest, testing::EndsWith(R"({"blockedProfiles":[]})"));
 }
 
-TEST(SkinServers, HangUpOnConnectionsBeyondTheirBound)
+TEST_F(SkinServers, HangUpOnConnectionsBeyondTheirBound)
 {
-    q7::test::TempDir home;
-    auto key = must(SigningKey::load_or_create(home.path()));
-    auto server =
-        must(SkinServer::start({"Steve", "0f8fad5b-d9cb-469f-a165-70867728950e"}, key, home / "game.skin.txt", "1.0"));
-    const auto port = static_cast<std::uint16_t>(std::stoi(server->state().base_url.substr(17)));
-    const auto answer_of = [](os::Stream& connection) -> Result<std::string> {
-        std::string answer;
-        for (auto piece = TRY(connection.read_some(os::Wait::at_most(5s))); !piece.empty();
-             piece = TRY(connection.read_some(os::Wait::at_most(5s)))) {
-            answer += piece;
-        }
-        return answer;
-    };
     std::vector<os::Stream> held;
     for (std::size_t n = 0; n < most_open_connections; ++n) {
         held.push_back(must(os::connect_loopback(port, os::Wait::at_most(5s))));
