@@ -86,11 +86,14 @@ TEST(ServerInstallers, BuildToolsIsRefusedWithWhatTheMachineLacks)
     };
     const auto dir = root / "servers" / "spigot";
     EXPECT_TRUE(check_buildtools_machine(dir, path_of({"usr/bin", "tools"})));
-    // A file that cannot be run is no program, nor is one found through a relative folder.
+    // A file that cannot be run is no program, nor is one found through a relative folder, though it leads from here
+    // to a git: the child works elsewhere.
     EXPECT_FAILS(check_buildtools_machine(dir, path_of({"usr/bin", "opt/git/bin"})), ErrorCode::other,
                  "reason=spigotGit");
-    EXPECT_FAILS(check_buildtools_machine(dir, {{"PATH", "tools:" + (root / "usr/bin").native()}}), ErrorCode::other,
-                 "reason=spigotGit");
+    const auto tools_from_here = fs::relative(root / "tools").native();
+    ASSERT_TRUE(fs::path(tools_from_here).is_relative() && fs::exists(fs::path(tools_from_here) / "git"));
+    EXPECT_FAILS(check_buildtools_machine(dir, {{"PATH", tools_from_here + ":" + (root / "usr/bin").native()}}),
+                 ErrorCode::other, "reason=spigotGit");
     EXPECT_FAILS(check_buildtools_machine(dir, path_of({"tools"})), ErrorCode::other, "reason=spigotShell");
     EXPECT_FAILS(check_buildtools_machine(dir, {}), ErrorCode::other, "git is not installed");
     for (const auto* name : {"it's", "#1", "~spigot", "spigot (2)"}) {
