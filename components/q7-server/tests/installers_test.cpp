@@ -61,7 +61,10 @@ TEST(ServerInstallers, MovesTheSpigotJarOutOfItsWorkFolder)
     test::TempDir root;
     const auto dir = root / "server";
     test::write(dir / "BuildTools.jar", "");
-    const auto java = fake_java(root, "test -f BuildTools.jar && touch spigot-1.21.1.jar");
+    // Given a display, BuildTools may open a window of its own and wait there unseen.
+    const test::ScopedEnv displays[] = {{"DISPLAY", ":7"}, {"WAYLAND_DISPLAY", "wayland-7"}};
+    const auto java =
+        fake_java(root, "test -z \"$DISPLAY$WAYLAND_DISPLAY\" && test -f BuildTools.jar && touch spigot-1.21.1.jar");
     EXPECT_EQ(must(install_with_buildtools(
                   {.dir = dir, .java = java, .file = "BuildTools.jar", .args = {"--rev", "1.21.1"}})),
               (std::vector<std::string>{"-jar", "spigot-1.21.1.jar"}));
