@@ -13,6 +13,7 @@
 #include "q7-content/identifiers.hpp"
 #include "q7-content/install/choose.hpp"
 #include "q7-content/install/install.hpp"
+#include "q7-content/install/outcome.hpp"
 #include "q7-os/files.hpp"
 #include "q7-store/instances.hpp"
 
@@ -80,7 +81,7 @@ std::string free_schematic_name(const fs::path& folder, const std::string& name,
         return name;
     }
     auto other = unique_file_name(folder, name, false);
-    notes.push_back(fmt::format("warn:{} is yours and stays; this schematic is {}", name, other));
+    notes.push_back("warn:" + content::warning("schematicKept", {{"file", name}, {"other", other}}));
     return other;
 }
 
