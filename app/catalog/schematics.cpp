@@ -17,8 +17,6 @@
 #include "q7-os/files.hpp"
 #include "q7-store/instances.hpp"
 
-#include <fmt/core.h>
-
 #include <algorithm>
 
 namespace q7::app {
@@ -119,10 +117,11 @@ void install_needs(AppState& app, const Job& job, const Instance& instance, cons
             return content::install_project_version(context, instance.id, match->project.id, match->version_id);
         }();
         if (outcome) {
-            notes.push_back(fmt::format("warn:{} installed", need));
+            notes.push_back("warn:" + content::warning("schematicNeedInstalled", {{"mod", need}}));
             std::ranges::move(install_notes(*outcome), std::back_inserter(notes));
         } else {
-            notes.push_back(fmt::format("warn:{} could not be installed: {}", need, outcome.error().message));
+            notes.push_back("warn:" +
+                            content::warning("installFailed", {{"mod", need}, {"reason", outcome.error().message}}));
         }
     }
 }
