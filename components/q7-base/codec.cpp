@@ -147,7 +147,7 @@ Result<void> read_enum(const Value& json, const EnumTable& table, int& out)
     }
     const auto value = table.value_of(*name);
     if (!value) {
-        return unknown_variant(*name, table.names());
+        return unknown_variant(json, *name, table.names());
     }
     out = *value;
     return {};
@@ -192,16 +192,16 @@ ErrorInfo no_alternative_fits(const Value& json)
     return read_error(json, fmt::format("data did not match any variant: {}", describe(json)));
 }
 
-ErrorInfo no_alternative_fits(std::string_view type)
+ErrorInfo no_alternative_fits(const Value& json, std::string_view type)
 {
-    return {ErrorCode::parse, fmt::format("data did not match any variant of untagged enum {}", type)};
+    return read_error(json, fmt::format("data did not match any variant of untagged enum {}", type));
 }
 
-ErrorInfo unknown_variant(std::string_view found, std::span<const std::string> expected)
+ErrorInfo unknown_variant(const Value& at, std::string_view found, std::span<const std::string> expected)
 {
     const auto choices = expected.size() > 2 ? fmt::format("one of `{}`", fmt::join(expected, "`, `"))
                                              : fmt::format("`{}`", fmt::join(expected, "` or `"));
-    return {ErrorCode::parse, fmt::format("unknown variant `{}`, expected {}", found, choices)};
+    return read_error(at, fmt::format("unknown variant `{}`, expected {}", found, choices));
 }
 
 std::string enum_type(Schema& schema, const EnumTable& table)

@@ -57,7 +57,7 @@ Result<void> read_list(const Value& json, const AnyCodec& element, void* list, S
 Result<void> read_map(const Value& json, const AnyCodec& element, void* map, Slot insert);
 Result<void> check_tuple(const Value& json, std::size_t size);
 ErrorInfo no_alternative_fits(const Value& json);
-ErrorInfo no_alternative_fits(std::string_view type);
+ErrorInfo no_alternative_fits(const Value& json, std::string_view type);
 std::string enum_type(Schema& schema, const EnumTable& table);
 std::string list_type(const std::string& element);
 std::string joined_types(std::initializer_list<std::string> types, std::string_view separator);
@@ -126,7 +126,7 @@ struct Codec<T> {
         }
         auto checked = T::parse(*json.text());
         if (!checked) {
-            return ErrorInfo(ErrorCode::parse, checked.error().to_string());
+            return read_error(json, checked.error().to_string());
         }
         out = std::move(*checked);
         return {};
@@ -239,11 +239,14 @@ struct Codec<std::variant<Alternative...>> {
 
     static Result<void> read(const Value& json, Self& out)
     {
+        // An alternative that does not fit is no failure of the document, nor a place in it to report.
+        const auto* failed_before = last_read_error_at();
         if ((Codec<Alternative>::read(json, out.template emplace<Alternative>()).has_value() || ...)) {
+            last_read_error_at() = failed_before;
             return {};
         }
         if constexpr (NamedUntagged<Self>) {
-            return detail::no_alternative_fits(q7_untagged_name(std::type_identity<Self>{}));
+            return detail::no_alternative_fits(json, q7_untagged_name(std::type_identity<Self>{}));
         } else {
             return detail::no_alternative_fits(json);
         }
@@ -260,8 +263,8 @@ struct Codec<std::variant<Alternative...>> {
 
 namespace detail {
 
-/// "unknown variant `x`, expected `a` or `b`"
-ErrorInfo unknown_variant(std::string_view found, std::span<const std::string> expected);
+/// "unknown variant `x`, expected `a` or `b`": `at` is the value that names `found`.
+ErrorInfo unknown_variant(const Value& at, std::string_view found, std::span<const std::string> expected);
 
 } // namespace detail
 } // namespace q7::json

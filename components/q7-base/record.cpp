@@ -47,7 +47,7 @@ Result<void> read_field(const Field& field, const Value& json, void* record)
     TRY(field.codec->read(json, member));
     if (const auto checked = field.check ? field.check(member) : Result<void>(); !checked) {
         const auto& error = checked.error();
-        return error.code == ErrorCode::parse ? error : ErrorInfo(ErrorCode::parse, error.to_string());
+        return read_error(json, error.code == ErrorCode::parse ? error.message : error.to_string());
     }
     return {};
 }
@@ -172,7 +172,7 @@ Result<std::size_t> Variant::read_tag(const Value& json) const
     }
     const auto found = std::ranges::find(tags, *tag.text());
     if (found == tags.end()) {
-        return detail::unknown_variant(*tag.text(), tags);
+        return detail::unknown_variant(tag, *tag.text(), tags);
     }
     return found - tags.begin();
 }

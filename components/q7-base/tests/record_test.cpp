@@ -23,6 +23,9 @@ Q7_RECORD_WITH(Circle, (from_array), radius);
 using Shape = std::variant<Dot, Circle>;
 Q7_VARIANT(Shape, "kind", "dot", "circle");
 
+using Tag = std::variant<std::int64_t, std::string, std::vector<Colour>>;
+Q7_UNTAGGED(Tag);
+
 Result<void> check_even(std::uint32_t number)
 {
     return number % 2 == 0 ? Result<void>() : ErrorInfo(ErrorCode::other, "odd");
@@ -39,7 +42,7 @@ struct Drawing {
     std::optional<Colour> colour;
     std::vector<Shape> shapes;
     std::uint32_t pages = 0;
-    std::map<std::string, std::variant<std::int64_t, std::string>> tags;
+    std::map<std::string, Tag> tags;
     std::optional<std::array<std::uint32_t, 2>> size;
     std::optional<Timestamp> made;
     json::Value extra;
@@ -84,13 +87,15 @@ TEST(Record, RefusesWithTheReason)
         {R"({"lineWidth":1.0})", "invalid type: floating point `1.0`, expected u32"},
         {R"({"lineWidth":-1})", "invalid value: integer `-1`, expected u32"},
         {R"({"lineWidth":4294967296})", "invalid value: integer `4294967296`, expected u32"},
-        {R"({"colour":"Red"})", "unknown variant `Red`, expected one of `red`, `lightBlue`, `auto`, `BLACK`"},
+        {R"({"colour":"Red"})",
+         "unknown variant `Red`, expected one of `red`, `lightBlue`, `auto`, `BLACK` at line 1 column 15"},
+        {R"({"tags":{"a":"x"},"colour":"Red"})", "`BLACK` at line 1 column 32"},
         {R"({"shapes":[{}]})", "missing field `kind` at line 1 column 13"},
-        {R"({"shapes":[{"kind":"box"}]})", "unknown variant `box`, expected `dot` or `circle`"},
+        {R"({"shapes":[{"kind":"box"}]})", "unknown variant `box`, expected `dot` or `circle` at line 1 column 24"},
         {R"({"shapes":[{"kind":"dot","radius":1}]})", "invalid type: integer `1`"},
-        {R"({"pages":3})", "[Other] odd"},
+        {R"({"pages":3})", "[Other] odd at line 1 column 11"},
         {R"({"size":[1]})", "invalid length 1"},
-        {R"({"tags":{"a":true}})", "did not match any variant"},
+        {R"({"tags":{"a":[1,2]}})", "data did not match any variant of untagged enum Tag at line 1 column 18"},
         {R"({"made-at":"2023-02-29T00:00:00Z"})", "invalid value: string"},
         {R"([])", "invalid length 0"},
         {R"("a")", "expected struct Drawing"},
