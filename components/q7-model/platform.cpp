@@ -49,22 +49,38 @@ std::string leading_version(std::string_view release)
 
 } // namespace
 
+std::optional<Arch> build_arch()
+{
+#if defined(__x86_64__)
+    return Arch::x64;
+#elif defined(__i386__)
+    return Arch::x86;
+#elif defined(__aarch64__)
+    return Arch::arm64;
+#elif defined(__arm__)
+    return Arch::arm32;
+#else
+    return std::nullopt;
+#endif
+}
+
 HostPlatform host_platform()
 {
     const auto system = os::system_info();
-    return host_platform(system.machine, system.release);
+    return host_platform(system.machine, system.release, build_arch());
 }
 
-HostPlatform host_platform(std::string_view machine, std::string_view release)
+HostPlatform host_platform(std::string_view machine, std::string_view release, std::optional<Arch> built_for)
 {
-    const auto native = parse_arch(machine);
-    const auto game = arch_from_env("Q7_GAME_ARCH");
+    const auto game = arch_from_env("Q7_GAME_ARCH").or_else([&] { return built_for; });
+    const auto game_arch = game.value_or(Arch::x64);
     return {
         .os_version = leading_version(release),
         .os = Os::linux,
-        .game_arch = game.or_else([&] { return native; }).value_or(Arch::x64),
-        .machine_arch = arch_from_env("Q7_MACHINE_ARCH").or_else([&] { return native; }).value_or(Arch::x64),
-        .unknown_arch = native || game ? std::nullopt : std::optional<std::string>(machine),
+        .game_arch = game_arch,
+        .machine_arch =
+            arch_from_env("Q7_MACHINE_ARCH").or_else([&] { return parse_arch(machine); }).value_or(game_arch),
+        .unknown_arch = game ? std::nullopt : std::optional<std::string>(machine),
     };
 }
 

@@ -20,19 +20,24 @@ struct HostPlatform {
     /// Digits and dots, such as "6.1.0"; may be empty.
     std::string os_version;
     Os os = Os::linux;
-    /// What the game is run as.
+    /// What the game is run as: what the launcher itself runs as, unless `Q7_GAME_ARCH` names another.
     Arch game_arch = Arch::x64;
+    /// The processor as the kernel reports it, unless `Q7_MACHINE_ARCH` names another. It may differ from
+    /// `game_arch`: a 32-bit system on a 64-bit processor, or a 32-bit personality such as `setarch i686` gives.
     Arch machine_arch = Arch::x64;
-    /// The system's name for a processor that no `Arch` stands for, such as "riscv64". The architectures are then
-    /// no more than a placeholder, unless `Q7_GAME_ARCH` named the game's.
+    /// The system's name for the processor, such as "riscv64", when the launcher was built for one that no `Arch`
+    /// stands for. `game_arch` is then no more than a placeholder, unless `Q7_GAME_ARCH` named it.
     std::optional<std::string> unknown_arch;
 };
 
-/// This machine. Both architectures are the processor's unless `Q7_GAME_ARCH` or `Q7_MACHINE_ARCH` names another.
+/// The architecture that this launcher was built for; nothing for one that no `Arch` stands for.
+std::optional<Arch> build_arch();
+
+/// This machine, as this launcher sees it.
 HostPlatform host_platform();
-/// A machine whose system reports `machine` ("x86_64", "armv7l") and `release` ("6.1.0-18-amd64"), with the same
-/// overrides.
-HostPlatform host_platform(std::string_view machine, std::string_view release);
+/// A machine whose kernel reports `machine` ("x86_64", "armv7l") and `release` ("6.1.0-18-amd64"), running a
+/// launcher built for `built_for`, with the same overrides.
+HostPlatform host_platform(std::string_view machine, std::string_view release, std::optional<Arch> built_for);
 
 /// Fails with the reason `unknownArch` on a machine whose processor is not known, rather than have a game installed
 /// for one it might not be.

@@ -35,3 +35,12 @@ test('versions are listed, and an old driver is warned of', async ({ stoppedLaun
   expect(classic).toMatchObject({ platformLabel: 'Linux x64', gl: null, suggest: [] });
   await expect.poll(() => launcher.program.stderr.match(/\[q7\] OpenGL: /g)).toHaveLength(1);
 });
+
+test('under a 32-bit personality the game still runs as the launcher was built', async ({ stoppedLauncher }) => {
+  const launcher = await stoppedLauncher.start({ under: ['setarch', 'i686'] });
+  const { id } = await launcher.invoke('create_instance', { req: { name: 'a', mc: latestRelease, loader: 'vanilla' } });
+  expect(await launcher.invoke('play_check', { id })).toMatchObject({
+    platformLabel: 'Linux x64',
+    compat: { status: 'native', execArch: 'x64' },
+  });
+});

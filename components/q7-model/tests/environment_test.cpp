@@ -58,28 +58,39 @@ TEST(HostPlatform, TakesOnlyKnownArchitecturesFromTheEnvironment)
     EXPECT_THAT(host.os_version, testing::MatchesRegex("[0-9]+(\\.[0-9]+)+"));
 }
 
-TEST(HostPlatform, KnowsWhatLinuxCallsItsProcessorsAndGuessesNone)
+TEST(HostPlatform, RunsTheGameAsTheLauncherRunsAndNamesTheProcessorAsTheKernelDoes)
 {
-    const auto cases = std::to_array<std::pair<std::string_view, Arch>>({
-        {"x86_64", Arch::x64},
-        {"i686", Arch::x86},
-        {"aarch64", Arch::arm64},
-        {"armv6l", Arch::arm32},
-        {"armv7l", Arch::arm32},
-        {"armv8l", Arch::arm32},
+    struct Case {
+        std::string_view machine;
+        std::optional<Arch> built_for;
+        Arch game;
+        Arch processor;
+    };
+    const auto cases = std::to_array<Case>({
+        {"x86_64", Arch::x64, Arch::x64, Arch::x64},
+        {"i686", Arch::x64, Arch::x64, Arch::x86}, // setarch i686
+        {"i686", Arch::x86, Arch::x86, Arch::x86},
+        {"aarch64", Arch::arm64, Arch::arm64, Arch::arm64},
+        {"aarch64", Arch::arm32, Arch::arm32, Arch::arm64}, // a 32-bit system on a 64-bit processor
+        {"armv6l", Arch::arm32, Arch::arm32, Arch::arm32},
+        {"armv7l", Arch::arm32, Arch::arm32, Arch::arm32},
+        {"armv8l", Arch::arm32, Arch::arm32, Arch::arm32},
+        {"riscv64", Arch::x64, Arch::x64, Arch::x64}, // under emulation
     });
-    for (const auto& [machine, arch] : cases) {
-        const auto host = host_platform(machine, "6.12.25-v8+");
-        EXPECT_EQ(host.game_arch, arch) << machine;
-        EXPECT_EQ(host.machine_arch, arch) << machine;
+    for (const auto& [machine, built_for, game, processor] : cases) {
+        const auto host = host_platform(machine, "6.12.25-v8+", built_for);
+        EXPECT_EQ(host.game_arch, game) << machine;
+        EXPECT_EQ(host.machine_arch, processor) << machine;
         EXPECT_OK(check_known_arch(host));
     }
+    EXPECT_EQ(host_platform().game_arch, build_arch());
 
-    const auto unknown = host_platform("riscv64", "6.6.0");
+    const auto unknown = host_platform("riscv64", "6.6.0", std::nullopt);
     EXPECT_FAILS(check_known_arch(unknown), ErrorCode::unsupported, "riscv64");
     EXPECT_EQ(unknown.unknown_arch, "riscv64");
     const test::ScopedEnv game("Q7_GAME_ARCH", "arm64");
-    EXPECT_OK(check_known_arch(host_platform("riscv64", "6.6.0")));
+    EXPECT_OK(check_known_arch(host_platform("riscv64", "6.6.0", std::nullopt)));
+    EXPECT_EQ(host_platform("i686", "6.6.0", Arch::x64).game_arch, Arch::arm64);
 }
 
 } // namespace

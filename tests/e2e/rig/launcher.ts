@@ -15,6 +15,8 @@ interface StartOptions {
   /** On top of the desktop's; `undefined` unsets a variable. */
   env?: Environment;
   executable?: string;
+  /** A program that starts the executable, such as `['setarch', 'i686']`; it must take the process's place. */
+  under?: string[];
 }
 
 type Args<Name extends keyof Commands> =
@@ -51,8 +53,8 @@ export class Launcher extends Page {
   }
 
   /** Starts the executable without WebDriver: a second start, or one with a switch. */
-  spawn({ args = [], env, executable = join(buildDir, 'korvane-launcher') }: StartOptions = {}): Program {
-    return this.desktop.spawn([executable, ...args], env);
+  spawn({ args = [], env, executable = join(buildDir, 'korvane-launcher'), under = [] }: StartOptions = {}): Program {
+    return this.desktop.spawn([...under, executable, ...args], env);
   }
 
   /** Runs such a start to its end. */
