@@ -13,6 +13,7 @@ namespace q7::app {
 Result<void> install_game(AppState& app, Instance& instance, const ProgressReporter& progress)
 {
     auto& [meta, java] = app.part<GameServices>();
+    TRY(check_known_arch(java.host()));
     if (instance.loader.loader == LoaderKind::vanilla) {
         TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), instance.mc, {progress}));
         return {};

@@ -8,6 +8,8 @@ namespace q7::app {
 class AppState;
 
 /// Installs the game version and loader of a record that need not be saved, and notes the installed loader in it.
+/// On a processor that the launcher does not know it fetches nothing, Forge's Java included, for all of it would be
+/// for a guess.
 Result<void> install_game(AppState& app, Instance& instance, const ProgressReporter& progress);
 
 /// Installs what the instance's game version and loader lack, and gives its record, which then names the loader
