@@ -15,8 +15,4 @@ struct GameServices {
     java::JavaContext java;
 };
 
-/// Whether a game that a launch job watches or a local server runs: they may run from a Java runtime that is replaced
-/// meanwhile.
-bool games_or_servers_running(AppState& app);
-
 } // namespace q7::app

@@ -8,7 +8,6 @@
 #include "q7-model/platform.hpp"
 #include "q7-net/http_client.hpp"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,9 +23,6 @@ struct JavaConfig {
     std::chrono::seconds index_ttl = meta::meta_cache_ttl();
     std::string adoptium_api{endpoints::adoptium_api};
     std::vector<std::string> vendor_origins = official_vendor_origins();
-    /// Whether a game or a server may still be running from a runtime folder: one that a newer build replaces is then
-    /// kept aside until `remove_replaced_runtimes` finds nothing running.
-    std::function<bool()> runtimes_in_use = [] { return false; };
 };
 
 /// What all work with Java runtimes needs. One serves the whole launcher, from any thread.

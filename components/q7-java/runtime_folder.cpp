@@ -5,6 +5,7 @@
 #include "q7-java/package.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/process_table.hpp"
 #include "q7-os/tree.hpp"
 
 #include <fmt/core.h>
@@ -136,9 +137,13 @@ ErrorInfo RuntimeFolder::executable_missing(std::string_view vendor) const
 
 void remove_replaced_runtimes(const JavaContext& context)
 {
-    if (!context.config().runtimes_in_use()) {
-        (void)os::remove_tree(replaced_dir(context), context.http().quit_token());
+    const auto dir = replaced_dir(context);
+    for (const auto& runtime : os::list_dir_if_exists(dir).value_or(std::vector<os::DirEntry>())) {
+        if (!os::folder_in_use(runtime.path)) {
+            (void)os::remove_tree(runtime.path, context.http().quit_token());
+        }
     }
+    (void)os::remove_empty_dir(dir);
 }
 
 } // namespace q7::java

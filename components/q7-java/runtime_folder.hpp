@@ -47,7 +47,8 @@ private:
     os::FileLock lock_;
 };
 
-/// Removes the runtimes that newer builds replaced, unless a game or server may still be running from one of them.
+/// Removes each runtime that a newer build replaced once no process on this machine runs from it: games and servers
+/// outlive the launcher that started them.
 void remove_replaced_runtimes(const JavaContext& context);
 
 } // namespace q7::java

@@ -1,7 +1,9 @@
 #include "q7-os/process_table.hpp"
 
+#include "q7-base/text.hpp"
 #include "q7-os/files.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <sstream>
@@ -24,21 +26,52 @@ std::optional<ProcessInfo> parse_live_process(const std::string& status)
     return fields && state != 'Z' && state != 'X' ? std::optional(process) : std::nullopt;
 }
 
+/// "/proc/<pid>" of each process there is at this moment.
+std::vector<fs::path> process_dirs()
+{
+    std::vector<fs::path> dirs;
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", error), end; entry != end; entry.increment(error)) {
+        if (entry->path().filename().native().find_first_not_of("0123456789") == std::string::npos) {
+            dirs.push_back(entry->path());
+        }
+    }
+    return dirs;
+}
+
+/// Each line of "/proc/<pid>/maps" ends in the mapped file's path, the only field that holds a "/".
+bool maps_a_file_below(std::string_view maps, std::string_view folder)
+{
+    for (const auto line : text::lines(maps)) {
+        const auto slash = line.find('/');
+        const auto file = slash == std::string_view::npos ? std::string_view() : line.substr(slash);
+        if (file.starts_with(folder) && (file.size() == folder.size() || file[folder.size()] == '/')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<ProcessInfo> list_processes()
 {
     std::vector<ProcessInfo> processes;
-    std::error_code error;
-    for (fs::directory_iterator entry("/proc", error), end; entry != end; entry.increment(error)) {
-        if (entry->path().filename().native().find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        if (auto process = parse_live_process(read_file(entry->path() / "stat").value_or(""))) {
+    for (const auto& dir : process_dirs()) {
+        if (auto process = parse_live_process(read_file(dir / "stat").value_or(""))) {
             processes.push_back(std::move(*process));
         }
     }
     return processes;
+}
+
+bool folder_in_use(const fs::path& folder)
+{
+    // The kernel names files by their real paths.
+    const auto real = real_path(folder).native();
+    return std::ranges::any_of(process_dirs(), [&](const fs::path& dir) {
+        return maps_a_file_below(read_file(dir / "maps").value_or(""), real);
+    });
 }
 
 bool signal_process(Pid pid, Signal signal)

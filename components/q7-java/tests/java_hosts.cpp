@@ -20,7 +20,6 @@ JavaHosts::JavaHosts()
                   .index_ttl = 0s,
                   .adoptium_api = server.url("/v3"),
                   .vendor_origins = {server.url()},
-                  .runtimes_in_use = [this] { return game_running.load(); },
               })
 {
 }

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 namespace q7::java {
 
 inline constexpr Target linux_x64{Os::linux, Arch::x64};
@@ -38,8 +36,6 @@ protected:
     Result<InstalledJava> install(std::uint32_t major = 17, Target target = linux_x64);
     fs::path runtime(const std::string& name = "gamma") const { return paths.java_dir() / name; }
 
-    /// Whether a game runs from one of the runtimes, as far as the installers are told.
-    std::atomic<bool> game_running = false;
     test::TempDir scratch;
     test::HttpServer server;
     DataPaths paths{scratch / "dữ liệu"};

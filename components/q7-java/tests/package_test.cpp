@@ -7,6 +7,7 @@
 #include "q7-java/vendor.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/links.hpp"
+#include "q7-os/process.hpp"
 
 namespace q7::java {
 namespace {
@@ -79,21 +80,24 @@ TEST_F(Adoptium, GivesADevelopmentKitOnlyAsOne)
     EXPECT_FALSE(fs::exists(runtime("adoptium-17")));
 }
 
-TEST_F(Adoptium, KeepsTheOldBuildWhileAGameMayRunFromIt)
+TEST_F(Adoptium, KeepsTheOldBuildWhileAProgramRunsFromIt)
 {
     server.serve("/all.json", "{}");
-    publish_adoptium(package_with("bin/java", "one"));
+    publish_adoptium(package_with("bin/java", test::read("/bin/sleep")));
     const auto java = test::must(install());
-    game_running = true;
+    ASSERT_OK(os::set_mode(java.java, 0700));
+    auto game = test::must(os::Child::spawn({.program = java.java, .args = {"600"}}));
     publish_adoptium(package_with("bin/java", "two"));
     ASSERT_OK(install());
     remove_replaced_runtimes(context);
     EXPECT_EQ(test::read(java.java), "two");
-    EXPECT_EQ(test::read(paths.java_dir() / ".replaced/adoptium-17.1/bin/java"), "one");
+    EXPECT_TRUE(fs::exists(paths.java_dir() / ".replaced/adoptium-17.1/bin/java"));
 
-    game_running = false;
+    game.signal(os::Signal::kill, os::Reach::process);
+    game.wait({});
     remove_replaced_runtimes(context);
     EXPECT_EQ(test::files_below(paths.java_dir()), (Names{"adoptium-17/.q7-adoptium", "adoptium-17/bin/java"}));
+    EXPECT_FALSE(fs::exists(paths.java_dir() / ".replaced"));
 }
 
 TEST_F(Adoptium, IsOneRuntimeWhetherNamedOrChosenForTheVersion)

@@ -1,5 +1,6 @@
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/links.hpp"
 #include "q7-os/process.hpp"
 #include "q7-os/process_table.hpp"
 #include "tests/support/expect.hpp"
@@ -117,6 +118,22 @@ TEST(Child, DiesWithItsOwnerUnlessDetached)
         }();
         EXPECT_EQ(signal_process(pid, Signal::kill), detached);
     }
+}
+
+TEST(ProcessTable, AFolderIsInUseWhileAProgramRunsFromIt)
+{
+    const test::TempDir temp;
+    const auto runtime = temp.path() / "runtime";
+    ASSERT_OK(copy_regular_file("/bin/sleep", runtime / "bin/sleep"));
+    ASSERT_OK(os::create_symlink(runtime, temp.path() / "link"));
+    EXPECT_FALSE(folder_in_use(runtime));
+
+    auto child = Child::spawn({.program = runtime / "bin/sleep", .args = {"600"}}).value();
+    EXPECT_TRUE(folder_in_use(temp.path() / "link"));
+    EXPECT_FALSE(folder_in_use(runtime / "bi"));
+    child.signal(Signal::kill, Reach::process);
+    child.wait({});
+    EXPECT_FALSE(folder_in_use(runtime));
 }
 
 TEST(JavaLocale, IsForcedOnlyForNonAsciiTextWithoutAWorkingUtf8Locale)
