@@ -15,6 +15,7 @@
 #include "q7-base/threads.hpp"
 #include "q7-meta/dotted_version.hpp"
 #include "q7-model/endpoints.hpp"
+#include "q7-model/platform.hpp"
 #include "q7-model/product.hpp"
 #include "q7-net/get.hpp"
 #include "q7-net/http_client.hpp"
@@ -25,6 +26,7 @@
 #include "q7-os/files.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <functional>
 #include <ranges>
@@ -66,10 +68,13 @@ struct UpdateState {
     Guarded<std::optional<Release>> pending;
 };
 
-/// The processor as the system names it: "x86_64", "aarch64".
+/// The processor that this build is for, as Linux names it: "x86_64", "aarch64". Not the kernel's: a 32-bit system on
+/// a 64-bit processor could not run a 64-bit launcher.
 std::string update_arch()
 {
-    return os::system_info().machine;
+    static constexpr std::array names{"x86_64", "i686", "aarch64", "armv7l"};
+    const auto built = build_arch();
+    return built ? std::string(names.at(std::to_underlying(*built))) : os::system_info().machine;
 }
 
 /// This machine's entry in a release's "platforms".

@@ -73,9 +73,10 @@ TEST(Updater, FillsWhatAnEndpointAsksOfThisBuild)
     const test::ScopedEnv endpoint("Q7_UPDATE_ENDPOINT",
                                    "https://example.org/{channel}/{{target}}-{{arch}}/{{current_version}}/"
                                    "{{bundle_type}}.json");
+    // Of this build, whatever the kernel says: `setarch i686` must not fetch a 32-bit launcher.
     EXPECT_THAT(update_endpoints("beta"),
-                testing::ElementsAre(fmt::format("https://example.org/beta/linux-{}/{}/executable.json",
-                                                 os::system_info().machine, product_version())));
+                testing::ElementsAre(
+                    fmt::format("https://example.org/beta/linux-x86_64/{}/executable.json", product_version())));
 }
 
 class UpdateCheck : public TestApp {};
