@@ -34,7 +34,7 @@ import {
   serverAddress,
   targetVersion,
 } from './actionDialog';
-import { catalogHostLabel, catalogProjectQuery, contentKindOf } from './catalog';
+import { catalogHostLabel, catalogPlanQuery, catalogProjectQuery, catalogTextureQuery, contentKindOf } from './catalog';
 
 const NEW = 'new';
 const close = () => catalogActionDialog.set(null);
@@ -178,11 +178,8 @@ function usePlan(
 ): Plan {
   const kind = contentKindOf(item.kind);
   const planned = useQuery({
-    queryKey: ['hubplan', item.id, instance?.id],
-    queryFn: () => api.hubPlan({ id: item.id, instance: instance!.id }),
+    ...catalogPlanQuery(item.id, instance?.id ?? ''),
     enabled: item.action === 'content.install' && instance !== undefined && kind !== 'modpack' && kind !== 'world',
-    staleTime: MINUTE_MS,
-    retry: false,
   });
   const bedrock = useQuery({
     queryKey: ['hasbedrock'],
@@ -371,13 +368,8 @@ async function openTool(item: HubCard): Promise<void> {
 
 function Preview({ item }: { item: HubCard }) {
   const png = dataText(item, 'png');
-  const texture = useQuery({
-    queryKey: ['hubtex', png],
-    queryFn: () => api.hubTexture({ url: png! }),
-    enabled: png !== undefined && (item.action === 'skin.apply' || item.action === 'cape.apply'),
-    staleTime: Infinity,
-    retry: false,
-  });
+  const wearable = item.action === 'skin.apply' || item.action === 'cape.apply';
+  const texture = useQuery({ ...catalogTextureQuery(png), enabled: png !== undefined && wearable });
   return <Thumb src={texture.data ?? (item.thumb || null)} name={item.title} size={56} />;
 }
 
