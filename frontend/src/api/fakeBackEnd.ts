@@ -24,7 +24,7 @@ export function fakeBackEnd(): FakeBackEnd {
   const sent: FakeBackEnd['sent'] = [];
   vi.stubGlobal('fetch', (url: string, init?: RequestInit) => {
     const command = url.replace('ipc://localhost/', '');
-    sent.push({ command, args: init?.body ? JSON.parse(String(init.body)) : {} });
+    sent.push({ command, args: typeof init?.body === 'string' ? JSON.parse(init.body) : {} });
     const script = scripts.get(command) ?? [];
     const next = script.length > 1 ? script.shift() : script[0];
     return Promise.resolve(

@@ -1,5 +1,6 @@
-import { QueryObserver, type QueryObserverOptions } from '@tanstack/react-query';
+import { type QueryKey, QueryObserver, type QueryObserverOptions } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { CommandError } from '../../api/errors';
 import { fakeBackEnd, refusal } from '../../api/fakeBackEnd';
 import type { InstanceView } from '../../api/generated';
 import { MINUTE_MS, queryClient } from '../../stores/queryClient';
@@ -99,7 +100,7 @@ describe('the reads of the action dialog and the skins', () => {
   afterEach(() => vi.useRealTimers());
 
   /** Shows the read as a screen would, until it has settled; the screen then goes. */
-  async function show<Data>(options: QueryObserverOptions<Data, Error, Data, Data, readonly unknown[]>) {
+  async function show<Data, Key extends QueryKey>(options: QueryObserverOptions<Data, CommandError, Data, Data, Key>) {
     const observer = new QueryObserver(queryClient, options);
     const leave = observer.subscribe(() => undefined);
     await vi.runAllTimersAsync();
@@ -151,7 +152,13 @@ describe('installing a catalog entry from its row', () => {
     toasts.get()[0]?.retry?.();
     await vi.runAllTimersAsync();
     expect(back.count('install_hub')).toBe(1);
-    expect(back.sent.at(-1)?.args).toEqual({ instance: 'pack', id: entry.id, md5: 'a1', title: 'Lanterns', withIris: false });
+    expect(back.sent.at(-1)?.args).toEqual({
+      instance: 'pack',
+      id: entry.id,
+      md5: 'a1',
+      title: 'Lanterns',
+      withIris: false,
+    });
   });
 
   it('tells why when no file fits', async () => {
