@@ -18,7 +18,7 @@ import { changeSettings } from '../../stores/settings';
 import { useStore } from '../../stores/store';
 import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
-import { Button, Checkbox, Dialog, ErrorPanel, Field, Note, Select, Spinner, Thumb, useAction } from '../../ui';
+import { Button, Checkbox, Dialog, ErrorPanel, Field, Loading, Note, Select, Thumb, useAction } from '../../ui';
 import { SourceBadge } from '../discover/SourceBadge';
 import { copyHeadCommand } from '../tools/heads';
 import {
@@ -374,7 +374,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
         {plan.failure ? (
           <ErrorPanel error={plan.failure.error} onRetry={plan.failure.retry} />
         ) : plan.loading ? (
-          <Spinner />
+          <Loading />
         ) : plan.blocked ? (
           <Note tone="warn">{plan.blocked}</Note>
         ) : (
