@@ -5,7 +5,7 @@ import { fakeBackEnd, refusal } from '../../api/fakeBackEnd';
 import type { InstanceView } from '../../api/generated';
 import { MINUTE_MS, queryClient } from '../../stores/queryClient';
 import { toasts } from '../../stores/toasts';
-import { bestCatalogFile, candidates } from './actionDialog';
+import { bestCatalogFile, candidates, catalogActionDialog, openCatalogEntry } from './actionDialog';
 import {
   catalogPlanQuery,
   catalogTextureQuery,
@@ -159,6 +159,20 @@ describe('installing a catalog entry from its row', () => {
       title: 'Lanterns',
       withIris: false,
     });
+  });
+
+  it('asks first for a shader pack, and says so with Retry when its entry cannot be read', async () => {
+    const back = fakeBackEnd();
+    const card = { id: entry.id, title: 'Lanterns', action: 'content.install' };
+    back.answer('hub_item', refusal('hubUnreachable'), card);
+    catalogActionDialog.set(null);
+    openCatalogEntry(entry.id);
+    await vi.runAllTimersAsync();
+    expect(catalogActionDialog.get()).toBeNull();
+
+    toasts.get()[0]?.retry?.();
+    await vi.runAllTimersAsync();
+    expect(catalogActionDialog.get()).toEqual({ item: card, viaLink: false });
   });
 
   it('tells why when no file fits', async () => {
