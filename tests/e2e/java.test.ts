@@ -35,7 +35,13 @@ test("Adoptium's build serves the vendor choice and the automatic one, and a new
   await expect.poll(() => readFile(older.job.logFile!, 'utf8')).toContain('still here');
   expect(isRunning(older.report.pid)).toBe(true);
 
+  // The game outlives the launcher: neither the next start nor the end of another game takes its Java away.
+  await launcher.restart();
+  await launcher.job(await second.launch('exit 0'), 'exited');
+  expect(await readdir(launcher.path('java/.replaced'))).toEqual(['adoptium-16.1']);
+
   await first.game.tell('exit 0');
-  await launcher.job(older.job.id, 'exited');
-  await expect.poll(() => existsSync(launcher.path('java/.replaced'))).toBe(false);
+  await expect.poll(() => isRunning(older.report.pid)).toBe(false);
+  await launcher.job(await second.launch('exit 0'), 'exited');
+  expect(existsSync(launcher.path('java/.replaced'))).toBe(false);
 });
