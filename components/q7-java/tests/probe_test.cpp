@@ -59,7 +59,7 @@ TEST_F(RealRuntime, InstallsFromBothSourcesAndRunsUnderANonAsciiFolder)
         EXPECT_EQ(os::file_info(java.home / "lib/jspawnhelper")->mode, os::mode_executable);
         const auto probed = test::must(select_java(context, index, JavaPath{java.java}, {}, std::nullopt, {}));
         EXPECT_GE(probed.major, 17U);
-        EXPECT_EQ(probed.arch, enum_name(host_platform().machine_arch));
+        EXPECT_EQ(probed.arch, enum_name(host_platform().game_arch));
         publish_mojang(files);
     }
 }
