@@ -17,7 +17,8 @@ TEST_F(StoreFixture, WhatAKilledLauncherHalfMadeIsClearedAndAllElseKept)
     }
     for (const auto* left : {"libraries/x.jar.999999999-3.part", "instances/a/minecraft/mods/.m.999999999-0.part",
                              "instances/a/minecraft/saves/.staged-999999999-7.part/world/level.dat",
-                             "store/tmp/content-999999999-2.part/a.jar"}) {
+                             "store/tmp/content-999999999-2.part/a.jar",
+                             "servers/lobby/plugins/Lanterns.jar.999999999-4.part"}) {
         test::write(paths.home() / left, "half");
     }
 
