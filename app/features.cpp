@@ -62,7 +62,7 @@ constexpr Feature features[] = {
     {register_play_commands},
     {register_diag_commands, start_crash_rules_refresh},
     {register_datamove_commands},
-    {register_updater_commands, start_update_check},
+    {register_updater_commands, start_updater},
     {register_skin_commands},
     {register_q7id_skin_commands},
     {register_world_commands},
