@@ -5,6 +5,7 @@
 #include "app/catalog/models.hpp"
 #include "app/catalog/schematics.hpp"
 #include "app/content/cmd_content.hpp"
+#include "app/core/app_state.hpp"
 #include "app/core/cmd_jobs.hpp"
 #include "app/core/commands.hpp"
 #include "app/datamove/cmd_datamove.hpp"
@@ -62,7 +63,7 @@ constexpr Feature features[] = {
     {register_play_commands},
     {register_diag_commands, start_crash_rules_refresh},
     {register_datamove_commands},
-    {register_updater_commands, start_update_check},
+    {register_updater_commands, start_updater},
     {register_skin_commands},
     {register_q7id_skin_commands},
     {register_world_commands},
@@ -101,6 +102,9 @@ void start_features(AppState& app)
 
 void stop_features(AppState& app)
 {
+    // Before any stop, so that nothing starts behind it: a server's start that came just after the stop of all would
+    // run a Java that only the launcher's end kills.
+    app.quit();
     call_each(&Feature::stop, app);
 }
 

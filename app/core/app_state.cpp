@@ -71,9 +71,14 @@ std::stop_token AppState::quitting() const
     return parts_->quit.get_token();
 }
 
-bool AppState::shut_down(Deadline deadline)
+void AppState::quit()
 {
     parts_->quit.request_stop();
+}
+
+bool AppState::shut_down(Deadline deadline)
+{
+    quit();
     return parts_->in_order.wait_idle(deadline) && parts_->background.wait_idle(deadline);
 }
 

@@ -72,7 +72,9 @@ public:
 
     /// Set once the launcher is on its way out.
     std::stop_token quitting() const;
-    /// Asks all work to end, and returns whether it did before `deadline`.
+    /// Sets `quitting()`, so that work under way winds up and what would begin does not.
+    void quit();
+    /// Quits, and returns whether all work ended before `deadline`.
     bool shut_down(Deadline deadline);
 
 private:

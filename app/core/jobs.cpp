@@ -83,7 +83,8 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
             auto outcome = run_body(id, spec.kind, std::move(body));
             // Freed first, so that a retry in answer to the job's last event is accepted.
             held.reset();
-            if (spec.kind == TaskKind::move) {
+            // A move that succeeded has left this folder empty, and the restart onto the new one comes only later.
+            if (spec.kind == TaskKind::move && !outcome) {
                 registry_.lock()->moving = false;
             }
             settle(id, spec, std::move(outcome));

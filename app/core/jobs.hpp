@@ -118,15 +118,16 @@ public:
     ~Jobs();
 
     /// Returns at once. An exclusive job for a busy instance is refused with the reason `busy`. A move of the data
-    /// folder runs alone: it is refused with `busyMove` while any job is active or an instance held, and while it runs
-    /// every job is refused with `dataMoving`, since what one wrote into a part already copied would be lost.
+    /// folder runs alone: it is refused with `busyMove` while any job is active or an instance held, and from its start
+    /// every job is refused with `dataMoving`, since what one wrote into a part already copied would be lost. After a
+    /// move that succeeded the refusal lasts as long as the process: only a failed move lifts it.
     Result<JobId> spawn_task(JobSpec spec, Body body);
 
     /// For a command that must not overlap an exclusive job or the game; refused as such a job would be.
     Result<Hold> hold(std::string_view instance);
 
-    /// For a change of the data folder that is no job: refused with the reason `dataMoving` while a move runs, since
-    /// the move would leave it behind; a move that starts meanwhile waits until the change is done.
+    /// For a change of the data folder that is no job: refused with the reason `dataMoving` as a job is, since the move
+    /// would leave it behind; a move that starts meanwhile waits until the change is done.
     Result<Writing> writing();
 
     /// Whether an exclusive job or a command holds the instance. A launch job lasts as long as its game.
@@ -152,6 +153,7 @@ private:
         std::map<JobId, TaskInfo> tasks;
         std::vector<TaskInfo> missed;
         std::set<std::string, std::less<>> busy;
+        /// From the start of a move until it fails, or else until the process ends.
         bool moving = false;
         FailureHandler failure_handler;
     };

@@ -6,11 +6,13 @@
 #include "app/servers/server_context.hpp"
 #include "app/servers/server_jobs.hpp"
 #include "q7-base/digest.hpp"
+#include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-net/download.hpp"
 #include "q7-net/get.hpp"
+#include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
 #include "q7-server/plugins.hpp"
 #include "q7-server/server_store.hpp"
@@ -28,7 +30,6 @@ using server::PluginCandidate;
 using server::PluginHit;
 
 constexpr std::size_t tried_candidates = 6;
-constexpr std::string_view checking_suffix = ".q7check";
 
 /// A relay path of the source service, or a full URL for a catalog asked directly.
 Result<std::string> catalog_get(AppState& app, const std::string& url)
@@ -104,28 +105,27 @@ Result<std::vector<PluginCandidate>> plugin_candidates(AppState& app, const serv
     return server::read_plugin_candidates(hit.source, record.software, TRY(catalog_json(app, url)));
 }
 
-/// Downloads under a name of its own and checks it there, so that a jar that fails leaves the one in place intact.
-/// Answers the Java major that the plugin needs above the server's, or nothing once the jar is in place.
+/// Downloads under a part name of its own and checks it there, so that a jar that fails leaves the one in place
+/// intact, and what a killed launcher was checking goes at the next start. Answers the Java major that the plugin
+/// needs above the server's, or nothing once the jar is in place.
 Result<std::optional<std::uint32_t>> fetch_checked(AppState& app, const Job& job, const server::ServerInst& record,
                                                    const fs::path& dir, const PluginCandidate& candidate,
                                                    const RelPath& path)
 {
-    const auto checking = TRY(normalize_rel_path(path.str() + std::string(checking_suffix)));
+    const auto checking = TRY(normalize_rel_path(fmt::format("{}.{}", path.str(), os::part_name_end())));
     const auto temporary = join_rel_path(dir, checking);
+    ScopeExit remove_temporary([&] { (void)os::remove_file_if_exists(temporary); });
     TRY(net::download_file(app.http(),
                            {.urls = {candidate.url},
                             .path = checking,
                             .hashes = {.sha1 = candidate.sha1, .sha512 = candidate.sha512, .sha256 = candidate.sha256}},
                            dir, job.progress));
-    if (auto checked = server::check_plugin_jar(temporary); !checked) {
-        (void)os::remove_file_if_exists(temporary);
-        return std::unexpected(checked.error());
-    }
+    TRY(server::check_plugin_jar(temporary));
     if (const auto java = server::plugin_required_java(temporary); java && *java > record.java_major) {
-        (void)os::remove_file_if_exists(temporary);
         return java;
     }
     TRY(os::rename_path(temporary, join_rel_path(dir, path)));
+    remove_temporary.dismiss();
     return std::optional<std::uint32_t>{};
 }
 

@@ -24,6 +24,7 @@
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
+#include "q7-store/leftovers.hpp"
 
 #include <algorithm>
 #include <array>
@@ -403,8 +404,13 @@ void register_updater_commands(Commands& commands)
     commands.event(app_update_event);
 }
 
-void start_update_check(AppState& app)
+void start_updater(AppState& app)
 {
+    app.run_in_background("q7-update-leftovers", [] {
+        if (const auto executable = os::own_executable(); log::if_failed(executable, "finding the launcher's file")) {
+            store::clear_leftovers_beside(*executable);
+        }
+    });
     if (app.part<Startup>().portable || !app.settings().current().auto_update) {
         return;
     }

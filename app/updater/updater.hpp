@@ -51,7 +51,8 @@ inline constexpr Event<UpdateStatus> app_update_event{"q7-app-update"};
 UpdateStatus run_update_check(AppState& app);
 
 void register_updater_commands(Commands& commands);
-/// The automatic check, a few seconds after the start.
-void start_update_check(AppState& app);
+/// Takes away the package that a launcher killed in the middle of its download left beside the executable, and a few
+/// seconds after the start checks once, unless the player has turned that off.
+void start_updater(AppState& app);
 
 } // namespace q7::app

@@ -3,6 +3,7 @@
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-os/atomic_write.hpp"
+#include "q7-os/files.hpp"
 #include "q7-os/tree.hpp"
 
 namespace q7::store {
@@ -30,6 +31,20 @@ void clear_leftovers(const DataPaths& paths, const std::stop_token& stop)
         },
         stop);
     log::if_failed(walked, "looking for what a stopped launcher left");
+}
+
+void clear_leftovers_beside(const fs::path& target)
+{
+    const auto listed = os::list_dir(target.parent_path());
+    if (!log::if_failed(listed, "looking for what a stopped launcher left")) {
+        return;
+    }
+    const auto parts_begin = target.filename().native() + '.';
+    for (const auto& entry : *listed) {
+        if (entry.name.starts_with(parts_begin) && os::is_abandoned_part(entry.name)) {
+            log::if_failed(os::remove_file(entry.path), "clearing what a stopped launcher left");
+        }
+    }
 }
 
 } // namespace q7::store

@@ -11,4 +11,9 @@ namespace q7::store {
 /// that still runs are left alone. A world's own folders are not searched: nothing is built inside one.
 void clear_leftovers(const DataPaths& paths, const std::stop_token& stop);
 
+/// The same for a file outside the data folder that is replaced whole, such as the launcher's own executable: the
+/// part files of ended launchers beside it, as `os::PartFile` names them for a name that it keeps whole. Nothing
+/// else in its folder is touched.
+void clear_leftovers_beside(const fs::path& target);
+
 } // namespace q7::store

@@ -34,11 +34,26 @@ async function startAgain(launcher: Launcher, options: Parameters<Launcher['star
   await launcher.start(options);
 }
 
+/** Changes a setting between the move's end and the restart, and gives the check that the change was refused or
+ * else reached the new folder: the old one has been emptied. */
+async function changeBeforeRestart(launcher: Launcher): Promise<() => Promise<void>> {
+  const memory = 3072;
+  const answer = await launcher.call('set_settings', { patch: { defaultMemoryMb: memory } }).catch((error: unknown) => {
+    if (launcher.program.exitCode === undefined) throw error;
+  });
+  return async () => {
+    if (answer?.status === 200) expect((await launcher.invoke('get_settings')).defaultMemoryMb).toBe(memory);
+    else if (answer) expect(answer.body).toMatchObject({ context: { reason: 'dataMoving' } });
+  };
+}
+
 async function moveTo(launcher: Launcher, folder: string) {
   expect(await launcher.invoke('pick_data_dir')).toBe(folder);
   const job = await launcher.invoke('move_data_dir');
   const done = await launcher.job(job);
+  const changed = await changeBeforeRestart(launcher);
   await restarted(launcher);
+  await changed();
   return done.notes;
 }
 

@@ -91,6 +91,17 @@ test('an update signed with the real minisign replaces the executable and restar
   }
   expect(digest('sha1', await readFile(installed))).toBe(before);
 
+  // A launcher killed in the middle of the download leaves its part file there, which the next start takes away.
+  const release = services.hold('korvane-launcher-9.0.0');
+  await launcher.invoke('check_app_update');
+  await launcher.invoke('install_app_update');
+  await until('the part file', async () => (await readdir(folder)).length > 1);
+  await launcher.kill();
+  release();
+  await launcher.start({ executable: installed, env: { Q7_UPDATE_DELAY_MS: '0' } });
+  await until('the part file to go', async () => (await readdir(folder)).length === 1);
+  expect(digest('sha1', await readFile(installed))).toBe(before);
+
   // Signatures also come in Base64, as some services keep them.
   publish(100, newer, Buffer.from(signature).toString('base64'));
   await launcher.invoke('check_app_update');

@@ -267,7 +267,7 @@ TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
     EXPECT_EQ(call("pick_data_dir").error().reason(), "dataDirEnv");
 }
 
-TEST_F(DataMoveCommands, WhileTheDataMovesNothingThatWritesIntoItStarts)
+TEST_F(DataMoveCommands, UntilAMoveFailsNothingThatWritesIntoTheDataStarts)
 {
     test::write(home / "instances/survival/instance.json", R"({"id": "survival", "name": "Survival", "mc": "1.21"})");
     test::must(os::create_dirs(home / "instances/survival/minecraft/saves/World"));
@@ -276,7 +276,7 @@ TEST_F(DataMoveCommands, WhileTheDataMovesNothingThatWritesIntoItStarts)
     std::atomic<bool> release = false;
     const auto move = test::must(app.jobs().spawn_task({.kind = TaskKind::move, .title = "elsewhere"}, [&](const Job&) {
         release.wait(false);
-        return Result<Notes>(Notes{});
+        return Result<Notes>(ErrorInfo(ErrorCode::io, "no space left"));
     }));
     const std::pair<std::string, json::Object> refused[] = {
         {"play", {{"id", "survival"}}},
@@ -297,11 +297,12 @@ TEST_F(DataMoveCommands, WhileTheDataMovesNothingThatWritesIntoItStarts)
     }
     release = true;
     release.notify_all();
-    EXPECT_EQ(finished(move).state, TaskState::done);
+    // The data is still where it was: the launcher goes on there.
+    EXPECT_EQ(finished(move).state, TaskState::failed);
     EXPECT_NE(call("backup_world", json::Object{{"id", "survival"}, {"dir", "World"}}).error().reason(), "dataMoving");
 }
 
-TEST_F(DataMoveCommands, WhileTheDataMovesNoChangeReachesItAndTheWindowStillReads)
+TEST_F(DataMoveCommands, OnceTheDataMovesNoChangeReachesTheOldFolderAndTheWindowStillReads)
 {
     test::write(home / "instances/survival/instance.json", R"({"id": "survival", "name": "Survival", "mc": "1.21"})");
     test::must(os::create_dirs(home / "instances/survival/minecraft/saves/World"));
@@ -337,19 +338,23 @@ TEST_F(DataMoveCommands, WhileTheDataMovesNoChangeReachesItAndTheWindowStillRead
         {"host_set_eula", {{"id", "lobby"}, {"agree", true}}},
         {"share_import_dismiss", {{"id", "any"}}},
     };
-    for (const auto& [command, args] : refused) {
-        const auto answer = call(command, args);
-        EXPECT_EQ(answer ? "done" : answer.error().reason(), "dataMoving") << command;
-    }
-    EXPECT_EQ(test::files_below(home.path()), files);
-    EXPECT_EQ(test::read(home / "settings.json"), settings);
-    for (const auto* read : {"get_settings", "app_info", "list_tasks", "list_instances", "accounts_list"}) {
-        EXPECT_OK(call(read)) << read;
-    }
+    const auto nothing_changes = [&](std::string_view when) {
+        for (const auto& [command, args] : refused) {
+            const auto answer = call(command, args);
+            EXPECT_EQ(answer ? "done" : answer.error().reason(), "dataMoving") << command << when;
+        }
+        EXPECT_EQ(test::files_below(home.path()), files);
+        EXPECT_EQ(test::read(home / "settings.json"), settings);
+        for (const auto* read : {"get_settings", "app_info", "list_tasks", "list_instances", "accounts_list"}) {
+            EXPECT_OK(call(read)) << read << when;
+        }
+    };
+    nothing_changes(" while the data moves");
     release = true;
     release.notify_all();
     EXPECT_EQ(finished(move).state, TaskState::done);
-    EXPECT_OK(call("set_settings", json::Object{{"patch", json::Object{{"defaultMemoryMb", 4096}}}}));
+    // Until the restart this folder is the one that the launcher knows, and what reached it would be lost.
+    nothing_changes(" after the move");
 }
 
 TEST_F(DataMoveCommands, AMoveWaitsForAChangeAlreadyUnderWay)

@@ -57,6 +57,20 @@ TEST_F(ServerCommands, StopAndStatusAnswerForAnIdThatNamesNoServer)
     }
 }
 
+TEST_F(ServerCommands, AStartThatComesOnceTheEndHasBegunRunsNothing)
+{
+    // Were it to reach the network, its Java would come from nowhere.
+    const test::ScopedEnv nowhere[] = {{"HTTPS_PROXY", "http://127.0.0.1:9"}, {"https_proxy", std::nullopt}};
+    must(call("host_set_eula", json::Object{{"id", "my-server"}, {"agree", true}}));
+
+    stop_features(app);
+
+    const auto task = finished(must(call("host_start", json::Object{{"id", "my-server"}})).u64().value());
+    EXPECT_EQ(task.state, TaskState::done) << json::compact(task.error);
+    EXPECT_EQ(task.notes, Notes{"stopped"});
+    EXPECT_EQ(app.part<RunningServers>().state("my-server"), ServerState::stopped);
+}
+
 TEST_F(ServerCommands, ChangesTheSettingsThatAreAllowed)
 {
     EXPECT_FAILS(call("host_start", json::Object{{"id", "my-server"}}), ErrorCode::other, "reason=eula");

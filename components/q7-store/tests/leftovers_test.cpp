@@ -15,9 +15,10 @@ TEST_F(StoreFixture, WhatAKilledLauncherHalfMadeIsClearedAndAllElseKept)
                              std::string("instances/a/minecraft/saves/World/level.dat.999999999-1.part")}) {
         test::write(paths.home() / kept, "kept");
     }
-    for (const auto* left : {"libraries/x.jar.999999999-3.part", "instances/a/minecraft/mods/.m.999999999-0.part",
-                             "instances/a/minecraft/saves/.staged-999999999-7.part/world/level.dat",
-                             "store/tmp/content-999999999-2.part/a.jar"}) {
+    for (const auto* left :
+         {"libraries/x.jar.999999999-3.part", "instances/a/minecraft/mods/.m.999999999-0.part",
+          "instances/a/minecraft/saves/.staged-999999999-7.part/world/level.dat",
+          "store/tmp/content-999999999-2.part/a.jar", "servers/lobby/plugins/Lanterns.jar.999999999-4.part"}) {
         test::write(paths.home() / left, "half");
     }
 
@@ -28,6 +29,23 @@ TEST_F(StoreFixture, WhatAKilledLauncherHalfMadeIsClearedAndAllElseKept)
                             "instances/a/minecraft/saves/World/level.dat.999999999-1.part",
                             "instances/a/minecraft/saves/World/region/r.0.0.mca", "libraries/x.jar", ours,
                             "tmp/run-a-1-2"));
+}
+
+TEST(Leftovers, BesideAFileOutsideTheDataFolderOnlyItsOwnDeadPartsGo)
+{
+    const test::TempDir folder;
+    const auto ours = "korvane-launcher." + os::part_name_end();
+    for (const auto& kept : {std::string("korvane-launcher"), ours, std::string("other.999999999-3.part"),
+                             std::string("korvane-launcher-9.0.0.999999999-3.part")}) {
+        test::write(folder / kept, "kept");
+    }
+    test::write(folder / "korvane-launcher.999999999-3.part", "half");
+
+    clear_leftovers_beside(folder / "korvane-launcher");
+
+    EXPECT_THAT(
+        test::files_below(folder.path()),
+        ElementsAre("korvane-launcher", "korvane-launcher-9.0.0.999999999-3.part", ours, "other.999999999-3.part"));
 }
 
 } // namespace

@@ -7,7 +7,7 @@ import { MB_PER_GB } from '../../i18n/format';
 import { keepNick } from '../../stores/accounts';
 import { openFolder } from '../../stores/folders';
 import { changeSettings, useAppInfo, useSettings } from '../../stores/settings';
-import { isActive, useJobs } from '../../stores/tasks';
+import { useJobs } from '../../stores/tasks';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Form, Panel, SettingRow, Spinner, Switch, useAction, useFlash } from '../../ui';
 import { NickField } from '../accounts/NickField';
@@ -58,8 +58,9 @@ function MemorySetting() {
 function DataFolderSetting() {
   const info = useAppInfo();
   const [target, setTarget] = useState<string>();
-  // From the jobs, so that a move started before the screen opened shows too.
-  const moving = useJobs().some((job) => job.kind === 'move' && isActive(job));
+  // From the jobs, so that a move started before the screen opened shows too. One that succeeded lasts until the
+  // restart, which follows it.
+  const moving = useJobs().some((job) => job.kind === 'move' && job.state !== 'failed');
   const pick = useAction(async () => {
     const picked = await api.pickDataDir({});
     if (picked !== null) {
