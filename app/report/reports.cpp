@@ -231,17 +231,14 @@ void file_report(AppState& app, report::Built built, const std::optional<std::st
     if (mode == ReportMode::never) {
         return;
     }
-    const bool game_crash = built.payload.kind == "game_crash";
     const auto lock = reports.lock();
     if (const auto hit = queue.find_recent_report(built.fingerprint, report::report_now())) {
         log::out("[q7] báo lỗi: trùng dấu vân tay {} trong 24 h — không gửi lại", built.fingerprint);
         if (instance && (hit->report_id || hit->known_issue)) {
-            if (game_crash) {
-                mark_crash(app, *instance, crash, [&](diag::LastCrash& record) {
-                    record.report_id = hit->report_id;
-                    record.known_issue = hit->known_issue;
-                });
-            }
+            mark_crash(app, *instance, crash, [&](diag::LastCrash& record) {
+                record.report_id = hit->report_id;
+                record.known_issue = hit->known_issue;
+            });
             emit_report_event(app, {.kind = "sent",
                                     .instance = instance,
                                     .pending = std::nullopt,
@@ -319,10 +316,7 @@ void report_task_failure(AppState& app, std::string_view kind, const std::option
         crash_report_mode(app) == ReportMode::never) {
         return;
     }
-    // The crash that the instance shows now is the one that the report is filed with.
-    const auto recorded = instance ? diag::load_last_crash(app.paths(), *instance) : std::nullopt;
-    const auto crash = recorded ? std::optional(recorded->at) : std::nullopt;
-    app.run_in_background("failure report", [&app, label, message = failure_message(kind, error), instance, crash] {
+    app.run_in_background("failure report", [&app, label, message = failure_message(kind, error), instance] {
         const auto loaded = instance ? load_instance(app, *instance) : std::nullopt;
         report::LauncherErrorFacts facts{
             .label = label, .message = message, .log = "", .mc = std::nullopt, .loader = std::nullopt};
@@ -331,7 +325,8 @@ void report_task_failure(AppState& app, std::string_view kind, const std::option
             facts.loader = std::string(enum_name(loaded->loader.loader));
         }
         auto built = report::build_launcher_error_payload(machine_facts(app), facts, report_redactor(app, instance));
-        file_report(app, std::move(built), instance, crash);
+        // Not of a crash: the crash card's question and answer stay its own crash's.
+        file_report(app, std::move(built), instance);
     });
 }
 

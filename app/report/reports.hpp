@@ -75,8 +75,9 @@ std::vector<diag::LogSource> collect_report_logs(AppState& app, std::string_view
 
 report::Built assemble_game_crash(AppState& app, const Instance& instance, const diag::LastCrash& crash);
 
-/// Drops, keeps for consent or queues the report, as the player chose; a repeat of a recent one is not kept. The
-/// record of the instance's crash recorded `crash` is told where the report went, while it is the instance's last.
+/// Drops, keeps for consent or queues the report, as the player chose; a repeat of a recent one is not kept. A report
+/// of the instance's crash recorded `crash` is told to that record, while it is the instance's last; a report of
+/// anything else comes without `crash` and leaves every record alone, whose places are its crash's own report's.
 void file_report(AppState& app, report::Built built, const std::optional<std::string>& instance,
                  std::optional<Timestamp> crash = std::nullopt);
 
