@@ -98,6 +98,11 @@ void mark_last_crash(AppState& app, std::string_view instance, std::string_view 
 /// The report has gone, was accepted (with its answer) or dropped: the crash that named it no longer waits for it.
 void settle_report(AppState& app, const report::QueueItem& item, const report::outcome::Accepted* accepted);
 
+/// A report that left the folder unsent: told on standard output and to the page, and forgotten by its crash.
+void report_dropped(AppState& app, const report::QueueItem& item, std::string_view reason);
+/// The same for the reports that the folder's limits deleted.
+void report_pruned(AppState& app, const std::vector<report::QueueItem>& items);
+
 void emit_report_event(AppState& app, const ReportEvent& event);
 
 } // namespace q7::app

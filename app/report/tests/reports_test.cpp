@@ -212,6 +212,32 @@ TEST_F(Reporting, TheCrashCardNamesOnlyItsOwnReport)
     EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
 }
 
+/// A report that the folder's limits push out stops waiting on its crash, whether it waited to be sent or for consent.
+TEST_F(Reporting, AReportPushedOutOfTheFolderNoLongerWaits)
+{
+    const auto age = [&](Folder folder, std::int64_t seconds) {
+        auto item = queue().list_report_dir(folder).at(0);
+        item.created -= seconds;
+        test::must(queue().write_queue_item(folder, item));
+    };
+    set(R"({"crashReports": "always"})");
+    file_report(app, built("stale"), "a", crash_of("a"));
+    ASSERT_TRUE(last_crash("a").queued_report);
+    age(Folder::queue, report::queue_max_age + 1);
+    run_report_pass(app);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+    EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
+    EXPECT_EQ(desktop.events("q7-report").back()["kind"].text(), "dropped");
+
+    set(R"({"crashReports": "ask"})");
+    file_report(app, built("unanswered"), "b", crash_of("b"));
+    ASSERT_TRUE(last_crash("b").pending_report);
+    age(Folder::pending, report::pending_max_age + 1);
+    file_report(app, built("newer"), std::nullopt);
+    EXPECT_EQ(queue().list_report_dir(Folder::pending).size(), 1U);
+    EXPECT_EQ(last_crash("b").pending_report, std::nullopt);
+}
+
 TEST_F(Reporting, NeverDuringASendKeepsTheReportsGone)
 {
     test::HttpServer service;
