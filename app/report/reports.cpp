@@ -141,7 +141,8 @@ Result<report::Filed> keep_for_consent(AppState& app, report::Built built, const
         mark_crash(app, *instance, crash, [&](diag::LastCrash& record) { record.pending_report = id; });
     }
     emit_report_event(
-        app, {.kind = "ask", .instance = instance, .pending = id, .report_id = std::nullopt, .known_issue = std::nullopt});
+        app,
+        {.kind = "ask", .instance = instance, .pending = id, .report_id = std::nullopt, .known_issue = std::nullopt});
     return filed;
 }
 
