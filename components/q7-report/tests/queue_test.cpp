@@ -32,6 +32,7 @@ QueueItem item(std::string id, std::int64_t age, std::string fingerprint = "f", 
 std::vector<std::string> ids(const std::vector<QueueItem>& items)
 {
     std::vector<std::string> out;
+    out.reserve(items.size());
     for (const auto& i : items) {
         out.push_back(i.id);
     }
