@@ -88,9 +88,7 @@ test('a failed install on an instance that never crashed is asked about over eve
   services,
   modrinth,
 }) => {
-  const service = new ReportService(services);
-  const launcher = await stoppedLauncher.start({ env: REPORTS_AT_ONCE });
-  const instance = await installInstance(launcher, { loader: 'fabric' });
+  const { service, launcher, instance } = await reportingFabric(stoppedLauncher, services);
   await failInstall(launcher, services, modrinth, instance.id);
   await launcher.event('q7-report', (event) => event.kind === 'ask');
   expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
@@ -110,9 +108,7 @@ test('a failed install beside a crash: the crash card keeps asking about the cra
   services,
   modrinth,
 }) => {
-  const service = new ReportService(services);
-  const launcher = await stoppedLauncher.start({ env: REPORTS_AT_ONCE });
-  const instance = await installInstance(launcher, { loader: 'fabric' });
+  const { service, launcher, instance } = await reportingFabric(stoppedLauncher, services);
   await launcher.job(await instance.launch('crash Out of luck'), 'failed');
   const { pending: crashReport } = await launcher.event('q7-report', (event) => event.kind === 'ask');
   await failInstall(launcher, services, modrinth, instance.id);
@@ -130,6 +126,13 @@ test('a failed install beside a crash: the crash card keeps asking about the cra
   expect(service.crashes).toMatchObject([{ kind: 'game_crash', consent: 'once' }]);
   await launcher.sees('A report of a failed install in Survival is ready');
 });
+
+/** A launcher that files reports at once, the report service that takes them, and a Fabric instance. */
+async function reportingFabric(stoppedLauncher: Launcher, services: Services) {
+  const service = new ReportService(services);
+  const launcher = await stoppedLauncher.start({ env: REPORTS_AT_ONCE });
+  return { service, launcher, instance: await installInstance(launcher, { loader: 'fabric' }) };
+}
 
 /** Installs a mod whose download arrives corrupted, so that the install fails for a cause that is reported. */
 async function failInstall(launcher: Launcher, services: Services, modrinth: Modrinth, instance: string) {
