@@ -119,7 +119,8 @@ test('a failed install beside a crash: the crash card keeps asking about the cra
   await launcher.click('Survival');
   await launcher.sees('A report of a failed install in Survival is ready');
   await launcher.sees({ css: '.crash-panel', text: 'Send a crash report?' });
-  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView());
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView({ behavior: 'instant' }));
   await launcher.screenshotThemes('report-crash-and-install');
   await launcher.click({ name: 'Send this one', within: { css: '.crash-panel' } });
   await launcher.sees('Crash report sent. Reference: R-1');
