@@ -123,20 +123,24 @@ Result<Settings> report_decide(AppState& app, const std::string& id, const std::
         }
     }
     for (const auto& each : ids) {
-        std::optional<report::QueueItem> queued;
+        std::optional<report::Filed> filed;
         {
             const auto lock = reports.lock();
             auto approved = reports.queue().approve_pending_report(each, choice);
             if (approved && *approved) {
-                queued = std::move(**approved);
+                filed = std::move(**approved);
             }
         }
-        if (queued && queued->instance) {
-            mark_last_crash(app, *queued->instance, queued->id, [&](diag::LastCrash& crash) {
+        if (!filed) {
+            continue;
+        }
+        if (const auto& queued = filed->item; queued.instance) {
+            mark_last_crash(app, *queued.instance, queued.id, [&](diag::LastCrash& crash) {
                 crash.pending_report.reset();
-                crash.queued_report = queued->id;
+                crash.queued_report = queued.id;
             });
         }
+        report_pruned(app, filed->dropped);
     }
     reports.wake();
     return app.settings().current();

@@ -110,6 +110,61 @@ std::string failure_message(std::string_view kind, const ErrorInfo& error)
     return message;
 }
 
+/// A report like this one has been accepted: the crash that it is of takes the service's answer.
+void tell_repeat(AppState& app, const report::Seen& hit, const std::optional<std::string>& instance,
+                 std::optional<Timestamp> crash)
+{
+    if (!instance || (!hit.report_id && !hit.known_issue)) {
+        return;
+    }
+    mark_crash(app, *instance, crash, [&](diag::LastCrash& record) {
+        record.report_id = hit.report_id;
+        record.known_issue = hit.known_issue;
+    });
+    emit_report_event(app, {.kind = "sent",
+                            .instance = instance,
+                            .pending = std::nullopt,
+                            .report_id = hit.report_id,
+                            .known_issue = hit.known_issue});
+}
+
+Result<report::Filed> keep_for_consent(AppState& app, report::Built built, const std::optional<std::string>& instance,
+                                       std::optional<Timestamp> crash)
+{
+    auto filed = app.part<Reports>().queue().add_pending_report(std::move(built), instance);
+    if (!filed) {
+        log::out("[q7] báo lỗi: không ghi được gói chờ: {}", filed.error().message);
+        return filed;
+    }
+    const auto& id = filed->item.id;
+    if (instance) {
+        mark_crash(app, *instance, crash, [&](diag::LastCrash& record) { record.pending_report = id; });
+    }
+    emit_report_event(
+        app,
+        {.kind = "ask", .instance = instance, .pending = id, .report_id = std::nullopt, .known_issue = std::nullopt});
+    return filed;
+}
+
+Result<report::Filed> queue_to_send(AppState& app, report::Built built, const std::optional<std::string>& instance,
+                                    std::optional<Timestamp> crash)
+{
+    auto filed = app.part<Reports>().queue().enqueue_new_report(std::move(built), "always", instance);
+    if (!filed) {
+        log::out("[q7] báo lỗi: không ghi được hàng đợi: {}", filed.error().message);
+        return filed;
+    }
+    if (instance) {
+        mark_crash(app, *instance, crash, [&](diag::LastCrash& record) { record.queued_report = filed->item.id; });
+    }
+    emit_report_event(app, {.kind = "queued",
+                            .instance = instance,
+                            .pending = std::nullopt,
+                            .report_id = std::nullopt,
+                            .known_issue = std::nullopt});
+    return filed;
+}
+
 } // namespace
 
 ReportMode crash_report_mode(const Settings& settings)
@@ -222,64 +277,47 @@ void settle_report(AppState& app, const report::QueueItem& item, const report::o
     });
 }
 
+void report_dropped(AppState& app, const report::QueueItem& item, std::string_view reason)
+{
+    log::out("[q7] báo lỗi bị bỏ ({}) — {}", reason, item.built.payload.kind);
+    settle_report(app, item, nullptr);
+    emit_report_event(app, {.kind = "dropped",
+                            .instance = item.instance,
+                            .pending = std::nullopt,
+                            .report_id = std::nullopt,
+                            .known_issue = std::nullopt});
+}
+
+void report_pruned(AppState& app, const std::vector<report::QueueItem>& items)
+{
+    for (const auto& item : items) {
+        report_dropped(app, item, "pruned");
+    }
+}
+
 void file_report(AppState& app, report::Built built, const std::optional<std::string>& instance,
                  std::optional<Timestamp> crash)
 {
     auto& reports = app.part<Reports>();
-    const auto& queue = reports.queue();
     const auto mode = crash_report_mode(app);
     if (mode == ReportMode::never) {
         return;
     }
-    const bool game_crash = built.payload.kind == "game_crash";
     const auto lock = reports.lock();
-    if (const auto hit = queue.find_recent_report(built.fingerprint, report::report_now())) {
+    if (const auto hit = reports.queue().find_recent_report(built.fingerprint, report::report_now())) {
         log::out("[q7] báo lỗi: trùng dấu vân tay {} trong 24 h — không gửi lại", built.fingerprint);
-        if (instance && (hit->report_id || hit->known_issue)) {
-            if (game_crash) {
-                mark_crash(app, *instance, crash, [&](diag::LastCrash& record) {
-                    record.report_id = hit->report_id;
-                    record.known_issue = hit->known_issue;
-                });
-            }
-            emit_report_event(app, {.kind = "sent",
-                                    .instance = instance,
-                                    .pending = std::nullopt,
-                                    .report_id = hit->report_id,
-                                    .known_issue = hit->known_issue});
-        }
+        tell_repeat(app, *hit, instance, crash);
         return;
     }
-    if (mode == ReportMode::ask) {
-        const auto item = queue.add_pending_report(std::move(built), instance);
-        if (!item) {
-            log::out("[q7] báo lỗi: không ghi được gói chờ: {}", item.error().message);
-            return;
-        }
-        if (instance) {
-            mark_crash(app, *instance, crash, [&](diag::LastCrash& record) { record.pending_report = item->id; });
-        }
-        emit_report_event(app, {.kind = "ask",
-                                .instance = instance,
-                                .pending = item->id,
-                                .report_id = std::nullopt,
-                                .known_issue = std::nullopt});
+    const auto filed = mode == ReportMode::ask ? keep_for_consent(app, std::move(built), instance, crash)
+                                               : queue_to_send(app, std::move(built), instance, crash);
+    if (!filed) {
         return;
     }
-    const auto item = queue.enqueue_new_report(std::move(built), "always", instance);
-    if (!item) {
-        log::out("[q7] báo lỗi: không ghi được hàng đợi: {}", item.error().message);
-        return;
+    report_pruned(app, filed->dropped);
+    if (mode == ReportMode::always) {
+        reports.wake();
     }
-    if (instance) {
-        mark_crash(app, *instance, crash, [&](diag::LastCrash& record) { record.queued_report = item->id; });
-    }
-    emit_report_event(app, {.kind = "queued",
-                            .instance = instance,
-                            .pending = std::nullopt,
-                            .report_id = std::nullopt,
-                            .known_issue = std::nullopt});
-    reports.wake();
 }
 
 void queue_game_crash_report(AppState& app, const std::string& instance, const diag::LastCrash& crash)
@@ -319,10 +357,7 @@ void report_task_failure(AppState& app, std::string_view kind, const std::option
         crash_report_mode(app) == ReportMode::never) {
         return;
     }
-    // The crash that the instance shows now is the one that the report is filed with.
-    const auto recorded = instance ? diag::load_last_crash(app.paths(), *instance) : std::nullopt;
-    const auto crash = recorded ? std::optional(recorded->at) : std::nullopt;
-    app.run_in_background("failure report", [&app, label, message = failure_message(kind, error), instance, crash] {
+    app.run_in_background("failure report", [&app, label, message = failure_message(kind, error), instance] {
         const auto loaded = instance ? load_instance(app, *instance) : std::nullopt;
         report::LauncherErrorFacts facts{
             .label = label, .message = message, .log = "", .mc = std::nullopt, .loader = std::nullopt};
@@ -331,7 +366,8 @@ void report_task_failure(AppState& app, std::string_view kind, const std::option
             facts.loader = std::string(enum_name(loaded->loader.loader));
         }
         auto built = report::build_launcher_error_payload(machine_facts(app), facts, report_redactor(app, instance));
-        file_report(app, std::move(built), instance, crash);
+        // Not of a crash: the crash card's question and answer stay its own crash's.
+        file_report(app, std::move(built), instance);
     });
 }
 

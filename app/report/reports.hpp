@@ -75,8 +75,9 @@ std::vector<diag::LogSource> collect_report_logs(AppState& app, std::string_view
 
 report::Built assemble_game_crash(AppState& app, const Instance& instance, const diag::LastCrash& crash);
 
-/// Drops, keeps for consent or queues the report, as the player chose; a repeat of a recent one is not kept. The
-/// record of the instance's crash recorded `crash` is told where the report went, while it is the instance's last.
+/// Drops, keeps for consent or queues the report, as the player chose; a repeat of a recent one is not kept. A report
+/// of the instance's crash recorded `crash` is told to that record, while it is the instance's last; a report of
+/// anything else comes without `crash` and leaves every record alone, whose places are its crash's own report's.
 void file_report(AppState& app, report::Built built, const std::optional<std::string>& instance,
                  std::optional<Timestamp> crash = std::nullopt);
 
@@ -96,6 +97,11 @@ void mark_last_crash(AppState& app, std::string_view instance, std::string_view 
 
 /// The report has gone, was accepted (with its answer) or dropped: the crash that named it no longer waits for it.
 void settle_report(AppState& app, const report::QueueItem& item, const report::outcome::Accepted* accepted);
+
+/// A report that left the folder unsent: told on standard output and to the page, and forgotten by its crash.
+void report_dropped(AppState& app, const report::QueueItem& item, std::string_view reason);
+/// The same for the reports that the folder's limits deleted.
+void report_pruned(AppState& app, const std::vector<report::QueueItem>& items);
 
 void emit_report_event(AppState& app, const ReportEvent& event);
 

@@ -158,13 +158,7 @@ void tell(AppState& app, const PassResult& result)
                                 .known_issue = answer.known_issue});
     }
     for (const auto& [item, reason] : result.dropped) {
-        log::out("[q7] báo lỗi bị bỏ ({}) — {}", reason, item.built.payload.kind);
-        settle_report(app, item, nullptr);
-        emit_report_event(app, {.kind = "dropped",
-                                .instance = item.instance,
-                                .pending = std::nullopt,
-                                .report_id = std::nullopt,
-                                .known_issue = std::nullopt});
+        report_dropped(app, item, reason);
     }
     if (result.wait_end) {
         log::out("[q7] báo lỗi: máy chủ yêu cầu chờ tới {} (rate_limited/busy)", *result.wait_end);
@@ -229,11 +223,13 @@ std::optional<std::int64_t> run_report_pass(AppState& app)
         return std::nullopt;
     }
     const auto client = new_report_client(app);
+    PassResult result;
     {
         const auto lock = reports.lock();
-        queue.prune_queue();
+        for (auto& item : queue.prune_queue()) {
+            result.dropped.push_back({std::move(item), "pruned"});
+        }
     }
-    PassResult result;
     const auto now = report::report_now();
     if (const auto backoff = queue.read_backoff(); backoff > now) {
         result.wait_end = backoff;

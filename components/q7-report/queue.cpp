@@ -123,10 +123,8 @@ QueueItem ReportQueue::new_item(Built built, std::optional<std::string> instance
     return item;
 }
 
-Result<QueueItem> ReportQueue::add_pending_report(Built built, std::optional<std::string> instance) const
+std::vector<QueueItem> ReportQueue::trim_pending() const
 {
-    auto item = new_item(std::move(built), std::move(instance));
-    TRY(write_queue_item(Folder::pending, item));
     auto pending = list_report_dir(Folder::pending);
     const auto now = report_now();
     std::size_t oldest = 0;
@@ -134,26 +132,32 @@ Result<QueueItem> ReportQueue::add_pending_report(Built built, std::optional<std
            (oldest < pending.size() && now - pending[oldest].created > pending_max_age)) {
         delete_report_file(Folder::pending, pending[oldest++].id);
     }
-    return item;
+    pending.resize(oldest);
+    return pending;
 }
 
-Result<QueueItem> ReportQueue::enqueue_report(QueueItem item) const
+Result<Filed> ReportQueue::add_pending_report(Built built, std::optional<std::string> instance) const
+{
+    auto item = new_item(std::move(built), std::move(instance));
+    TRY(write_queue_item(Folder::pending, item));
+    return Filed{.item = std::move(item), .dropped = trim_pending()};
+}
+
+Result<Filed> ReportQueue::enqueue_report(QueueItem item) const
 {
     item.next_at = 0;
     TRY(write_queue_item(Folder::queue, item));
-    prune_queue();
-    return item;
+    return Filed{.item = std::move(item), .dropped = prune_queue()};
 }
 
-Result<QueueItem> ReportQueue::enqueue_new_report(Built built, std::string_view consent,
-                                                  std::optional<std::string> instance) const
+Result<Filed> ReportQueue::enqueue_new_report(Built built, std::string_view consent,
+                                              std::optional<std::string> instance) const
 {
     built.payload.consent = std::string(consent);
     return enqueue_report(new_item(std::move(built), std::move(instance)));
 }
 
-Result<std::optional<QueueItem>> ReportQueue::approve_pending_report(std::string_view id,
-                                                                     std::string_view consent) const
+Result<std::optional<Filed>> ReportQueue::approve_pending_report(std::string_view id, std::string_view consent) const
 {
     auto item = read_pending_report(id);
     if (!item) {
@@ -183,17 +187,22 @@ std::vector<QueueItem> ReportQueue::list_recent_pending() const
     return pending;
 }
 
-void ReportQueue::prune_queue() const
+std::vector<QueueItem> ReportQueue::prune_queue() const
 {
-    auto items = list_report_dir(Folder::queue);
+    std::vector<QueueItem> items;
+    std::vector<QueueItem> dropped;
+    const auto drop = [&](QueueItem& item) {
+        delete_report_file(Folder::queue, item.id);
+        dropped.push_back(std::move(item));
+    };
     const auto now = report_now();
-    std::erase_if(items, [&](const QueueItem& item) {
-        const bool expired = now - item.created > queue_max_age;
-        if (expired) {
-            delete_report_file(Folder::queue, item.id);
+    for (auto& item : list_report_dir(Folder::queue)) {
+        if (now - item.created > queue_max_age) {
+            drop(item);
+        } else {
+            items.push_back(std::move(item));
         }
-        return expired;
-    });
+    }
     const auto size_of = [&](const QueueItem& item) {
         const auto info = os::file_info(file(Folder::queue, item.id));
         return info ? info->size : 0;
@@ -213,8 +222,9 @@ void ReportQueue::prune_queue() const
                 break;
             }
         }
-        delete_report_file(Folder::queue, items[oldest++].id);
+        drop(items[oldest++]);
     }
+    return dropped;
 }
 
 void ReportQueue::clear_retry_waits() const

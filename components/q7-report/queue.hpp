@@ -34,6 +34,12 @@ struct Seen {
 };
 Q7_RECORD_WITH(Seen, (snake_case, from_array), at, report_id, known_issue);
 
+/// A report as it was filed, and the reports that the folder's limits deleted to make room for it, oldest first.
+struct Filed {
+    QueueItem item;
+    std::vector<QueueItem> dropped;
+};
+
 using SeenMap = std::map<std::string, Seen, std::less<>>;
 
 enum class Folder { pending, queue };
@@ -65,18 +71,18 @@ public:
     std::vector<QueueItem> list_report_dir(Folder folder) const;
 
     /// Keeps at most 10 pending reports, none older than a week.
-    Result<QueueItem> add_pending_report(Built built, std::optional<std::string> instance) const;
-    Result<QueueItem> enqueue_report(QueueItem item) const;
-    Result<QueueItem> enqueue_new_report(Built built, std::string_view consent,
-                                         std::optional<std::string> instance) const;
+    Result<Filed> add_pending_report(Built built, std::optional<std::string> instance) const;
+    Result<Filed> enqueue_report(QueueItem item) const;
+    Result<Filed> enqueue_new_report(Built built, std::string_view consent, std::optional<std::string> instance) const;
     /// Nothing when the id is not pending. The report counts as new from now, and is queued before its pending file
     /// goes, so that a failed write loses nothing.
-    Result<std::optional<QueueItem>> approve_pending_report(std::string_view id, std::string_view consent) const;
+    Result<std::optional<Filed>> approve_pending_report(std::string_view id, std::string_view consent) const;
     std::vector<QueueItem> drop_pending_reports() const;
     std::vector<QueueItem> list_recent_pending() const;
 
-    /// Keeps at most 20 queued reports of a day at most, and 2 MiB together unless there is only one.
-    void prune_queue() const;
+    /// Keeps at most 20 queued reports of a day at most, and 2 MiB together unless there is only one. Answers the
+    /// reports that it deleted, oldest first.
+    std::vector<QueueItem> prune_queue() const;
     void clear_retry_waits() const;
     /// The earliest time at which a queued report may go, not before the back-off; nothing when the queue is empty.
     std::optional<std::int64_t> next_due_time() const;
@@ -91,6 +97,7 @@ public:
 
 private:
     QueueItem new_item(Built built, std::optional<std::string> instance) const;
+    std::vector<QueueItem> trim_pending() const;
 
     fs::path root_;
 };

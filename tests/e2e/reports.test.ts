@@ -1,9 +1,9 @@
 import { hostname } from 'node:os';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { gunzipSync } from 'node:zlib';
-import { modrinthFileUrl, modrinthId } from '../services/modrinth';
-import { ReportService, reportHost } from '../services/reports';
-import { expect, Reply, test } from './rig';
+import { type Modrinth, modrinthFileUrl, modrinthId } from '../services/modrinth';
+import { ReportService } from '../services/reports';
+import { expect, type Launcher, Reply, type Services, test } from './rig';
 import { installInstance } from './rig/instances';
 
 const REPORTS_AT_ONCE = { Q7_REPORT_DELAY_MS: '0' };
@@ -83,41 +83,65 @@ async function until(condition: () => Promise<boolean>) {
   await expect.poll(condition, { timeout: 60_000 }).toBe(true);
 }
 
-test('a failed install reported while a crash shows: once it is sent, the crash card no longer waits for it', async ({
+test('a failed install on an instance that never crashed is asked about over every screen', async ({
   stoppedLauncher,
   services,
   modrinth,
 }) => {
+  const { service, launcher, instance } = await reportingFabric(stoppedLauncher, services);
+  await failInstall(launcher, services, modrinth, instance.id);
+  await launcher.event('q7-report', (event) => event.kind === 'ask');
+  expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
+
+  await launcher.sees('A report of a failed install in Survival is ready');
+  await launcher.screenshotThemes('report-install-banner');
+  await launcher.click('Survival');
+  await launcher.sees('A report of a failed install in Survival is ready');
+  await launcher.click({ name: 'Send this one', within: { css: '.report-banner' } });
+  await launcher.event('q7-report', (event) => event.kind === 'sent');
+  expect(service.crashes).toMatchObject([{ kind: 'install_fail', consent: 'once' }]);
+  await launcher.seesNo({ css: '.report-banner' });
+});
+
+test('a failed install beside a crash: the crash card keeps asking about the crash, the banner about the install', async ({
+  stoppedLauncher,
+  services,
+  modrinth,
+}) => {
+  const { service, launcher, instance } = await reportingFabric(stoppedLauncher, services);
+  await launcher.job(await instance.launch('crash Out of luck'), 'failed');
+  const { pending: crashReport } = await launcher.event('q7-report', (event) => event.kind === 'ask');
+  await failInstall(launcher, services, modrinth, instance.id);
+  await until(async () => (await launcher.invoke('report_pending')).length === 2);
+  expect((await launcher.invoke('last_crash', { id: instance.id }))?.pendingReport).toBe(crashReport);
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('A report of a failed install in Survival is ready');
+  await launcher.sees({ css: '.crash-panel', text: 'Send a crash report?' });
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView({ behavior: 'instant' }));
+  await launcher.screenshotThemes('report-crash-and-install');
+  await launcher.click({ name: 'Send this one', within: { css: '.crash-panel' } });
+  await launcher.sees('Crash report sent. Reference: R-1');
+  expect(service.crashes).toMatchObject([{ kind: 'game_crash', consent: 'once' }]);
+  await launcher.sees('A report of a failed install in Survival is ready');
+});
+
+/** A launcher that files reports at once, the report service that takes them, and a Fabric instance. */
+async function reportingFabric(stoppedLauncher: Launcher, services: Services) {
   const service = new ReportService(services);
   const launcher = await stoppedLauncher.start({ env: REPORTS_AT_ONCE });
-  await launcher.invoke('set_settings', { patch: { crashReports: 'never' } });
-  const instance = await installInstance(launcher, { loader: 'fabric' });
-  await launcher.job(await instance.launch('crash Out of luck'), 'failed');
-  await launcher.invoke('set_settings', { patch: { crashReports: 'always' } });
+  return { service, launcher, instance: await installInstance(launcher, { loader: 'fabric' }) };
+}
 
+/** Installs a mod whose download arrives corrupted, so that the install fails for a cause that is reported. */
+async function failInstall(launcher: Launcher, services: Services, modrinth: Modrinth, instance: string) {
   const lamps = modrinth.add({ slug: 'lamps' });
   services.corrupt(modrinthFileUrl(lamps));
-  const held = services.hold(`${reportHost}/api/v1/crash`);
-  const install = launcher.invoke('install_content', {
-    instance: instance.id,
-    project: modrinthId('lamps'),
-    title: 'lamps',
-  });
+  const install = launcher.invoke('install_content', { instance, project: modrinthId('lamps'), title: 'lamps' });
   expect((await launcher.job(await install, 'failed')).error?.code).toBe('hashMismatch');
-  await launcher.event('q7-report', (event) => event.kind === 'queued');
-  await launcher.reload();
-  await launcher.click('Survival');
-  await launcher.sees('The crash report will be sent shortly.');
-
-  held();
-  await launcher.event('q7-report', (event) => event.kind === 'sent');
-  expect(service.crashes[0]).toMatchObject({ kind: 'install_fail', consent: 'always' });
-  expect(await launcher.invoke('last_crash', { id: instance.id })).not.toHaveProperty('queuedReport');
-  await launcher.reload();
-  await launcher.click('Survival');
-  await launcher.sees({ css: '.crash-panel' });
-  await launcher.seesNo('The crash report will be sent shortly.');
-});
+}
 
 test('the service has its way with every answer, across restarts', async ({ stoppedLauncher, services }) => {
   const service = new ReportService(services);

@@ -165,10 +165,10 @@ TEST_F(Reporting, SenderEndsEachAnswerAsTheServiceAsks)
     EXPECT_EQ(test::must(call("report_status"))["lastReport"].text(), "R-1");
     EXPECT_EQ(queue().read_seen().at(item.fingerprint).report_id, "R-1");
 
-    const auto again = crash_of("a", "another-report");
-    file_report(app, built("failure", "install_fail"), "a", again);
+    crash_of("a", "another-report");
+    file_report(app, built("failure", "install_fail"), "a");
     service.reply("POST /api/v1/crash", {.status = 400, .body = R"({"error":"bad_field"})"});
-    file_report(app, built("second failure", "install_fail"), "a", again);
+    file_report(app, built("second failure", "install_fail"), "a");
     run_report_pass(app);
     EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
     EXPECT_EQ(last_crash("a").pending_report, "another-report");
@@ -176,25 +176,66 @@ TEST_F(Reporting, SenderEndsEachAnswerAsTheServiceAsks)
     EXPECT_EQ(last_crash("a").report_id, std::nullopt);
 }
 
-/// What the crash card says of the reports filed while it shows: each stops waiting once it has gone, and one of an
-/// earlier crash never reaches the record of a later one.
-TEST_F(Reporting, AReportThatWentNoLongerWaitsOnTheCrash)
+/// The crash card speaks of its own crash's report alone: a failed job of the instance waits elsewhere, whatever the
+/// mode, and a report of an earlier crash never reaches the record of a later one.
+TEST_F(Reporting, TheCrashCardNamesOnlyItsOwnReport)
 {
+    const auto failed = [&](std::string_view kind, std::size_t waiting, Folder folder) {
+        report_task_failure(app, kind, "a", ErrorInfo(ErrorCode::io, "cannot write"));
+        ASSERT_TRUE(test::eventually([&] { return queue().list_report_dir(folder).size() == waiting; }));
+    };
+    const auto at = crash_of("a");
+    file_report(app, built("boom"), "a", at);
+    const auto own = last_crash("a").pending_report;
+    ASSERT_TRUE(own);
+    failed("install", 2, Folder::pending);
+    EXPECT_EQ(last_crash("a").pending_report, own);
+
     test::HttpServer service;
     const test::ScopedEnv url("Q7_REPORT_URL", service.url());
-    set(R"({"crashReports": "always"})");
-    const auto at = crash_of("a");
-    file_report(app, built("failure", "install_fail"), "a", at);
-    ASSERT_TRUE(last_crash("a").queued_report);
-    service.reply("POST /api/v1/crash", {.status = 200, .body = R"({"report_id":"R-2","known_issue":null})"});
+    test::must(call("report_decide", json::Object{{"id", *own}, {"choice", "always"}}));
+    EXPECT_EQ(last_crash("a").queued_report, own);
+    failed("content", 3, Folder::queue);
+    EXPECT_EQ(last_crash("a").queued_report, own);
+    service.reply_in_turn("POST /api/v1/crash",
+                          {{.status = 200, .body = R"({"report_id":"R-1","known_issue":{"title":"Lamps"}})"},
+                           {.status = 200, .body = R"({"report_id":"R-2"})"},
+                           {.status = 200, .body = R"({"report_id":"R-3"})"}});
     run_report_pass(app);
     EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
-    EXPECT_EQ(last_crash("a").report_id, std::nullopt) << "the report of the install, not of the crash";
+    EXPECT_EQ(last_crash("a").report_id, "R-1");
+    EXPECT_EQ(last_crash("a").known_issue.value_or(diag::KnownIssue{}).title, "Lamps");
 
     crash_of("a");
     file_report(app, built("late"), "a", at);
     EXPECT_EQ(queue().list_report_dir(Folder::queue).size(), 1U);
     EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
+}
+
+/// A report that the folder's limits push out stops waiting on its crash, whether it waited to be sent or for consent.
+TEST_F(Reporting, AReportPushedOutOfTheFolderNoLongerWaits)
+{
+    const auto age = [&](Folder folder, std::int64_t seconds) {
+        auto item = queue().list_report_dir(folder).at(0);
+        item.created -= seconds;
+        test::must(queue().write_queue_item(folder, item));
+    };
+    set(R"({"crashReports": "always"})");
+    file_report(app, built("stale"), "a", crash_of("a"));
+    ASSERT_TRUE(last_crash("a").queued_report);
+    age(Folder::queue, report::queue_max_age + 1);
+    run_report_pass(app);
+    EXPECT_TRUE(queue().list_report_dir(Folder::queue).empty());
+    EXPECT_EQ(last_crash("a").queued_report, std::nullopt);
+    EXPECT_EQ(desktop.events("q7-report").back()["kind"].text(), "dropped");
+
+    set(R"({"crashReports": "ask"})");
+    file_report(app, built("unanswered"), "b", crash_of("b"));
+    ASSERT_TRUE(last_crash("b").pending_report);
+    age(Folder::pending, report::pending_max_age + 1);
+    file_report(app, built("newer"), std::nullopt);
+    EXPECT_EQ(queue().list_report_dir(Folder::pending).size(), 1U);
+    EXPECT_EQ(last_crash("b").pending_report, std::nullopt);
 }
 
 TEST_F(Reporting, NeverDuringASendKeepsTheReportsGone)

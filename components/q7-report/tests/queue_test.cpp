@@ -32,6 +32,7 @@ QueueItem item(std::string id, std::int64_t age, std::string fingerprint = "f", 
 std::vector<std::string> ids(const std::vector<QueueItem>& items)
 {
     std::vector<std::string> out;
+    out.reserve(items.size());
     for (const auto& i : items) {
         out.push_back(i.id);
     }
@@ -76,13 +77,16 @@ TEST(ReportQueue, PendingKeepsTenOfAWeek)
     test::must(queue.write_queue_item(Folder::pending, item("0-old", pending_max_age + 1)));
     test::must(queue.write_queue_item(Folder::pending, item("00-week", pending_max_age - 5)));
     auto added = test::must(queue.add_pending_report(built("f"), "inst"));
-    EXPECT_EQ(ids(queue.list_report_dir(Folder::pending)), (std::vector<std::string>{"00-week", added.id}));
-    for (int i = 0; i < 9; ++i) {
-        test::must(queue.add_pending_report(built("f"), std::nullopt));
+    EXPECT_EQ(ids(added.dropped), (std::vector<std::string>{"0-old"}));
+    EXPECT_EQ(ids(queue.list_report_dir(Folder::pending)), (std::vector<std::string>{"00-week", added.item.id}));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_TRUE(test::must(queue.add_pending_report(built("f"), std::nullopt)).dropped.empty());
     }
+    EXPECT_EQ(ids(test::must(queue.add_pending_report(built("f"), std::nullopt)).dropped),
+              (std::vector<std::string>{"00-week"}));
     const auto pending = queue.list_report_dir(Folder::pending);
     EXPECT_EQ(pending.size(), 10U);
-    EXPECT_EQ(pending.front().id, added.id);
+    EXPECT_EQ(pending.front().id, added.item.id);
     EXPECT_EQ(pending.front().instance, "inst");
 }
 
@@ -93,7 +97,7 @@ TEST(ReportQueue, ApprovalCountsFromNowAndLosesNothingOnAFailedWrite)
     test::must(queue.write_queue_item(Folder::pending, item("old", 2 * queue_max_age)));
     const auto approved = test::must(queue.approve_pending_report("old", "always"));
     ASSERT_TRUE(approved);
-    EXPECT_EQ(approved->built.payload.consent, "always");
+    EXPECT_EQ(approved->item.built.payload.consent, "always");
     EXPECT_EQ(ids(queue.list_report_dir(Folder::queue)), (std::vector<std::string>{"old"}));
     EXPECT_FALSE(queue.read_pending_report("old"));
 
@@ -113,7 +117,7 @@ TEST(ReportQueue, PruneKeepsTwentyOfADayWithinTwoMebibytes)
     for (int i = 0; i < 21; ++i) {
         test::must(queue.write_queue_item(Folder::queue, item(fmt::format("q{:02}", i), 0)));
     }
-    queue.prune_queue();
+    EXPECT_EQ(ids(queue.prune_queue()), (std::vector<std::string>{"expired", "q00"}));
     auto left = ids(queue.list_report_dir(Folder::queue));
     EXPECT_EQ(left.size(), 20U);
     EXPECT_EQ(left.front(), "q01");
@@ -124,7 +128,7 @@ TEST(ReportQueue, PruneKeepsTwentyOfADayWithinTwoMebibytes)
     big.prune_queue();
     EXPECT_EQ(big.list_report_dir(Folder::queue).size(), 1U);
     test::must(big.write_queue_item(Folder::queue, item("two", 0, "f", 10)));
-    big.prune_queue();
+    EXPECT_EQ(ids(big.prune_queue()), (std::vector<std::string>{"one"}));
     EXPECT_EQ(ids(big.list_report_dir(Folder::queue)), (std::vector<std::string>{"two"}));
 }
 

@@ -1,6 +1,6 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api, listen } from '../api/bridge';
-import type { Settings } from '../api/generated';
+import type { PendingReportView, Settings } from '../api/generated';
 import { invalidate } from './queryClient';
 import { keepSettings } from './settings';
 import { createStore } from './store';
@@ -24,6 +24,27 @@ export function reportPreviewQuery(id: string) {
 /** Whether the player is asked before a crash report goes. */
 export function asksForReports(settings: Settings): boolean {
   return settings.crashReports === 'ask' && settings.telemetry;
+}
+
+/**
+ * The first waiting report that no crash card asks about and the player has not closed: one of the launcher, or one of
+ * an instance whose last crash names another report or none, such as a failed install. `askedOnCard` holds, for each
+ * instance, the report that its crash card asks about (null for none); while one is not known yet, nothing is chosen,
+ * so that the banner does not show one report and then another.
+ */
+export function reportForBanner(
+  pending: readonly PendingReportView[],
+  askedOnCard: ReadonlyMap<string, string | null | undefined>,
+  closed: readonly string[],
+): PendingReportView | undefined {
+  for (const report of pending) {
+    if (closed.includes(report.id)) continue;
+    if (report.instance === null) return report;
+    const asked = askedOnCard.get(report.instance);
+    if (asked === undefined) return undefined;
+    if (asked !== report.id) return report;
+  }
+  return undefined;
 }
 
 export async function invalidateReports(): Promise<void> {

@@ -1,15 +1,17 @@
-import { useQuery } from '@tanstack/react-query';
+import { useQueries, useQuery } from '@tanstack/react-query';
 import { X } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
-import type { KnownIssue, LastCrash } from '../../api/generated';
+import type { KnownIssue, LastCrash, PendingReportView } from '../../api/generated';
 import { textOf } from '../../i18n';
+import { lastCrashQuery } from '../../stores/crash';
 import {
   asksForReports,
   decideReport,
   helpPage,
   PRIVACY_PAGE,
   type ReportChoice,
+  reportForBanner,
   reportPendingQuery,
   reportPreview,
   reportPreviewQuery,
@@ -120,13 +122,33 @@ export function CrashReportCard({ crash }: { crash: LastCrash }) {
 /** The reports whose banner the player closed; they stay closed until the page reloads, whatever else is rebuilt. */
 const closedBanners = createStore<readonly string[]>([]);
 
-/** A report of the launcher itself that waits for consent, over every screen. */
+/** For each instance of `pending`, the report that its crash card asks about: null for none, undefined until read. */
+function useAskedOnCards(
+  pending: readonly PendingReportView[] | undefined,
+): ReadonlyMap<string, string | null | undefined> {
+  const instances = [...new Set(pending?.flatMap(({ instance }) => (instance === null ? [] : [instance])))];
+  return useQueries({
+    queries: instances.map((id) => lastCrashQuery(id)),
+    combine: (crashes) => new Map(instances.map((id, i) => [id, askedOnCard(crashes[i])])),
+  });
+}
+
+/** The report that a crash card asks about: null for none, as when the instance never crashed; undefined until read. */
+function askedOnCard(crash: { data?: LastCrash | null; isError: boolean } | undefined): string | null | undefined {
+  if (crash?.isError) return null;
+  if (crash?.data === undefined) return undefined;
+  return crash.data?.pendingReport ?? null;
+}
+
+/** A report that waits for consent and that no crash card asks about, over every screen. */
 export function AppReportBanner() {
   const settings = useSettings();
   const closed = useStore(closedBanners);
   const { data } = useQuery({ ...reportPendingQuery, enabled: asksForReports(settings) });
-  const report = data?.find(({ instance, id }) => instance === null && !closed.includes(id));
+  const askedOnCards = useAskedOnCards(data);
+  const report = data && reportForBanner(data, askedOnCards, closed);
   if (!report || !asksForReports(settings)) return null;
+  const what = textOf(`rep.kind.${report.kind}` as 'rep.kind.game_crash');
   return (
     <div className="report-banner" role="status">
       <Note
@@ -144,7 +166,11 @@ export function AppReportBanner() {
           </>
         }
       >
-        <p>{textOf('rep.askBodyApp', { what: textOf(`rep.kind.${report.kind}` as 'rep.kind.game_crash') })}</p>
+        <p>
+          {report.instance === null
+            ? textOf('rep.askBodyApp', { what })
+            : textOf('rep.askBodyInstance', { what, name: report.instanceName ?? report.instance })}
+        </p>
       </Note>
     </div>
   );
