@@ -134,5 +134,15 @@ test('an update endpoint that is not https is refused before anything is fetched
     state: 'error',
     error: 'update endpoints must use https: http://dl.korvane.invalid/beta/latest.json',
   });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+  await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+  await launcher.sees(
+    "The update service couldn't be reached. — update endpoints must use https: http://dl.korvane.invalid/beta/latest.json",
+  );
+  await launcher.evaluate(() =>
+    document.querySelector('[aria-label="Launcher version"]')?.scrollIntoView({ block: 'center' }),
+  );
+  await launcher.screenshotThemes('update-check-error');
   expect(services.requests('latest.json')).toEqual([]);
 });

@@ -10,7 +10,7 @@ const CHANNELS = ['stable', 'beta'] as const;
 function CheckRow({ portable }: { portable: boolean }) {
   const status = useAppUpdate();
   const check = useAction(checkAppUpdate);
-  const hint = status && <span title={status.error ?? undefined}>{updateStateText(status)}</span>;
+  const hint = status && [updateStateText(status), status.error].filter(Boolean).join(' — ');
   return (
     <SettingRow label={textOf('upd.now')} hint={hint}>
       {status?.state === 'available' && (
