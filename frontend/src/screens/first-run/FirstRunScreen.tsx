@@ -25,7 +25,7 @@ interface AdviceState {
   nameWanted: boolean;
   badNick: boolean;
   offline: boolean;
-  /** No version is known yet, and no host has failed: Play would only wait. */
+  /** No version is known yet, and no host has failed: Play would wait for the answer. */
   looking: boolean;
 }
 
@@ -80,7 +80,7 @@ export function FirstRunScreen() {
           size="large"
           icon={Play}
           busy={play.busy}
-          disabled={!isValidNick(nick) || !version}
+          disabled={!isValidNick(nick)}
         >
           {play.busy ? textOf('first.starting') : playLabel}
         </Button>
