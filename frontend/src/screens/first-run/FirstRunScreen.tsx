@@ -74,14 +74,7 @@ export function FirstRunScreen() {
             {hint}
           </p>
         </div>
-        <Button
-          type="submit"
-          variant="play"
-          size="large"
-          icon={Play}
-          busy={play.busy}
-          disabled={!isValidNick(nick)}
-        >
+        <Button type="submit" variant="play" size="large" icon={Play} busy={play.busy} disabled={!isValidNick(nick)}>
           {play.busy ? textOf('first.starting') : playLabel}
         </Button>
         <ImportOffer disabled={play.busy || moveIn.busy} onAccept={moveIn.run} />
