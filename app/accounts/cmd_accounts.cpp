@@ -31,7 +31,9 @@ struct AccountsView {
     decltype(Accounts::by_instance) by_instance;
     std::vector<std::string> wardrobe_moved;
     auth::SecretBackend secret_backend{};
-    /// Always null: a failing keyring is an error, not a reason to use the files.
+    /// "noKeyring" while secrets go to the encrypted files because the session has no keyring; null while they go to
+    /// the keyring, or to the files because `Q7_SECRET_FILE` asks. A keyring that fails is an error, never a reason to
+    /// use the files.
     std::optional<std::string> secret_fallback;
 };
 Q7_RECORD(AccountsView, accounts, active, by_instance, wardrobe_moved, secret_backend, secret_fallback);

@@ -13,10 +13,9 @@
 #include "q7-content/identifiers.hpp"
 #include "q7-content/install/choose.hpp"
 #include "q7-content/install/install.hpp"
+#include "q7-content/install/outcome.hpp"
 #include "q7-os/files.hpp"
 #include "q7-store/instances.hpp"
-
-#include <fmt/core.h>
 
 #include <algorithm>
 
@@ -80,7 +79,7 @@ std::string free_schematic_name(const fs::path& folder, const std::string& name,
         return name;
     }
     auto other = unique_file_name(folder, name, false);
-    notes.push_back(fmt::format("warn:{} is yours and stays; this schematic is {}", name, other));
+    notes.push_back("warn:" + content::warning("schematicKept", {{"file", name}, {"other", other}}));
     return other;
 }
 
@@ -118,10 +117,11 @@ void install_needs(AppState& app, const Job& job, const Instance& instance, cons
             return content::install_project_version(context, instance.id, match->project.id, match->version_id);
         }();
         if (outcome) {
-            notes.push_back(fmt::format("warn:{} installed", need));
+            notes.push_back("warn:" + content::warning("schematicNeedInstalled", {{"mod", need}}));
             std::ranges::move(install_notes(*outcome), std::back_inserter(notes));
         } else {
-            notes.push_back(fmt::format("warn:{} could not be installed: {}", need, outcome.error().message));
+            notes.push_back("warn:" +
+                            content::warning("installFailed", {{"mod", need}, {"reason", outcome.error().message}}));
         }
     }
 }

@@ -72,9 +72,16 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
                       const diag::LastCrash& crash)
 {
     auto instance = TRY(app.instances().load(id));
+    const auto save = [&](const Instance& changed) {
+        return app.instances().change(id, [&](Instance& saved) -> Result<void> {
+            saved = changed;
+            return {};
+        });
+    };
     const auto ram_mb = os::total_ram_mb();
     const diag::FixContext context{
         .game_dir = app.paths().game_dir(id),
+        .save_instance = save,
         .ram_mb = ram_mb,
         .automatic_heap_mb = unset_memory_mb(app, ram_mb),
         .version_java = [&](const Instance& each) { return version_java(app, each, job.progress); },
@@ -84,10 +91,7 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
         },
         .modrinth = &catalogs(app).modrinth,
         .install_project = [&](Instance& each, std::string_view project) -> Result<std::vector<std::string>> {
-            TRY(app.instances().change(id, [&](Instance& saved) -> Result<void> {
-                saved = each;
-                return {};
-            }));
+            TRY(save(each));
             const auto installed =
                 TRY(content::install_project_version(install_context(app, job.progress), id, project));
             each = TRY(app.instances().load(id));
@@ -100,10 +104,7 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
         },
     };
     const auto outcome = TRY(diag::apply_fix(context, instance, diagnosis));
-    TRY(app.instances().change(id, [&](Instance& saved) -> Result<void> {
-        saved = instance;
-        return {};
-    }));
+    TRY(save(instance));
     if (outcome.reinstall) {
         TRY(ensure_instance_installed(app, id, job.progress));
     }

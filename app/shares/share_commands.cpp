@@ -10,6 +10,7 @@
 #include "q7-base/text.hpp"
 #include "q7-base/time.hpp"
 #include "q7-content/hub/api.hpp"
+#include "q7-content/identifiers.hpp"
 #include "q7-content/kinds.hpp"
 #include "q7-store/instances.hpp"
 #include "q7-world/world_info.hpp"
@@ -48,6 +49,14 @@ std::optional<std::string> unshareable_reason(const ContentRow& row)
     return std::nullopt;
 }
 
+/// The catalog names each of its files by its MD5, which an entry installed from it keeps as its version id. A
+/// receiver refuses a manifest with anything else in `md5`.
+std::optional<std::string> catalog_file_md5(const ContentRow& row)
+{
+    const bool file_id = row.source == ContentSource::hubkvn && row.version_id && is_hub_file_id(*row.version_id);
+    return file_id ? row.version_id : std::nullopt;
+}
+
 ShareItem item_of(const ContentRow& row)
 {
     return {
@@ -58,8 +67,7 @@ ShareItem item_of(const ContentRow& row)
         .kind = std::string(content_kind_name(row.content_type)),
         .required = true,
         .sha1 = text::to_lower(row.sha1),
-        // The catalog names each of its files by its MD5, which is also that file's version id.
-        .md5 = row.source == ContentSource::hubkvn ? row.version_id : std::nullopt,
+        .md5 = catalog_file_md5(row),
     };
 }
 

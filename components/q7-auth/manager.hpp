@@ -32,7 +32,7 @@ public:
     Result<Profile> store_profile_response(Uid uid, const json::Value& answer);
     /// `request`, then `store_profile_response`.
     Result<Profile> request_profile(Uid uid, const ApiRequest& request);
-    /// The profile the service keeps: the whole answer, never a member of it.
+    /// The profile the service keeps, asked of it and stored as `request_profile` does.
     Result<Profile> fetch_profile(Uid uid);
 
     Result<LaunchSession> game_session(Uid uid);

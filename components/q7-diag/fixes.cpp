@@ -68,14 +68,14 @@ Result<void> disable_named_mods(const FixContext& context, Instance& instance, c
     std::size_t count = 0;
     for (const auto& id : split_mod_ids(fix_arg(fix, "mods"))) {
         for (const auto& jar : find_mod_jars(mods, id)) {
-            outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, jar.path)));
+            outcome.notes.push_back(TRY(disable_mod_file(context, instance, jar.path)));
             ++count;
         }
     }
     for (const auto& file : split_mod_ids(fix_arg(fix, "files"))) {
         const auto name = file.substr(file.find_last_of("/\\") + 1);
         if (const auto path = mods / name; !name.empty() && os::is_file(path)) {
-            outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, path)));
+            outcome.notes.push_back(TRY(disable_mod_file(context, instance, path)));
             ++count;
         }
     }
@@ -103,7 +103,7 @@ Result<void> remove_duplicate(const FixContext& context, Instance& instance, con
     std::ranges::stable_sort(
         jars, [](const auto& a, const auto& b) { return std::is_gt(pack::compare_version_parts(a.second, b.second)); });
     for (const auto& older : jars | std::views::drop(1)) {
-        outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, older.first)));
+        outcome.notes.push_back(TRY(disable_mod_file(context, instance, older.first)));
     }
     return {};
 }
@@ -203,7 +203,7 @@ Result<void> install_dependencies(const FixContext& context, Instance& instance,
                 return entry.project_id == *project && recorded.substr(recorded.find_last_of('/') + 1) == file;
             });
             if (!same) {
-                outcome.notes.push_back(TRY(disable_mod_file(context.game_dir, instance, jar)));
+                outcome.notes.push_back(TRY(disable_mod_file(context, instance, jar)));
             }
         }
         for (const auto& path : TRY(context.install_project(instance, *project))) {
@@ -333,13 +333,16 @@ std::vector<std::string> split_mod_ids(std::string_view mods)
     return ids;
 }
 
-Result<std::string> disable_mod_file(const fs::path& game_dir, Instance& instance, const fs::path& path)
+Result<std::string> disable_mod_file(const FixContext& context, Instance& instance, const fs::path& path)
 {
-    const auto rel = path.lexically_relative(game_dir);
+    const auto rel = path.lexically_relative(context.game_dir);
     const bool inside = !rel.empty() && *rel.begin() != "..";
     const auto rel_text = rel.generic_string();
     if (auto* entry = inside ? content::find_content_entry(instance, rel_text) : nullptr) {
-        TRY(content::set_file_enabled(game_dir, *entry, false));
+        TRY(content::set_file_enabled(context.game_dir, *entry, false));
+        if (context.save_instance) {
+            TRY(context.save_instance(instance));
+        }
     } else {
         const auto target = os::path_with_suffix(path, ".disabled");
         if (os::path_exists(target)) {

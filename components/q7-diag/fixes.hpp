@@ -10,12 +10,15 @@
 #include <vector>
 
 // The fixes that crash rules name, carried out on an instance's record and the files of its game folder. The caller
-// holds the instance exclusively and saves the record afterwards.
+// holds the instance exclusively and saves the record afterwards; a file switched off on the way is saved at once.
 
 namespace q7::diag {
 
 struct FixContext {
     fs::path game_dir;
+    /// Saves the record as it stands. Called each time a file that the record tracks is switched off, so that a fix
+    /// that fails later leaves a record that tells the folder's truth.
+    std::function<Result<void>(const Instance&)> save_instance;
     std::uint64_t ram_mb = 0;
     /// The heap that a run would get without a memory setting of its own.
     std::uint32_t automatic_heap_mb = 0;
@@ -66,8 +69,8 @@ std::string normalize_project_name(std::string_view name);
 /// The slugs to try for a missing mod, in order, without repeats in a row.
 std::vector<std::string> dependency_candidates(std::string_view id, const std::optional<std::string>& name);
 
-/// Switches a mod file off by adding ".disabled" to its name, through its content entry when it has one. A file of
-/// that name already there is never replaced.
-Result<std::string> disable_mod_file(const fs::path& game_dir, Instance& instance, const fs::path& path);
+/// Switches a mod file off by adding ".disabled" to its name, through its content entry when it has one, which is
+/// then saved at once. A file of that name already there is never replaced.
+Result<std::string> disable_mod_file(const FixContext& context, Instance& instance, const fs::path& path);
 
 } // namespace q7::diag

@@ -1,5 +1,6 @@
 #include "q7-diag/redact.hpp"
 
+#include "q7-base/regex.hpp"
 #include "q7-base/text.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-os/environment.hpp"
@@ -177,6 +178,27 @@ std::string replace_found(std::string_view text, std::string_view needle, std::s
         copied = at = end;
     }
     return copied == 0 ? std::string(text) : out.append(text.substr(copied));
+}
+
+/// As the expressions' "(?i)" does: ASCII letters fold among themselves, but for "k" and "s", which the Kelvin sign
+/// and the long s fold to as well.
+bool folds_like_ascii(std::string_view name, std::string_view text)
+{
+    return text::is_ascii(name) && !text.contains("\u212A") && !text.contains("\u017F");
+}
+
+/// A name in any case that the expressions know, where no ASCII letter, digit or "_" touches it. A name too large to
+/// compile is left.
+std::string replace_word_folding_case(std::string_view text, std::string_view name, std::string_view token)
+{
+    const auto word = Regex::compile("(?i)(^|[^A-Za-z0-9_])" + Regex::escape(name) + "($|[^A-Za-z0-9_])");
+    const auto replacement = [&](const Regex::Match& match) { return group(match, 1).append(token) + group(match, 2); };
+    std::string out(text);
+    // The second pass takes the occurrence whose leading character the first one used up.
+    for (int round = 0; word && round < 2; ++round) {
+        out = word->replace_all(out, replacement);
+    }
+    return out;
 }
 
 std::string without_trailing_separators(std::string_view path)
@@ -365,7 +387,9 @@ std::string Redactor::redact(std::string_view input, const PrivateNames& names, 
     std::string text(input);
     // Only what the text holds is searched for again, each time in the text as changed so far.
     const auto replace = [&](std::string_view needle, std::string_view token, bool as_word) {
-        if (lowered.contains(text::to_lower(needle))) {
+        if (as_word && !folds_like_ascii(needle, input)) {
+            text = replace_word_folding_case(text, needle, token);
+        } else if (lowered.contains(text::to_lower(needle))) {
             text = replace_found(text, needle, token, as_word);
         }
     };

@@ -10,7 +10,21 @@
 namespace q7::os {
 namespace {
 
-constexpr std::array<std::string_view, 6> spoken_schemes{"http", "https", "socks4", "socks4a", "socks5", "socks5h"};
+struct SpokenScheme {
+    std::string_view gio;
+    std::string_view curl;
+};
+
+/// GIO lets a SOCKS 5 proxy resolve the host, as the web view's connections do; libcurl does so only under the name
+/// "socks5h". A SOCKS 4 request carries an address alone, which GIO and libcurl both find on this machine.
+constexpr std::array<SpokenScheme, 6> spoken_schemes{{
+    {"http", "http"},
+    {"https", "https"},
+    {"socks4", "socks4"},
+    {"socks4a", "socks4a"},
+    {"socks5", "socks5h"},
+    {"socks5h", "socks5h"},
+}};
 
 } // namespace
 
@@ -26,8 +40,9 @@ std::optional<std::string> desktop_proxy_for(const std::string& url)
         if (scheme == "direct" || scheme.size() == proxy.size()) {
             return std::nullopt;
         }
-        if (std::ranges::find(spoken_schemes, scheme) != spoken_schemes.end()) {
-            return std::string(proxy);
+        if (const auto* const spoken = std::ranges::find(spoken_schemes, scheme, &SpokenScheme::gio);
+            spoken != spoken_schemes.end()) {
+            return std::string(spoken->curl).append(proxy.substr(scheme.size()));
         }
     }
     return std::nullopt;

@@ -55,9 +55,7 @@ bool has_working_utf8_locale(const Environment& variables)
 
 Command with_java_locale(Command command)
 {
-    auto variables = command.env;
-    variables.merge(child_environment());
-    if (!is_all_ascii(command) && !has_working_utf8_locale(variables)) {
+    if (!is_all_ascii(command) && !has_working_utf8_locale(environment_of(command))) {
         command.env["LC_ALL"] = "C.UTF-8";
     }
     return command;

@@ -22,7 +22,12 @@ struct Command {
     fs::path dir{};
     /// Set on top of `child_environment()`.
     Environment env{};
+    /// Taken out of what the child would inherit.
+    std::vector<std::string> unset{};
 };
+
+/// What the child of `command` gets: `child_environment()` with `env` on top and `unset` taken out.
+Environment environment_of(const Command& command);
 
 /// For every command that starts a JVM, which cannot open a non-ASCII path unless its locale is UTF-8: adds
 /// `LC_ALL=C.UTF-8` when the command holds such a text and the locale it would get is not a working UTF-8 one.

@@ -127,8 +127,7 @@ std::vector<std::string> argument_vector(const Command& command)
 
 std::vector<std::string> variable_assignments(const Command& command)
 {
-    auto variables = command.env;
-    variables.merge(child_environment());
+    const auto variables = environment_of(command);
     std::vector<std::string> assignments;
     assignments.reserve(variables.size());
     for (const auto& [name, value] : variables) {
@@ -145,6 +144,16 @@ std::vector<char*> null_terminated(std::vector<std::string>& texts)
 }
 
 } // namespace
+
+Environment environment_of(const Command& command)
+{
+    auto variables = command.env;
+    variables.merge(child_environment());
+    for (const auto& name : command.unset) {
+        variables.erase(name);
+    }
+    return variables;
+}
 
 ErrorInfo as_process_error(ErrorInfo error)
 {

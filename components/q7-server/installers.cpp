@@ -31,7 +31,9 @@ fs::path kept_log(const InstallerContext& context)
 Result<void> run_installer(const InstallerContext& context, std::vector<std::string> args, const fs::path& dir,
                            std::chrono::seconds timeout)
 {
-    const os::Command command{.program = context.java, .args = std::move(args), .dir = dir};
+    // No display: a window of its own, such as the one BuildTools opens, would wait unseen until the time-out.
+    const os::Command command{
+        .program = context.java, .args = std::move(args), .dir = dir, .unset = {"DISPLAY", "WAYLAND_DISPLAY"}};
     const auto exit = os::run_logged(os::with_java_locale(command), context.dir / install_log,
                                      os::Wait::at_most(context.timeout.value_or(timeout), context.stop));
     if (!exit) {

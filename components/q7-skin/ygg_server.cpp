@@ -2,8 +2,10 @@
 
 #include "q7-base/encoding.hpp"
 #include "q7-base/random.hpp"
+#include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-os/file.hpp"
 #include "q7-os/tcp.hpp"
 
 #include <fmt/format.h>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <fstream>
 
 namespace q7::skin {
 namespace {
@@ -22,6 +23,8 @@ using json::Value;
 
 constexpr std::size_t longest_head = 16384;
 constexpr std::size_t longest_body = 65536;
+/// What a refused request may still send, so that the answer arrives, before its connection is cut.
+constexpr std::uint64_t most_drained_bytes = 1 * MiB;
 constexpr Duration connection_patience = 10s;
 constexpr Duration join_lasts = 30s;
 constexpr std::size_t most_names_looked_up = 10;
@@ -235,13 +238,16 @@ std::optional<std::uint64_t> content_length(std::string_view value)
     return error == std::errc() && end == value.data() + value.size() ? std::optional(length) : std::nullopt;
 }
 
-std::string logged_query(const YggRequest& request)
+/// The decoded path and query, as the log shows them.
+std::string logged_target(const YggRequest& request)
 {
-    std::string query;
+    auto target = request.path;
+    std::string_view separator = "?";
     for (const auto& [key, value] : request.query) {
-        query += (query.empty() ? "?" : "&") + key + "=" + value;
+        target.append(separator).append(key).append("=").append(value);
+        separator = "&";
     }
-    return query;
+    return target;
 }
 
 std::optional<YggRequest> read_request(os::Stream& connection, const os::Wait& wait)
@@ -277,13 +283,30 @@ std::optional<YggRequest> read_request(os::Stream& connection, const os::Wait& w
     return ygg_request_of(*head, std::move(body));
 }
 
+/// Answers 400. Closing a connection with input unread resets it, and the answer may be lost on the way: what the
+/// peer still sends is read until it has heard and closes too.
+void refuse(os::Stream& connection, const os::Wait& wait)
+{
+    if (!connection.write(response_bytes(empty_answer(400)), wait)) {
+        return;
+    }
+    connection.finish_writing();
+    for (std::uint64_t drained = 0; drained < most_drained_bytes;) {
+        const auto piece = connection.read_some(wait);
+        if (!piece || piece->empty()) {
+            return;
+        }
+        drained += piece->size();
+    }
+}
+
 void serve(os::Stream connection, YggState& state, const std::stop_token& stop)
 {
     const auto wait = os::Wait::at_most(connection_patience, stop);
     const auto request = read_request(connection, wait);
     if (!request) {
         if (wait.check()) {
-            (void)connection.write(response_bytes(empty_answer(400)), wait);
+            refuse(connection, wait);
         }
         return;
     }
@@ -292,8 +315,7 @@ void serve(os::Stream connection, YggState& state, const std::stop_token& stop)
         connection.finish_writing();
     }
     if (wait.check()) {
-        state.log(
-            fmt::format("{} {}{} -> {}", request->method, request->path, logged_query(*request), response.status));
+        state.log.request(request->method, logged_target(*request), response.status);
     }
 }
 
@@ -322,13 +344,21 @@ void keep_connection(os::Stream connection, std::shared_ptr<YggState> state,
     auto done = std::make_shared<std::atomic_bool>(false);
     auto connections = open_connections().lock();
     std::erase_if(*connections, [](const Connection& kept) { return kept.done->load(); });
-    connections->push_back({done, std::jthread([state = std::move(state), connection = std::move(connection), done,
-                                                open](const std::stop_token& cut) mutable {
-                                serve(std::move(connection), *state, cut);
-                                state.reset();
-                                open->fetch_sub(1);
-                                done->store(true);
-                            })});
+    // Without a thread the connection is closed unanswered, as one beyond the bound is.
+    auto thread = try_spawn_thread("q7-skin-connection", [state = std::move(state), connection = std::move(connection),
+                                                          done, open](const std::stop_token& cut) mutable {
+        const ScopeExit leave([&] {
+            state.reset();
+            open->fetch_sub(1);
+            done->store(true);
+        });
+        serve(std::move(connection), *state, cut);
+    });
+    if (!thread) {
+        open->fetch_sub(1);
+        return;
+    }
+    connections->push_back({done, std::move(*thread)});
 }
 
 } // namespace
@@ -372,13 +402,39 @@ json::Value YggState::profile(bool signed_form) const
     return Object{{"id", id}, {"name", name}, {"properties", Array{std::move(property)}}};
 }
 
-void YggState::log(std::string_view line)
+void SkinServerLog::note(std::string_view line)
 {
-    const auto entry = fmt::format("{}.{:03} {}", format_local(now(), "%H:%M:%S"), unix_millis(now()) % 1000, line);
-    if (!log_file.empty()) {
-        std::ofstream(log_file, std::ios::app) << entry << '\n';
+    const auto held = request_bytes_.lock();
+    write(entry_of(line));
+}
+
+void SkinServerLog::request(std::string_view method, std::string_view target, int status)
+{
+    const auto shown = text::first_bytes(target, most_target_bytes);
+    const auto line = fmt::format("{} {}{} -> {}", method, shown, shown.size() < target.size() ? "…" : "", status);
+    const auto logged = request_bytes_.lock();
+    if (*logged >= most_request_bytes) {
+        return;
     }
-    log_lines.lock()->push_back(entry);
+    const auto entry = entry_of(line);
+    *logged += entry.size();
+    write(*logged < most_request_bytes ? entry : entry_of("the log is full: further requests are not logged"));
+}
+
+std::string SkinServerLog::entry_of(std::string_view line)
+{
+    const auto at = now();
+    return fmt::format("{}.{:03} {}\n", format_local(at, "%H:%M:%S"), unix_millis(at) % 1000, line);
+}
+
+void SkinServerLog::write(std::string_view entry) const
+{
+    if (file_.empty()) {
+        return;
+    }
+    if (auto file = os::File::append(file_)) {
+        (void)file->write(entry);
+    }
 }
 
 std::string prefetched_metadata(const YggState& state)
@@ -482,26 +538,32 @@ Result<std::unique_ptr<SkinServer>> SkinServer::start(ServedProfile profile, Sig
         .public_key_der_b64 = to_base64(key.public_der()),
         .base_url = fmt::format("http://127.0.0.1:{}", listener->port()),
         .launcher_version = std::move(launcher_version),
-        .log_file = std::move(log_file),
+        .log = SkinServerLog(std::move(log_file)),
     });
-    state->log("listening " + state->base_url);
+    state->log.note("listening " + state->base_url);
     std::unique_ptr<SkinServer> server(new SkinServer(state));
-    server->accepting_ = std::jthread([state, listener = std::move(*listener)](const std::stop_token& stop) mutable {
-        const auto open = std::make_shared<std::atomic_size_t>(0);
-        while (!stop.stop_requested()) {
-            auto connection = listener.accept({.stop = stop});
-            if (!connection) {
-                sleep_for(stop, accept_pause);
-                continue;
-            }
-            // Only the game on this machine may ask; anyone else is hung up on before a byte is read.
-            const auto peer = os::peer_address(*connection);
-            if (!peer || !os::is_loopback_address(*peer)) {
-                continue;
-            }
-            keep_connection(std::move(*connection), state, open);
-        }
-    });
+    auto accepting = try_spawn_thread("q7-skin-server",
+                                      [state, listener = std::move(*listener)](const std::stop_token& stop) mutable {
+                                          const auto open = std::make_shared<std::atomic_size_t>(0);
+                                          while (!stop.stop_requested()) {
+                                              auto connection = listener.accept({.stop = stop});
+                                              if (!connection) {
+                                                  sleep_for(stop, accept_pause);
+                                                  continue;
+                                              }
+                                              // Only the game on this machine may ask; anyone else is hung up on before
+                                              // a byte is read.
+                                              const auto peer = os::peer_address(*connection);
+                                              if (!peer || !os::is_loopback_address(*peer)) {
+                                                  continue;
+                                              }
+                                              keep_connection(std::move(*connection), state, open);
+                                          }
+                                      });
+    if (!accepting) {
+        return ErrorInfo(ErrorCode::other, "starting the skin server: " + accepting.error().message);
+    }
+    server->accepting_ = std::move(*accepting);
     return server;
 }
 
@@ -510,7 +572,7 @@ void SkinServer::stop()
     if (accepting_.joinable()) {
         accepting_.request_stop();
         accepting_.join();
-        state_->log("stopped (port closed)");
+        state_->log.note("stopped (port closed)");
     }
 }
 

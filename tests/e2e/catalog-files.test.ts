@@ -40,7 +40,8 @@ test('a schematic and a model from the catalog go where their mods read them, on
   await launcher.click({ role: 'checkbox' });
   await launcher.click({ name: 'Add schematic', within: { role: 'dialog' } });
   await launcher.seesNo({ role: 'dialog' });
-  await launcher.sees('castle.schem is yours and stays; this schematic is castle (2).schem');
+  await launcher.sees('Your own castle.schem stays as it was; this schematic was saved as castle (2).schem.');
+  await launcher.screenshotThemes('schematic-kept');
   expect(readFileSync(mine, 'utf8')).toBe('my own castle');
   expect(readFileSync(instance.path('config/worldedit/schematics/castle (2).schem'), 'utf8')).toBe('the castle');
 

@@ -122,8 +122,9 @@ test('the action dialog shows a failed read with Retry, and an entry with no fil
     { slug: 'old-lights', title: 'Old Lights', downloads: 10 },
     { mc: ['1.19.2', '1.20.1', '23w13a'], loaders: ['fabric'] },
   );
+  catalog.add({ slug: 'new-lights', title: 'New Lights', downloads: 5 }, { loaders: ['fabric'] });
   const creative = await createInstance(launcher, { name: 'Creative' });
-  await createInstance(launcher, { loader: 'fabric' });
+  const survival = await createInstance(launcher, { loader: 'fabric' });
   const dialog = { role: 'dialog' } as const;
 
   await launcher.click('Discover');
@@ -138,6 +139,16 @@ test('the action dialog shows a failed read with Retry, and an entry with no fil
   await launcher.click({ name: 'Close', within: { css: '.dialog footer' } });
   await launcher.seesNo(dialog);
   expect(await launcher.invoke('list_tasks')).toEqual([]);
+
+  // A row whose file cannot be found out says so, and its Retry installs.
+  const toast = { css: '.toast', text: 'Korvane catalog is unreachable' };
+  const reachable = services.down('korvane.invalid');
+  await launcher.click({ name: 'Install', within: { css: '.row', text: 'New Lights' } });
+  await launcher.sees(toast);
+  await launcher.screenshotThemes('catalog-row-plan-down');
+  reachable();
+  await launcher.click({ name: 'Retry', within: toast });
+  await expect.poll(() => filesOf(launcher, survival)).toEqual(['mods/new-lights-1.0.0.jar']);
 
   await launcher.click('Home');
   await launcher.sees({ role: 'button', text: 'Clear Glass' });
@@ -155,6 +166,30 @@ test('the action dialog shows a failed read with Retry, and an entry with no fil
   await launcher.click({ name: 'Install', within: dialog });
   await expect.poll(() => filesOf(launcher, creative)).toEqual(['resourcepacks/glass-1.0.0.zip']);
   await launcher.sees({ text: 'Creative', within: { css: 'footer.play-bar' } });
+});
+
+test("with no mod instance, a mod's dialog waits for its files, then offers an instance of the mod's own", async ({
+  launcher,
+  catalog,
+  services,
+}) => {
+  catalog.add({ slug: 'lanterns', title: 'Lanterns', downloads: 900 }, { loaders: ['fabric'] });
+  await createInstance(launcher);
+  const dialog = { role: 'dialog' } as const;
+  await launcher.click('Home');
+  await launcher.sees({ role: 'button', text: 'Lanterns' });
+
+  const release = services.hold(`${catalogApi}/project/`);
+  await launcher.click({ role: 'button', text: 'Lanterns' });
+  await launcher.sees({ css: '.spinner', within: dialog });
+  expect(await launcher.shows({ text: 'This mod needs an instance with a mod loader', within: dialog })).toBe(false);
+  await launcher.screenshotThemes('catalog-action-reading');
+  release();
+  await launcher.sees({
+    text: /^lanterns-1\.0\.0\.jar will be installed into A new Fabric instance for /,
+    within: dialog,
+  });
+  await launcher.screenshotThemes('catalog-action-new-instance');
 });
 
 test("Home and the catalog's servers and skins word a refusal as what it is, not as an unreachable catalog", async ({

@@ -78,8 +78,8 @@ TEST_F(CatalogFiles, ASchematicKeepsThePlayersFileOfTheSameName)
     EXPECT_EQ(test::read(game() / "config/worldedit/schematics/castle (2).schem"), "tool's");
     ASSERT_EQ(job.notes.size(), 3U);
     EXPECT_EQ(job.notes[0], "file:config/worldedit/schematics/castle (2).schem");
-    EXPECT_EQ(job.notes[1], "warn:castle.schem is yours and stays; this schematic is castle (2).schem");
-    EXPECT_EQ(job.notes[2], "warn:worldedit could not be installed: not found on Korvane or Modrinth");
+    EXPECT_EQ(job.notes[1], "warn:schematicKept?file=castle.schem&other=castle%20%282%29.schem");
+    EXPECT_EQ(job.notes[2], "warn:installFailed?mod=worldedit&reason=not%20found%20on%20Korvane%20or%20Modrinth");
 }
 
 TEST_F(CatalogFiles, ASchematicIsNotTakenForWhatCannotBeRead)

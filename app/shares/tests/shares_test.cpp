@@ -137,8 +137,15 @@ TEST(ShareManifest, LeavesOutWhatAnotherLauncherCannotFetch)
     disabled.enabled = false;
     auto folder = row("resourcepacks/dir", ContentSource::hubkvn, ContentKind::resource_pack);
     folder.is_dir = true;
+    auto hub = row("mods/b.jar", ContentSource::hubkvn);
+    hub.project_id = "www:lanterns";
+    hub.version_id = std::string(32, 'e');
+    auto hub_other = hub;
+    hub_other.file = hub_other.file_name = "mods/e.jar";
+    hub_other.version_id = "v";
     const std::vector rows{row("mods/a.jar", ContentSource::modrinth),
-                           row("mods/b.jar", ContentSource::hubkvn),
+                           hub,
+                           hub_other,
                            row("mods/c.jar", ContentSource::curse_forge),
                            row("mods/d.jar", ContentSource::local),
                            row("saves/w", ContentSource::modrinth, ContentKind::world),
@@ -147,11 +154,14 @@ TEST(ShareManifest, LeavesOutWhatAnotherLauncherCannotFetch)
     auto instance = fabric_instance();
     const auto built = build_share_manifest(instance, rows, std::nullopt, -5);
 
-    ASSERT_EQ(built.manifest.content.size(), 2U);
+    ASSERT_EQ(built.manifest.content.size(), 3U);
     EXPECT_EQ(built.manifest.content[0].source, "modrinth");
     EXPECT_EQ(built.manifest.content[1].source, "hubkvn");
     EXPECT_EQ(built.manifest.content[0].md5, std::nullopt);
-    EXPECT_EQ(built.manifest.content[1].md5, "v") << "the catalog's version id is its file's MD5";
+    EXPECT_EQ(built.manifest.content[1].md5, hub.version_id) << "the catalog's file id is its MD5";
+    EXPECT_EQ(built.manifest.content[2].md5, std::nullopt) << "a version id that is no file id is no MD5";
+    EXPECT_EQ(built.manifest.content[2].version, "v");
+    EXPECT_TRUE(check_share_manifest(built.manifest)) << "a receiver takes what a sender built";
     EXPECT_EQ(built.manifest.loader->id, "fabric");
     EXPECT_EQ(built.manifest.seed, "-5");
     std::vector<std::string> reasons;

@@ -65,7 +65,7 @@ Result<std::optional<std::string>> SecretStore::read_from_files(const std::strin
     if (os::Keyring::is_available()) {
         return keyring_.read(name);
     }
-    return ErrorInfo(ErrorCode::other, "this sign-in is kept in the desktop's keyring, which is not there now")
+    return ErrorInfo(ErrorCode::other, "this sign-in is kept in the desktop's keyring, which is not running")
         .with_detail("reason", "keyring");
 }
 

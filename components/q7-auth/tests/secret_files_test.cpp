@@ -57,6 +57,8 @@ TEST_F(SecretFilesTest, ASaltThatCannotBeReadIsNotReplaced)
 TEST(SecretStore, ASecretInAKeyringThatIsAwayIsNotMissing)
 {
     const test::TempDir home;
+    // A session with no bus, and so no keyring, on any desktop.
+    const test::ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (home / "no-bus").native());
     const SecretStore store(home.path());
     must(store.write_secret(7, "token"));
     EXPECT_EQ(store.fallback_note(), "noKeyring");

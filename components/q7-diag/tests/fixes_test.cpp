@@ -85,6 +85,30 @@ TEST(Fixes, ASwitchedOffFileIsNeverReplaced)
     EXPECT_THAT(split_mod_ids("b, 'a',a c"), testing::ElementsAre("a", "b", "c"));
 }
 
+// A fix that stops half way has switched some files off already: the saved record has to say so.
+TEST(Fixes, EachTrackedFileSwitchedOffIsSavedAtOnce)
+{
+    const test::TempDir game;
+    std::vector<Instance> saved;
+    const FixContext context{.game_dir = game.path(), .save_instance = [&](const Instance& each) -> Result<void> {
+                                 saved.push_back(each);
+                                 return {};
+                             }};
+    auto instance = new_instance("a", "A", "1.21.1");
+    for (const auto* file : {"mods/a.jar", "mods/b.jar"}) {
+        test::write(game / file, file);
+        instance.content.push_back({.file = test::must(normalize_rel_path(file)), .enabled = true});
+    }
+    test::write(game / "mods/b.jar.disabled", "old");
+
+    EXPECT_FALSE(apply_fix(context, instance, with_fix("disable_mod", {{"files", "a.jar, b.jar"}})));
+    ASSERT_EQ(saved.size(), 1U);
+    EXPECT_EQ(saved[0].content[0].file.str(), "mods/a.jar.disabled");
+    EXPECT_FALSE(saved[0].content[0].enabled);
+    EXPECT_TRUE(saved[0].content[1].enabled);
+    EXPECT_EQ(test::read(game / "mods/b.jar.disabled"), "old");
+}
+
 } // namespace
 } // namespace q7::diag
 

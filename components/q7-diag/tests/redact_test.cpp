@@ -31,6 +31,10 @@ TEST(Redact, TakesWhatGivesAPersonAway)
         {"Connecting to mc.minecraft.net, 25565", "Connecting to mc.minecraft.net, 25565"},
         {"ServerLevel[ My World ] saved; My World again", "ServerLevel[ <world> ] saved; <world> again"},
         {"We met at Hidden Cove.", "We met at <server>."},
+        // Names fold case as the expressions that find them do, beyond ASCII too.
+        {"ServerLevel[Île Été] saved; île été, ÎLE ÉTÉ and Île Étés",
+         "ServerLevel[<world>] saved; <world>, <world> and Île Étés"},
+        {"[CHAT] <Kira> hi from \u212Aira", "[CHAT] <<player>> hi from <player>"},
         {"", ""},
     };
     for (const auto& [text, redacted] : cases) {

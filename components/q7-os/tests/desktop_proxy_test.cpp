@@ -45,7 +45,7 @@ TEST_F(DesktopProxy, FollowsTheDesktopsSettingsAndItsExceptions)
     set("org.gnome.system.proxy.socks", "host", g_variant_new_string("socks.example"));
     set("org.gnome.system.proxy.socks", "port", g_variant_new_int32(1080));
     set("org.gnome.system.proxy.http", "host", g_variant_new_string(""));
-    EXPECT_EQ(desktop_proxy_for("http://example.org/a"), "socks5://socks.example:1080");
+    EXPECT_EQ(desktop_proxy_for("http://example.org/a"), "socks5h://socks.example:1080");
 
     set("org.gnome.system.proxy", "mode", g_variant_new_string("none"));
     EXPECT_EQ(desktop_proxy_for("https://example.org/a"), std::nullopt);

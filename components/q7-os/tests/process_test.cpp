@@ -29,11 +29,13 @@ TEST(Process, RunsWithItsFolderEnvironmentAndLiteralArguments)
 {
     const test::TempDir temp;
     set_private_env("WEBKIT_ONLY", "1");
+    const test::ScopedEnv inherited("INHERITED", "no");
     const auto finished =
         run({.program = "bash",
-             .args = {"-c", R"(echo "$(pwd -P) $GIVEN$WEBKIT_ONLY $0"; echo bad >&2; exit 3)", "$(x) *"},
+             .args = {"-c", R"(echo "$(pwd -P) $GIVEN$WEBKIT_ONLY${INHERITED-} $0"; echo bad >&2; exit 3)", "$(x) *"},
              .dir = temp.path(),
-             .env = {{"GIVEN", "yes"}}},
+             .env = {{"GIVEN", "yes"}},
+             .unset = {"INHERITED"}},
             {})
             .value();
     EXPECT_EQ(finished.exit_code, 3);

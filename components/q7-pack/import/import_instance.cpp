@@ -1,5 +1,6 @@
 #include "q7-pack/import/import_instance.hpp"
 
+#include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/install/version.hpp"
 #include "q7-content/kinds.hpp"
@@ -130,7 +131,9 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
 
     Imported imported{.worlds = choice->worlds.size()};
     imported.mods = std::ranges::count(entries, ContentKind::mod, &InstalledContent::content_type);
-    if (identify_on_modrinth(context.catalogs.modrinth, entries).versions) {
+    // The player's note says what it means for them; the log keeps why.
+    if (const auto failed = identify_on_modrinth(context.catalogs.modrinth, entries).versions) {
+        log::line("[q7] import: could not identify files on Modrinth: {}", failed->to_string());
         imported.warnings.emplace_back("modrinthUnknown");
     }
     for (const auto note : choice->notes) {

@@ -61,7 +61,10 @@ TEST(ServerInstallers, MovesTheSpigotJarOutOfItsWorkFolder)
     test::TempDir root;
     const auto dir = root / "server";
     test::write(dir / "BuildTools.jar", "");
-    const auto java = fake_java(root, "test -f BuildTools.jar && touch spigot-1.21.1.jar");
+    // Given a display, BuildTools may open a window of its own and wait there unseen.
+    const test::ScopedEnv displays[] = {{"DISPLAY", ":7"}, {"WAYLAND_DISPLAY", "wayland-7"}};
+    const auto java =
+        fake_java(root, "test -z \"$DISPLAY$WAYLAND_DISPLAY\" && test -f BuildTools.jar && touch spigot-1.21.1.jar");
     EXPECT_EQ(must(install_with_buildtools(
                   {.dir = dir, .java = java, .file = "BuildTools.jar", .args = {"--rev", "1.21.1"}})),
               (std::vector<std::string>{"-jar", "spigot-1.21.1.jar"}));
@@ -86,11 +89,14 @@ TEST(ServerInstallers, BuildToolsIsRefusedWithWhatTheMachineLacks)
     };
     const auto dir = root / "servers" / "spigot";
     EXPECT_TRUE(check_buildtools_machine(dir, path_of({"usr/bin", "tools"})));
-    // A file that cannot be run is no program, nor is one found through a relative folder.
+    // A file that cannot be run is no program, nor is one found through a relative folder, though it leads from here
+    // to a git: the child works elsewhere.
     EXPECT_FAILS(check_buildtools_machine(dir, path_of({"usr/bin", "opt/git/bin"})), ErrorCode::other,
                  "reason=spigotGit");
-    EXPECT_FAILS(check_buildtools_machine(dir, {{"PATH", "tools:" + (root / "usr/bin").native()}}), ErrorCode::other,
-                 "reason=spigotGit");
+    const auto tools_from_here = fs::relative(root / "tools").native();
+    ASSERT_TRUE(fs::path(tools_from_here).is_relative() && fs::exists(fs::path(tools_from_here) / "git"));
+    EXPECT_FAILS(check_buildtools_machine(dir, {{"PATH", tools_from_here + ":" + (root / "usr/bin").native()}}),
+                 ErrorCode::other, "reason=spigotGit");
     EXPECT_FAILS(check_buildtools_machine(dir, path_of({"tools"})), ErrorCode::other, "reason=spigotShell");
     EXPECT_FAILS(check_buildtools_machine(dir, {}), ErrorCode::other, "git is not installed");
     for (const auto* name : {"it's", "#1", "~spigot", "spigot (2)"}) {

@@ -222,12 +222,20 @@ TEST_F(SkinServers, ServeOnLoopbackUntilStopped)
     EXPECT_THAT(must(exchange("POST / HTTP/1.1\r\nContent-Length: 65537\r\n\r\n")),
                 testing::StartsWith("HTTP/1.1 400 Bad Request\r\n"));
     EXPECT_THAT(must(exchange(std::string(20000, 'a'))), testing::StartsWith("HTTP/1.1 400 Bad Request\r\n"));
+    // What follows the head that is refused is read, or closing would reset the connection before the answer came.
+    EXPECT_THAT(must(exchange("POST / HTTP/1.1\r\nContent-Length: 65537\r\n\r\n" + std::string(65537, 'b'))),
+                testing::StartsWith("HTTP/1.1 400 Bad Request\r\n"));
+    EXPECT_THAT(must(exchange(std::string(400000, 'a'))), testing::StartsWith("HTTP/1.1 400 Bad Request\r\n"));
+    const auto long_path = std::string(16000, 'p');
+    EXPECT_THAT(must(exchange(fmt::format("GET /{} HTTP/1.1\r\n\r\n", long_path))),
+                testing::StartsWith("HTTP/1.1 404 Not Found\r\n"));
 
     server->stop();
     EXPECT_FAILS(os::connect_loopback(port, os::Wait::at_most(5s)), ErrorCode::io);
     const auto log = q7::test::read(home / "game.skin.txt");
     EXPECT_THAT(log, testing::HasSubstr(" listening http://127.0.0.1:"));
     EXPECT_THAT(log, testing::HasSubstr(" GET /minecraftservices/minecraft/profile -> 200\n"));
+    EXPECT_THAT(log, testing::HasSubstr(fmt::format(" GET /{}… -> 404\n", long_path.substr(0, 511))));
     EXPECT_THAT(log, testing::EndsWith(" stopped (port closed)\n"));
 
     server.reset();
@@ -259,6 +267,26 @@ TEST_F(SkinServers, HangUpOnConnectionsBeyondTheirBound)
         }
     }
     EXPECT_THAT(later, testing::StartsWith("HTTP/1.1 200 OK\r\n"));
+}
+
+TEST(SkinServerLogs, KeepOneGamesRequestsWithinTheirBound)
+{
+    q7::test::TempDir home;
+    SkinServerLog log(home / "game.skin.txt");
+    log.note("listening http://127.0.0.1:1");
+    const std::string target(SkinServerLog::most_target_bytes, 'p');
+    for (std::uint64_t n = 0; n <= SkinServerLog::most_request_bytes / target.size(); ++n) {
+        log.request("GET", target, 404);
+    }
+    log.note("stopped (port closed)");
+
+    const auto text = q7::test::read(home / "game.skin.txt");
+    EXPECT_GT(text.size(), SkinServerLog::most_request_bytes - 1 * KiB);
+    EXPECT_LT(text.size(), SkinServerLog::most_request_bytes + 1 * KiB);
+    const auto full = text.find(" the log is full: further requests are not logged\n");
+    ASSERT_NE(full, std::string::npos);
+    EXPECT_EQ(text.find(" -> 404\n", full), std::string::npos);
+    EXPECT_THAT(text, testing::EndsWith(" stopped (port closed)\n"));
 }
 
 TEST(Agents, GoBeforeTheMainClassAndCarryTheToken)

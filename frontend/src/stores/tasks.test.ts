@@ -199,6 +199,22 @@ describe('a finished job', () => {
       ],
     ],
     ['content', ['cfmanual:1'], []],
+    [
+      'content',
+      [
+        'file:schematics/castle (2).schem',
+        'warn:schematicKept?file=castle.schem&other=castle%20%282%29.schem',
+        'warn:schematicNeedInstalled?mod=litematica',
+      ],
+      [
+        {
+          kind: 'warn',
+          body:
+            'Your own castle.schem stays as it was; this schematic was saved as castle (2).schem.\n' +
+            'litematica was installed as well: this schematic needs it.',
+        },
+      ],
+    ],
     ['cfmanual', ['cfadopted:1', 'cfleft:2'], []],
     ['importdir', ['mods:1', 'worlds:3'], [{ kind: 'ok', body: '1 mod and 3 worlds were copied.' }]],
     ['fix', ['change:disabled:mods/a.jar', 'change:odd:x'], [{ kind: 'ok', body: 'Switched off a.jar\nodd:x' }]],

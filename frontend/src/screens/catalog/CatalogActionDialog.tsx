@@ -1,8 +1,7 @@
-import { type UseQueryResult, useQuery } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { useState } from 'react';
 import { api } from '../../api/bridge';
-import type { HubCard, InstanceView, MissingMod, ModelPlan, SchematicPlan } from '../../api/generated';
-import type { CommandError } from '../../api/errors';
+import type { HubCard, InstanceView } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatBytes } from '../../i18n/format';
 import { type Account, activeAccount, useAccounts } from '../../stores/accounts';
@@ -10,7 +9,6 @@ import { contentQuery, installProject } from '../../stores/content';
 import {
   createInstance,
   instancesQuery,
-  instanceTag,
   loaderName,
   mcVersionsQuery,
   useSelectedInstance,
@@ -20,7 +18,7 @@ import { changeSettings } from '../../stores/settings';
 import { useStore } from '../../stores/store';
 import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
-import { Button, Checkbox, Dialog, ErrorPanel, Field, Note, Select, Spinner, Thumb, useAction } from '../../ui';
+import { Button, Checkbox, Dialog, ErrorPanel, Field, Loading, Note, Select, Thumb, useAction } from '../../ui';
 import { SourceBadge } from '../discover/SourceBadge';
 import { copyHeadCommand } from '../tools/heads';
 import {
@@ -34,7 +32,17 @@ import {
   serverAddress,
   targetVersion,
 } from './actionDialog';
-import { catalogHostLabel, catalogProjectQuery, contentKindOf } from './catalog';
+import {
+  failedPlan,
+  failureOf,
+  type FilePlans,
+  filePlan,
+  installableNeed,
+  installPlan,
+  type NewInstanceFile,
+  type Plan,
+} from './actionPlan';
+import { catalogHostLabel, catalogPlanQuery, catalogProjectQuery, catalogTextureQuery, contentKindOf } from './catalog';
 
 const NEW = 'new';
 const close = () => catalogActionDialog.set(null);
@@ -43,29 +51,13 @@ const TAKES_INSTANCE = new Set(['content.install', 'seed.play', 'server.join', '
 const MAY_MAKE_INSTANCE = new Set(['seed.play', 'server.join']);
 const IRIS_SLUG = 'iris';
 
-/** A read that failed, and how to try it again. */
-interface Failure {
-  error: CommandError;
-  retry: () => unknown;
-}
-
-function failureOf(...reads: Pick<UseQueryResult, 'error' | 'refetch'>[]): Failure | undefined {
-  const failed = reads.filter(({ error }) => error !== null);
-  const error = failed[0]?.error;
-  return error ? { error, retry: () => Promise.all(failed.map((read) => read.refetch())) } : undefined;
-}
-
-/** The file that a new instance of a mod's own would take, or the failure to find it out. */
-interface NewInstanceFile {
-  best?: BestFile;
-  failure?: Failure;
-}
-
 function useBestFile(item: HubCard): NewInstanceFile {
   const wanted = item.action === 'content.install' && contentKindOf(item.kind) === 'mod';
   const project = useQuery({ ...catalogProjectQuery(item.id, null), enabled: wanted });
   const versions = useQuery({ ...mcVersionsQuery, enabled: wanted });
-  if (!project.data || !versions.data) return { failure: failureOf(project, versions) };
+  if (!project.data || !versions.data) {
+    return { reading: wanted && (project.isPending || versions.isPending), failure: failureOf(project, versions) };
+  }
   const releases = versions.data.versions.filter(({ kind }) => kind === 'release').map(({ id }) => id);
   return { best: bestCatalogFile(project.data.files, releases) };
 }
@@ -90,25 +82,6 @@ const CONFIRMS = new Set([
   'tool.open',
 ]);
 
-interface Plan {
-  text?: string;
-  blocked?: string;
-  /** The read that says what will happen failed: nothing can be confirmed until it is read again. */
-  failure?: Failure;
-  notes: string[];
-  loading: boolean;
-}
-
-const failedPlan = (failure: Failure): Plan => ({ failure, notes: [], loading: false });
-
-/** What a schematic or model brings, for the instance chosen. */
-interface FilePlans {
-  schematic?: SchematicPlan;
-  model?: ModelPlan;
-  failure?: Failure;
-  loading: boolean;
-}
-
 function useFilePlans(item: HubCard, instance: InstanceView | undefined): FilePlans {
   const schematic = useQuery({
     queryKey: ['schemplan', item.id, instance?.id],
@@ -132,57 +105,17 @@ function useFilePlans(item: HubCard, instance: InstanceView | undefined): FilePl
   };
 }
 
-/** The first mod that the model needs and that some catalog has. */
-function installableNeed(plan: ModelPlan | undefined): MissingMod | undefined {
-  return plan?.missing.find(({ hub, cf, mr }) => hub !== null || cf !== null || mr !== null);
-}
-
-const sizeNote = (size: number | null | undefined) => (size === null || size === undefined ? [] : [formatBytes(size)]);
-
-function filePlan(item: HubCard, instance: InstanceView | undefined, plans: FilePlans, md5: string): Plan {
-  const inst = instance?.name ?? '';
-  if (item.action === 'schematic.drop') {
-    if (!instance) return { blocked: textOf('disc.noInstance'), notes: [], loading: false };
-    if (plans.failure) return failedPlan(plans.failure);
-    if (plans.loading || !plans.schematic) return { notes: [], loading: true };
-    const { file, folder, size, missing } = plans.schematic;
-    const needs = missing.length > 0 ? [textOf('hub.schematicNeeds', { mods: missing.join(', ') })] : [];
-    return {
-      text: textOf('hub.will.schematic', { file, folder, inst }),
-      notes: [...sizeNote(size), ...needs],
-      loading: false,
-    };
-  }
-  if (!instance) return { blocked: textOf('hub.needModInstance'), notes: [], loading: false };
-  if (plans.failure) return failedPlan(plans.failure);
-  if (plans.loading || !plans.model) return { notes: [], loading: true };
-  const file = plans.model.files.find((one) => one.md5 === md5);
-  if (!file) {
-    return { blocked: textOf('hub.noFit', { inst, tag: instanceTag(instance) }), notes: [], loading: false };
-  }
-  const needs = plans.model.missing.map(({ title, modid }) => textOf('hub.modelNeeds', { mod: title ?? modid }));
-  const hint = plans.model.reloadHint ? [plans.model.reloadHint] : [];
-  return {
-    text: textOf('hub.will.model', { file: file.name, folder: plans.model.target, inst }),
-    notes: [...sizeNote(file.size), ...needs, ...hint],
-    loading: false,
-  };
-}
-
 function usePlan(
   item: HubCard,
   instance: InstanceView | undefined,
   newName: string,
   files: Plan,
-  { best, failure: bestFailure }: NewInstanceFile,
+  newFile: NewInstanceFile,
 ): Plan {
   const kind = contentKindOf(item.kind);
   const planned = useQuery({
-    queryKey: ['hubplan', item.id, instance?.id],
-    queryFn: () => api.hubPlan({ id: item.id, instance: instance!.id }),
+    ...catalogPlanQuery(item.id, instance?.id ?? ''),
     enabled: item.action === 'content.install' && instance !== undefined && kind !== 'modpack' && kind !== 'world',
-    staleTime: MINUTE_MS,
-    retry: false,
   });
   const bedrock = useQuery({
     queryKey: ['hasbedrock'],
@@ -192,37 +125,8 @@ function usePlan(
   });
   const inst = instance?.name ?? newName;
   switch (item.action) {
-    case 'content.install': {
-      if (kind === 'modpack') return { blocked: textOf('hub.modpackOpen'), notes: [], loading: false };
-      if (kind === 'world') return { blocked: textOf('hub.mapOpen'), notes: [], loading: false };
-      if (!instance && best) {
-        return {
-          text: textOf('hub.will.install', { file: best.name, inst: newName }),
-          notes: [textOf('hub.depsAuto')],
-          loading: false,
-        };
-      }
-      if (!instance && bestFailure) return failedPlan(bestFailure);
-      if (!instance) {
-        const why = kind === 'mod' ? textOf('hub.needModInstance') : textOf('disc.noInstance');
-        return { blocked: why, notes: [], loading: false };
-      }
-      const failure = failureOf(planned);
-      if (failure) return failedPlan(failure);
-      if (planned.isPending) return { notes: [], loading: true };
-      const pick = planned.data;
-      if (!pick) {
-        return {
-          blocked: textOf('hub.noFit', { inst: instance.name, tag: instanceTag(instance) }),
-          notes: [],
-          loading: false,
-        };
-      }
-      const notes = kind === 'mod' ? [textOf('hub.depsAuto')] : [];
-      if (pick.trust === 'notVerified') notes.unshift(textOf('hub.versionNotVerified'));
-      if (pick.trust === 'modrinthHash') notes.unshift(textOf('hub.verifiedByModrinth'));
-      return { text: textOf('hub.will.install', { file: pick.name, inst }), notes, loading: false };
-    }
+    case 'content.install':
+      return installPlan(kind, instance, newFile, planned, newName);
     case 'seed.play':
       if (editionOf(item) === 'bedrock') return { blocked: textOf('hub.bedrockSeed'), notes: [], loading: false };
       return {
@@ -371,13 +275,8 @@ async function openTool(item: HubCard): Promise<void> {
 
 function Preview({ item }: { item: HubCard }) {
   const png = dataText(item, 'png');
-  const texture = useQuery({
-    queryKey: ['hubtex', png],
-    queryFn: () => api.hubTexture({ url: png! }),
-    enabled: png !== undefined && (item.action === 'skin.apply' || item.action === 'cape.apply'),
-    staleTime: Infinity,
-    retry: false,
-  });
+  const wearable = item.action === 'skin.apply' || item.action === 'cape.apply';
+  const texture = useQuery({ ...catalogTextureQuery(png), enabled: png !== undefined && wearable });
   return <Thumb src={texture.data ?? (item.thumb || null)} name={item.title} size={56} />;
 }
 
@@ -475,7 +374,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
         {plan.failure ? (
           <ErrorPanel error={plan.failure.error} onRetry={plan.failure.retry} />
         ) : plan.loading ? (
-          <Spinner />
+          <Loading />
         ) : plan.blocked ? (
           <Note tone="warn">{plan.blocked}</Note>
         ) : (

@@ -13,7 +13,7 @@ import { toastServiceError } from '../skins/skinErrors';
 import { SkinPreview } from '../skins/SkinPreview';
 import { CatalogLoaded } from './CatalogLoaded';
 import { dataText, openCatalogAction } from './actionDialog';
-import { gridColumns, nearEnd } from './catalog';
+import { catalogTextureQuery, gridColumns, nearEnd } from './catalog';
 
 const KINDS = ['skins', 'capes'] as const;
 const PAGE = 48;
@@ -133,12 +133,7 @@ function WearButtons({ card }: { card: HubCard }) {
 /** The chosen entry on the player, turning, with what can be done with it. */
 function Chosen({ card }: { card: HubCard }) {
   const png = dataText(card, 'png');
-  const texture = useQuery({
-    queryKey: ['hubtex', png],
-    queryFn: () => api.hubTexture({ url: png! }),
-    enabled: png !== undefined,
-    retry: false,
-  }).data;
+  const texture = useQuery(catalogTextureQuery(png)).data;
   const skin = card.action === 'skin.apply';
   const slim = ['slim', 'alex'].includes(dataText(card, 'model') ?? '');
   return (

@@ -1,7 +1,9 @@
 // Which catalog entry's action waits for the player's confirmation.
+import { api } from '../../api/bridge';
 import type { HubCard, HubFileView, InstanceView } from '../../api/generated';
 import { contentKindOf } from './catalog';
 import { createStore } from '../../stores/store';
+import { toastFailure } from '../../stores/toasts';
 
 interface CatalogAction {
   item: HubCard;
@@ -14,6 +16,14 @@ export const catalogActionDialog = createStore<CatalogAction | null>(null);
 /** Asks before the entry's action is done; one entry at a time, the newest wins. */
 export function openCatalogAction(item: HubCard, viaLink = false): void {
   catalogActionDialog.set({ item, viaLink });
+}
+
+/** Reads the entry first; a failure says so, and offers to read it again. */
+export function openCatalogEntry(id: string): void {
+  toastFailure(
+    api.hubItem({ id }).then((item) => openCatalogAction(item)),
+    () => openCatalogEntry(id),
+  );
 }
 
 export function dataText(card: Pick<HubCard, 'data'>, key: string): string | undefined {

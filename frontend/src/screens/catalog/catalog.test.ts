@@ -1,7 +1,19 @@
-import { describe, expect, it } from 'vitest';
+import { type QueryKey, QueryObserver, type QueryObserverOptions } from '@tanstack/react-query';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { CommandError } from '../../api/errors';
+import { fakeBackEnd, refusal } from '../../api/fakeBackEnd';
 import type { InstanceView } from '../../api/generated';
-import { bestCatalogFile, candidates } from './actionDialog';
-import { gridColumns, serverSearch } from './catalog';
+import { MINUTE_MS, queryClient } from '../../stores/queryClient';
+import { toasts } from '../../stores/toasts';
+import { bestCatalogFile, candidates, catalogActionDialog, openCatalogEntry } from './actionDialog';
+import {
+  catalogPlanQuery,
+  catalogTextureQuery,
+  gridColumns,
+  installCatalogEntry,
+  noFitDialog,
+  serverSearch,
+} from './catalog';
 import { newsAge } from './HomeCatalog';
 
 describe('newsAge', () => {
@@ -77,5 +89,96 @@ describe('serverSearch', () => {
     ['blocky town', 'pvp', 'blocky town pvp'],
   ])('"%s" with %s asks for "%s"', (text, tag, query) => {
     expect(serverSearch(text, tag)).toBe(query);
+  });
+});
+
+describe('the reads of the action dialog and the skins', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    queryClient.clear();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  /** Shows the read as a screen would, until it has settled; the screen then goes. */
+  async function show<Data, Key extends QueryKey>(options: QueryObserverOptions<Data, CommandError, Data, Data, Key>) {
+    const observer = new QueryObserver(queryClient, options);
+    const leave = observer.subscribe(() => undefined);
+    await vi.runAllTimersAsync();
+    leave();
+    return observer.getCurrentResult();
+  }
+
+  it('try a failed plan once more by themselves', async () => {
+    const back = fakeBackEnd();
+    const pick = { md5: 'a1', name: 'lanterns-1.0.0.jar', trust: 'verified' };
+    back.answer('hub_plan', refusal('hubUnreachable'), pick);
+    expect((await show(catalogPlanQuery('www:lanterns', 'pack'))).data).toEqual(pick);
+    expect(back.count('hub_plan')).toBe(2);
+  });
+
+  it('try a failed texture once more, and keep it from then on', async () => {
+    const back = fakeBackEnd();
+    const url = 'https://cdn.korvane.invalid/skins/stripes.png';
+    back.answer('hub_texture', refusal('hubUnreachable'), 'data:image/png;base64,AA');
+    expect((await show(catalogTextureQuery(url))).data).toBe('data:image/png;base64,AA');
+    vi.advanceTimersByTime(4 * MINUTE_MS);
+    await show(catalogTextureQuery(url));
+    expect(back.count('hub_texture')).toBe(2);
+  });
+});
+
+describe('installing a catalog entry from its row', () => {
+  const entry = { id: 'www:lanterns', title: 'Lanterns', sourceUrl: null };
+  const pack = { id: 'pack', name: 'Pack' } as InstanceView;
+
+  beforeEach(() => {
+    vi.useFakeTimers();
+    queryClient.clear();
+    toasts.set([]);
+    noFitDialog.set(null);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('says so with Retry when its plan cannot be read, and installs on Retry', async () => {
+    const back = fakeBackEnd();
+    const down = refusal('hubUnreachable');
+    back.answer('hub_plan', down, down, { md5: 'a1', name: 'lanterns-1.0.0.jar', trust: 'verified' });
+    back.answer('install_hub', 7);
+    installCatalogEntry(entry, pack);
+    await vi.runAllTimersAsync();
+    expect(toasts.get()).toMatchObject([{ kind: 'bad', error: { message: 'hubUnreachable' } }]);
+    expect(back.count('install_hub')).toBe(0);
+
+    toasts.get()[0]?.retry?.();
+    await vi.runAllTimersAsync();
+    expect(back.count('install_hub')).toBe(1);
+    expect(back.sent.at(-1)?.args).toEqual({
+      instance: 'pack',
+      id: entry.id,
+      md5: 'a1',
+      title: 'Lanterns',
+      withIris: false,
+    });
+  });
+
+  it('asks first for a shader pack, and says so with Retry when its entry cannot be read', async () => {
+    const back = fakeBackEnd();
+    const card = { id: entry.id, title: 'Lanterns', action: 'content.install' };
+    back.answer('hub_item', refusal('hubUnreachable'), card);
+    catalogActionDialog.set(null);
+    openCatalogEntry(entry.id);
+    await vi.runAllTimersAsync();
+    expect(catalogActionDialog.get()).toBeNull();
+
+    toasts.get()[0]?.retry?.();
+    await vi.runAllTimersAsync();
+    expect(catalogActionDialog.get()).toEqual({ item: card, viaLink: false });
+  });
+
+  it('tells why when no file fits', async () => {
+    fakeBackEnd().answer('hub_plan', null);
+    installCatalogEntry(entry, pack);
+    await vi.runAllTimersAsync();
+    expect(noFitDialog.get()).toEqual({ entry, instance: pack });
   });
 });

@@ -4,7 +4,7 @@ import { api } from '../../api/bridge';
 import type { ContentKind, HubCard, InstanceView } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { installProject } from '../../stores/content';
-import { MINUTE_MS } from '../../stores/queryClient';
+import { MINUTE_MS, queryClient } from '../../stores/queryClient';
 import { createStore } from '../../stores/store';
 import { toastFailure } from '../../stores/toasts';
 
@@ -22,6 +22,25 @@ export function catalogProjectQuery(id: string, instance: string | null) {
     queryFn: () => api.hubProject({ id, instance }),
     staleTime: instance === null ? 10 * MINUTE_MS : MINUTE_MS,
     retry: instance === null ? 1 : false,
+  });
+}
+
+/** Which of an entry's files would go into the instance, if any. */
+export function catalogPlanQuery(id: string, instance: string) {
+  return queryOptions({
+    queryKey: ['hubplan', id, instance],
+    queryFn: () => api.hubPlan({ id, instance }),
+    staleTime: MINUTE_MS,
+  });
+}
+
+/** A skin or cape of the catalog as a data URL, read once while the page lives. */
+export function catalogTextureQuery(url: string | undefined) {
+  return queryOptions({
+    queryKey: ['hubtex', url],
+    queryFn: () => api.hubTexture({ url: url! }),
+    enabled: url !== undefined,
+    staleTime: Infinity,
   });
 }
 
@@ -73,10 +92,11 @@ export function installCatalogEntry(entry: CatalogEntry, instance: InstanceView)
   const install = (md5: string) =>
     installProject(id, () => api.installHub({ instance: instance.id, id, md5, title, withIris: false }));
   toastFailure(
-    api.hubPlan({ id, instance: instance.id }).then((plan) => {
+    queryClient.fetchQuery(catalogPlanQuery(id, instance.id)).then((plan) => {
       if (plan) install(plan.md5);
       else noFitDialog.set({ entry, instance });
     }),
+    () => installCatalogEntry(entry, instance),
   );
 }
 

@@ -7,7 +7,7 @@ import { installProject, useInstalling } from '../../stores/content';
 import { go } from '../../stores/route';
 import { toastFailure } from '../../stores/toasts';
 import { Button, Row, Tag, Thumb } from '../../ui';
-import { openCatalogAction } from '../catalog/actionDialog';
+import { openCatalogEntry } from '../catalog/actionDialog';
 import { installCatalogEntry } from '../catalog/catalog';
 import { fitsInstance, isInstalled, LOADER_TAGS, projectRouteId } from './hits';
 import { SourceBadge } from './SourceBadge';
@@ -82,9 +82,7 @@ function InstallButton({ hit, instance }: { hit: SearchHit; instance: InstanceVi
     if (offered) {
       // A shader pack is confirmed first: it may need its loader alongside.
       const install =
-        hit.contentType === 'shader'
-          ? () => toastFailure(api.hubItem({ id: hit.id }).then((item) => openCatalogAction(item)))
-          : () => installCatalogEntry(hit, instance);
+        hit.contentType === 'shader' ? () => openCatalogEntry(hit.id) : () => installCatalogEntry(hit, instance);
       return (
         <Button size="small" icon={Download} busy={installing} disabled={installing} onClick={install}>
           {textOf(installing ? 'act.installing' : 'act.install')}

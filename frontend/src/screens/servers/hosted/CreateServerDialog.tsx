@@ -4,11 +4,9 @@ import { api } from '../../../api/bridge';
 import { toErrorInfo } from '../../../api/errors';
 import { textOf } from '../../../i18n';
 import { MB_PER_GB } from '../../../i18n/format';
-import { invalidate } from '../../../stores/queryClient';
-import { startJob, track } from '../../../stores/tasks';
-import { pushToast } from '../../../stores/toasts';
 import { Button, Checkbox, Dialog, ErrorPanel, Field, Note, Select, TextField, useAction } from '../../../ui';
 import { MemorySlider } from '../../settings/MemorySlider';
+import { createServer } from './hostActions';
 import { JavaVendorSelect } from './JavaVendorSelect';
 import { hostSoftwareQuery, hostVersionsQuery, isProxy, MINECRAFT_EULA, MOST_MEMORY_GB } from './queries';
 
@@ -45,14 +43,7 @@ export function CreateServerDialog({ onClose }: { onClose: () => void }) {
       javaVendor: vendor || null,
       offline: !proxy && offline,
     };
-    const job = await api.hostCreate({ spec });
-    track(job, () => startJob(() => api.hostCreate({ spec })));
-    pushToast({
-      kind: 'ok',
-      title: textOf('host.creating', { name: spec.name }),
-      body: kind.id === 'spigot' ? textOf('host.spigotSlow') : undefined,
-    });
-    await invalidate(['hostList']);
+    await createServer(spec);
     onClose();
   });
 
@@ -71,7 +62,7 @@ export function CreateServerDialog({ onClose }: { onClose: () => void }) {
       subtitle={textOf('host.createSub')}
       actions={actions}
       onClose={onClose}
-      onSubmit={create.run}
+      onSubmit={ready && !create.busy ? create.run : undefined}
     >
       <div className="host-form">
         <Field label={textOf('host.software')}>

@@ -3,11 +3,11 @@ import { api } from '../../../api/bridge';
 import type { ServerView } from '../../../api/generated';
 import { countText, textOf } from '../../../i18n';
 import { invalidate } from '../../../stores/queryClient';
-import { startJob } from '../../../stores/tasks';
 import { toastError } from '../../../stores/toasts';
 import { Button, Row, Thumb, useAction } from '../../../ui';
 import { SourceBadge } from '../../discover/SourceBadge';
 import { softwareBadgeId } from '../../discover/sourceBadges';
+import { retryStart, startServer } from './hostActions';
 import { isProxy } from './queries';
 
 /** What the row says of the server's software, game version, Java and plugins. */
@@ -24,6 +24,10 @@ export function HostedServerRow({ server, onManage }: { server: ServerView; onMa
   const stop = useAction(
     () => api.hostStop({ id }).then(() => invalidate(['hostList'], ['hostStatus', id])),
     toastError,
+  );
+  const start = useAction(
+    () => startServer(id),
+    (error) => toastError(error, retryStart(id)),
   );
 
   return (
@@ -48,12 +52,7 @@ export function HostedServerRow({ server, onManage }: { server: ServerView; onMa
           {textOf('host.stop')}
         </Button>
       ) : (
-        <Button
-          icon={Play}
-          size="small"
-          variant="play"
-          onClick={() => startJob(() => api.hostStart({ id }).finally(() => void invalidate(['hostList'])))}
-        >
+        <Button icon={Play} size="small" variant="play" busy={start.busy} onClick={start.run}>
           {textOf('host.start')}
         </Button>
       )}

@@ -31,6 +31,8 @@ export function ServerConsole({ server }: { server: ServerView }) {
 
   return (
     <div className="stack">
+      {/* The last lines stay; the next poll tries again by itself. */}
+      {status.error && <ErrorPanel error={status.error} onRetry={() => void status.refetch()} compact />}
       <pre ref={box} className="host-console" tabIndex={0} aria-label={textOf('host.tab.console')}>
         {text || <span className="hint">{textOf('host.consoleEmpty')}</span>}
       </pre>
