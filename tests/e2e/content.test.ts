@@ -5,6 +5,7 @@ import { curseForgeId } from '../services/curseforge';
 import { modrinthFileUrl, modrinthId } from '../services/modrinth';
 import { expect, type Launcher, test, until } from './rig';
 import { createInstance, type Instance } from './rig/instances';
+import { Tray } from './rig/tray';
 
 async function contentOf(launcher: Launcher, instance: Instance): Promise<InstalledContent[]> {
   return (await launcher.invoke('get_instance', { id: instance.id })).content;
@@ -186,4 +187,41 @@ test('a file that only a browser may download is adopted from the downloads fold
   const [entry] = await contentOf(launcher, instance);
   expect(entry).toMatchObject({ source: 'curseForge', file: `mods/${version.fileName}`, sha1: version.sha1 });
   expect(await readFile(instance.path(entry!.file))).toEqual(version.bytes);
+});
+
+test('an install that leaves a file to the browser while the game hides the window offers it once the window is back', async ({
+  stoppedLauncher,
+  curseForge,
+  services,
+  desktop,
+}) => {
+  curseForge.add({ slug: 'quiet-caves', title: 'Quiet Caves' }, { blocked: true });
+  const lamps = curseForge.add({ slug: 'cave-lamps', title: 'Cave Lamps' }, { requires: ['quiet-caves'] });
+  const tray = await Tray.start(desktop);
+  const launcher = await stoppedLauncher.start({ env: { Q7_GAME_OFFSCREEN: '1' } });
+  const game = await createInstance(launcher);
+  const caves = await createInstance(launcher, { name: 'Caves', loader: 'fabric' });
+
+  const release = services.hold(lamps.fileName);
+  await launcher.invoke('install_merged', {
+    instance: caves.id,
+    title: 'Cave Lamps',
+    cf: curseForgeId('cave-lamps'),
+    mr: null,
+    hub: null,
+  });
+  await expect.poll(() => services.requests(lamps.fileName)).toHaveLength(1);
+  await game.launch();
+  await expect.poll(() => tray.icon).toBeDefined();
+  await expect.poll(() => launcher.windows()).toEqual([]);
+
+  // The file's entry is the install's last change, so the job ends while the window is away.
+  release();
+  const record = () => readFile(launcher.path('instances', caves.id, 'instance.json'), 'utf8');
+  await expect.poll(record).toContain(lamps.fileName);
+  await game.game.tell('exit 0');
+  await launcher.mainWindow();
+  await launcher.sees({ name: 'One file needs your browser', role: 'heading' });
+  await launcher.sees({ text: 'Quiet Caves', within: { role: 'dialog' } });
+  await launcher.screenshotThemes('manual-downloads-after-tray');
 });

@@ -92,11 +92,11 @@ test('a new player gets to a game by clicks alone, adds an instance, and plays o
   expect(await launcher.texts({ role: 'alert' })).toEqual([]);
 });
 
-test('with no host in reach, the first run says so in place of offering Play, and Retry finds the game later', async ({
+test('with no host in reach, the first run says so, Play asks again and fails in words, and Retry finds the game later', async ({
   stoppedLauncher,
   services,
 }) => {
-  const playWithout = { css: 'button:disabled', name: 'Play Minecraft' };
+  const playWithout = { css: 'button:enabled', name: 'Play Minecraft' };
   const mend = services.down();
   const launcher = await stoppedLauncher.start();
   await launcher.type('Player name', 'Steve');
@@ -104,7 +104,11 @@ test('with no host in reach, the first run says so in place of offering Play, an
   await launcher.sees(playWithout);
 
   await launcher.sees("The list of game versions couldn't be loaded. Check your internet connection.");
+  await launcher.click(playWithout);
+  await launcher.sees({ css: '.text-bad', text: "You seem to be offline, and these files aren't downloaded yet." });
   await launcher.sees(playWithout);
+  await launcher.screenshotThemes('first-run-offline-play');
+  expect(await launcher.invoke('list_instances')).toEqual([]);
   mend();
   await launcher.click('Retry');
   await launcher.sees({ css: 'button:enabled', name: `Play Minecraft ${latestRelease}` });

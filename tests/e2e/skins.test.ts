@@ -277,6 +277,11 @@ test("a KVN ID's wardrobe and profile are kept by the service", async ({ stopped
   await launcher.seesNo('Copy them');
   kvnId.api('PUT /q7/profile', () => new Reply(409, { error: 'name_taken' }));
   await launcher.click('Change name');
+  await launcher.sees('3 to 16 letters, numbers or _. Your first change of name is free.');
+  await launcher.type({ role: 'textbox', name: 'Player name' }, 'Sk');
+  await launcher.sees('A player name has 3 to 16 letters, numbers or _.');
+  await launcher.sees({ css: 'button:disabled', name: 'Save' });
+  await launcher.screenshotThemes('skins-rename-invalid');
   await launcher.type({ role: 'textbox', name: 'Player name' }, 'Sky Walker');
   await launcher.press('Enter');
   await launcher.sees('Another player already has this name.');

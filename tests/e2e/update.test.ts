@@ -63,6 +63,15 @@ test('an update signed with the real minisign replaces the executable and restar
   await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
   await launcher.sees('Version 9.0.0 is ready to install.');
   await launcher.screenshotThemes('update-banner');
+  // Put off, the banner stays away for the page's life, a change of language that rebuilds every screen included.
+  await launcher.click({ name: 'Later', within: { css: '.update-banner' } });
+  await launcher.select({ role: 'combobox', name: 'Language' }, 'Deutsch');
+  await launcher.sees({ role: 'combobox', name: 'Sprache' });
+  await launcher.seesNo('Version 9.0.0 ist da');
+  await launcher.screenshotThemes('update-banner-put-off');
+  await launcher.select({ role: 'combobox', name: 'Sprache' }, 'English');
+  await launcher.sees({ role: 'combobox', name: 'Language' });
+  await launcher.seesNo('Version 9.0.0 is here');
 
   const flipped = Buffer.from(newer);
   flipped[flipped.length >> 1]! ^= 1;
@@ -136,5 +145,15 @@ test('an update endpoint that is not https is refused before anything is fetched
     state: 'error',
     error: 'update endpoints must use https: http://dl.korvane.invalid/beta/latest.json',
   });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+  await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+  await launcher.sees(
+    "The update service couldn't be reached. — update endpoints must use https: http://dl.korvane.invalid/beta/latest.json",
+  );
+  await launcher.evaluate(() =>
+    document.querySelector('[aria-label="Launcher version"]')?.scrollIntoView({ block: 'center' }),
+  );
+  await launcher.screenshotThemes('update-check-error');
   expect(services.requests('latest.json')).toEqual([]);
 });

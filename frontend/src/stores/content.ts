@@ -2,7 +2,7 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api } from '../api/bridge';
 import type { ContentKind, LoaderKind } from '../api/generated';
-import { MINUTE_MS, SECOND_MS } from './queryClient';
+import { MINUTE_MS } from './queryClient';
 import { createStore, useStorePart } from './store';
 import { isActive, startJob, taskStore, track } from './tasks';
 import { toastFailure } from './toasts';
@@ -23,17 +23,6 @@ export function wikiQuery(id: string, mods: number) {
     staleTime: 10 * MINUTE_MS,
     retry: false,
     enabled: mods > 0,
-  });
-}
-
-const MANUAL_FRESH_MS = 5 * SECOND_MS;
-
-/** The files that wait to be downloaded by hand, read again with each new read of the instance's content. */
-export function manualDownloadsQuery(instance: string, contentTime?: number) {
-  return queryOptions({
-    queryKey: ['cfmanual', instance, contentTime ?? null],
-    queryFn: () => api.cfManualList({ instance }),
-    staleTime: MANUAL_FRESH_MS,
   });
 }
 
@@ -86,11 +75,4 @@ export function installProject(project: string, command: () => Promise<number>):
 /** An update job, with Retry. */
 export function updateContent(id: string, title: string, sha1s: string[] | null): void {
   startJob(() => api.updateContent({ id, sha1s, title }));
-}
-
-/** The instance whose browser-only downloads are shown, if any. */
-export const manualDownloadsDialog = createStore<string | null>(null);
-
-export function openManualDownloads(instance: string): void {
-  manualDownloadsDialog.set(instance);
 }

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Events, TaskInfo } from '../api/generated';
 import { finishedToasts } from './finishedToasts';
 import { liveLogs, MOST_LIVE_LINES } from './liveLog';
+import { manualDownloadsDialog } from './manualDownloads';
 import { progressLabel } from './progressLabel';
 import { bisectRounds, startTaskStore, taskStore, track } from './tasks';
 import { pushToast, toasts, withoutCrashToastsOf } from './toasts';
@@ -27,6 +28,7 @@ beforeEach(() => {
   answers.clear();
   taskStore.set([]);
   toasts.set([]);
+  manualDownloadsDialog.set(null);
   startTaskStore();
 });
 
@@ -133,6 +135,20 @@ describe('a finished job', () => {
     stop();
     emit('q7-task', crashOf('pack', { reason: 'gameCrashed' }));
     expect(toasts.get()).toHaveLength(3);
+  });
+
+  it('that left files to the browser opens their dialog with no screen listening, also after the tray', async () => {
+    answers.set('/take_missed_tasks', [
+      task({ id: 3, kind: 'modpack', instanceId: null, state: 'done', notes: ['instance:made', 'cfmanual:2'] }),
+    ]);
+    startTaskStore();
+    await vi.waitFor(() => expect(manualDownloadsDialog.get()).toBe('made'));
+
+    emit('q7-task', task({ id: 4, kind: 'content', state: 'failed', notes: ['cfmanual:1'] }));
+    emit('q7-task', task({ id: 5, kind: 'content', state: 'done', notes: ['cfmanual:0'] }));
+    expect(manualDownloadsDialog.get()).toBe('made');
+    emit('q7-task', task({ id: 6, kind: 'content', state: 'done', notes: ['cfmanual:1'] }));
+    expect(manualDownloadsDialog.get()).toBe('pack');
   });
 
   it('tells of the notes that follow the exit of a game', () => {

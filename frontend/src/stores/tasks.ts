@@ -5,6 +5,7 @@ import { ignoreFailure } from '../api/errors';
 import type { Events, RoundInfo, TaskInfo } from '../api/generated';
 import { finishedToasts } from './finishedToasts';
 import { appendLiveLog, clearLiveLog } from './liveLog';
+import { offerManualDownloadsOf } from './manualDownloads';
 import { invalidate } from './queryClient';
 import { createStore, useStore, useStorePart } from './store';
 import { pushToast, toastFailure, toasts } from './toasts';
@@ -48,6 +49,7 @@ function taskFinished(job: Job): void {
   for (const toast of finishedToasts(job)) {
     pushToast(toast.retryOfJob === undefined ? toast : { ...toast, retry: retries.get(job.id) });
   }
+  offerManualDownloadsOf(job);
   finishListeners.forEach((listener) => listener(job));
 }
 

@@ -3,9 +3,10 @@ import { useEffect, useRef, useState } from 'react';
 import { api } from '../api/bridge';
 import { useLanguage } from '../frame/useLanguage';
 import { textOf } from '../i18n';
+import { errorText } from '../i18n/errorText';
 import { instanceTag } from '../stores/instances';
 import { useStore } from '../stores/store';
-import { Button, ErrorPanel, IconButton, Select } from '../ui';
+import { Button, ErrorPanel, IconButton, Note, Page, Select } from '../ui';
 import { ConfirmSheet } from './ConfirmSheet';
 import { chooseInstance, desk, dismissStatus, startDesk } from './desk';
 import { FRAME_SANDBOX, frameUrl } from './protocol';
@@ -66,9 +67,14 @@ export function ToolPage() {
   useLook(state.session);
 
   if (state.failed) {
+    // The message names what the window lacks, where the sentence of its code would only say that something is missing.
     return (
       <main className="tool-page">
-        <ErrorPanel error={state.failed} />
+        <Page narrow>
+          <Note tone="bad" role="alert" title={textOf('err.title')}>
+            <p className="selectable">{state.failed.message || errorText(state.failed)}</p>
+          </Note>
+        </Page>
       </main>
     );
   }

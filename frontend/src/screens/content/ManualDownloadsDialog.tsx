@@ -5,11 +5,11 @@ import { api, useEvent } from '../../api/bridge';
 import type { CfManualFile } from '../../api/generated';
 import { textOf } from '../../i18n';
 import { formatBytes, joinFacts } from '../../i18n/format';
-import { manualDownloadsDialog, manualDownloadsQuery, openManualDownloads } from '../../stores/content';
+import { manualDownloadsDialog, manualDownloadsQuery } from '../../stores/manualDownloads';
 import { Notes } from '../../stores/notes';
 import { invalidate } from '../../stores/queryClient';
 import { useStore } from '../../stores/store';
-import { isActive, useJobFinished, useJobs } from '../../stores/tasks';
+import { isActive, useJobs } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
 import { Button, Dialog, ErrorPanel, Note, Row, Spinner, Tag, useAction } from '../../ui';
 
@@ -122,14 +122,8 @@ function ManualDownloads({ instance }: { instance: string }) {
   return list.data.length > 0 ? <Waiting instance={instance} first={list.data} /> : null;
 }
 
-/** Files that only a browser may fetch; opens by itself when an install leaves some. */
+/** Files that only a browser may fetch; the job store opens it when an install leaves some. */
 export function ManualDownloadsDialog() {
   const instance = useStore(manualDownloadsDialog);
-  useJobFinished((job) => {
-    const notes = new Notes(job.notes);
-    // A pack names the instance it made; an install into an instance belongs to it.
-    const target = notes.value('instance') ?? job.instanceId;
-    if (target && notes.count('cfmanual') > 0) openManualDownloads(target);
-  });
   return instance ? <ManualDownloads key={instance} instance={instance} /> : null;
 }

@@ -25,7 +25,7 @@ interface AdviceState {
   nameWanted: boolean;
   badNick: boolean;
   offline: boolean;
-  /** No version is known yet, and no host has failed: Play would only wait. */
+  /** No version is known yet, and no host has failed: Play would wait for the answer. */
   looking: boolean;
 }
 
@@ -74,14 +74,7 @@ export function FirstRunScreen() {
             {hint}
           </p>
         </div>
-        <Button
-          type="submit"
-          variant="play"
-          size="large"
-          icon={Play}
-          busy={play.busy}
-          disabled={!isValidNick(nick) || !version}
-        >
+        <Button type="submit" variant="play" size="large" icon={Play} busy={play.busy} disabled={!isValidNick(nick)}>
           {play.busy ? textOf('first.starting') : playLabel}
         </Button>
         <ImportOffer disabled={play.busy || moveIn.busy} onAccept={moveIn.run} />

@@ -25,9 +25,10 @@ export function useFirstVersion() {
   };
 }
 
+/** Asks again, through the screen's own reads: an answer still on its way is waited for, and a new one shows. */
 async function askForVersion(): Promise<string> {
   const recommended = await queryClient.fetchQuery(recommendedQuery).catch(() => undefined);
-  return recommended?.version ?? (await api.mcVersions()).latestRelease;
+  return recommended?.version ?? (await queryClient.fetchQuery(mcVersionsQuery)).latestRelease;
 }
 
 /** Finds or makes a plain instance of the version, selects it and answers its id. */

@@ -2,15 +2,15 @@ import { RefreshCw } from 'lucide-react';
 import { textOf } from '../../i18n';
 import { checkAppUpdate, installAppUpdate, updateStateText, useAppUpdate } from '../../stores/appUpdate';
 import { changeSettings, useAppInfo, useSettings } from '../../stores/settings';
-import { toastFailure } from '../../stores/toasts';
+import { toastError, toastFailure } from '../../stores/toasts';
 import { Button, Chips, Panel, SettingRow, Switch, useAction } from '../../ui';
 
 const CHANNELS = ['stable', 'beta'] as const;
 
 function CheckRow({ portable }: { portable: boolean }) {
   const status = useAppUpdate();
-  const check = useAction(checkAppUpdate);
-  const hint = status && <span title={status.error ?? undefined}>{updateStateText(status)}</span>;
+  const check = useAction(checkAppUpdate, toastError);
+  const hint = status && [updateStateText(status), status.error].filter(Boolean).join(' — ');
   return (
     <SettingRow label={textOf('upd.now')} hint={hint}>
       {status?.state === 'available' && (

@@ -11,6 +11,7 @@ import { keepProfile, q7ProfileQuery, q7WardrobeQuery, skinsQuery } from '../../
 import { pushToast, type Toast } from '../../stores/toasts';
 import { Button, Chips, ConfirmDialog, Form, IconButton, Note, SettingRow, TextField, useAction } from '../../ui';
 import { ServiceLoaded, type ServiceRead } from '../../ui/ServiceLoaded';
+import { isValidNick } from '../accounts/NickField';
 import { type CardItem, useItemTexture } from './SkinCard';
 import { SkinPreview } from './SkinPreview';
 import { skinErrorText, toastServiceError } from './skinErrors';
@@ -76,7 +77,17 @@ function MoveOffer({ account }: { account: string }) {
   );
 }
 
-const NAME_RULE = /^[A-Za-z0-9_]{3,16}$/;
+/** When the name may change next; while one is typed, the rules, or that it breaks them. */
+function NameHint({ profile, typed }: { profile: Profile; typed: string | undefined }) {
+  const first = profile.nameChanged === null;
+  if (typed !== undefined) {
+    if (!isValidNick(typed)) return <span className="text-bad">{textOf('skins.err.name_invalid')}</span>;
+    return textOf(first ? 'skins.nameRulesFirst' : 'skins.nameRules');
+  }
+  const waitUntil = profile.canRenameAt * 1000;
+  if (waitUntil > Date.now()) return textOf('skins.renameAt', { date: formatDate(waitUntil) });
+  return textOf(first ? 'skins.renameFirstFree' : 'skins.renameEvery');
+}
 
 /** The account's player name, which the service lets change now and then. */
 function PlayerName({ account, profile }: { account: string; profile: Profile }) {
@@ -91,14 +102,10 @@ function PlayerName({ account, profile }: { account: string; profile: Profile })
       }),
     (thrown) => toastServiceError(thrown, profile.canRenameAt),
   );
-  const waitUntil = profile.canRenameAt * 1000;
-  const allowed = waitUntil <= Date.now();
-  const hint = allowed
-    ? textOf(profile.nameChanged === null ? 'skins.renameFirstFree' : 'skins.renameEvery')
-    : textOf('skins.renameAt', { date: formatDate(waitUntil) });
-  const invalid = name !== undefined && !NAME_RULE.test(name);
+  const allowed = profile.canRenameAt * 1000 <= Date.now();
+  const invalid = name !== undefined && !isValidNick(name);
   return (
-    <SettingRow label={textOf('skins.playerName')} hint={name === undefined ? hint : textOf('skins.nameRules')}>
+    <SettingRow label={textOf('skins.playerName')} hint={<NameHint profile={profile} typed={name} />}>
       {name === undefined ? (
         <>
           <span className="skin-player-name">{profile.name}</span>

@@ -5,14 +5,8 @@ import { api, useEvent } from '../../../api/bridge';
 import { ignoreFailure } from '../../../api/errors';
 import type { ContentKind, ContentRow, InstanceView, UpdateVersion } from '../../../api/generated';
 import { countText, inSentence, textOf } from '../../../i18n';
-import {
-  contentQuery,
-  manualDownloadsQuery,
-  openManualDownloads,
-  updateContent,
-  updatesQuery,
-  wikiQuery,
-} from '../../../stores/content';
+import { contentQuery, updateContent, updatesQuery, wikiQuery } from '../../../stores/content';
+import { manualDownloadsQuery, openManualDownloads } from '../../../stores/manualDownloads';
 import { invalidate } from '../../../stores/queryClient';
 import { go } from '../../../stores/route';
 import { useActiveJob } from '../../../stores/tasks';
