@@ -27,7 +27,6 @@
 #include "q7-store/leftovers.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <functional>
 #include <ranges>
@@ -73,9 +72,21 @@ struct UpdateState {
 /// a 64-bit processor could not run a 64-bit launcher.
 std::string update_arch()
 {
-    static constexpr std::array names{"x86_64", "i686", "aarch64", "armv7l"};
     const auto built = build_arch();
-    return built ? std::string(names.at(std::to_underlying(*built))) : os::system_info().machine;
+    if (!built) {
+        return os::system_info().machine;
+    }
+    switch (*built) {
+    case Arch::x64:
+        return "x86_64";
+    case Arch::x86:
+        return "i686";
+    case Arch::arm64:
+        return "aarch64";
+    case Arch::arm32:
+        return "armv7l";
+    }
+    return os::system_info().machine;
 }
 
 /// This machine's entry in a release's "platforms".
