@@ -38,6 +38,10 @@ export class Desktop {
       WEBKIT_A11Y_BUS_ADDRESS: '',
       // Software rendering would otherwise start a thread for each processor, in each test that runs.
       LP_NUM_THREADS: '2',
+      // Mesa's software GL is not safe for WebKit's painting threads: the compositor's context reads the scenes of
+      // the painters' contexts while they free them, and the web process dies, mostly while the window is resized.
+      // Painting on the processor leaves the compositor as the one thread that draws with GL.
+      WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1',
       KVN_TEST_DESKTOP: root,
       ...network,
     };
