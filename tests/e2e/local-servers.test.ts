@@ -34,9 +34,13 @@ async function freePort(): Promise<number> {
   return port;
 }
 
+/** A port that is free now; a listener of another test may take it later, so pick it just before the start. */
 async function useFreePort(properties: string): Promise<number> {
   const port = await freePort();
-  await writeFile(properties, (await readFile(properties, 'utf8')).replace('server-port=25565', `server-port=${port}`));
+  await writeFile(
+    properties,
+    (await readFile(properties, 'utf8')).replace(/^server-port=\d+$/m, `server-port=${port}`),
+  );
   return port;
 }
 
@@ -240,6 +244,7 @@ test('Stop while the Java of a start still downloads calls the start off, and no
   expect(processesIn(folder)).toEqual([]);
   expect(await readdir(folder)).not.toContain('q7-console.log');
 
+  await useFreePort(`${folder}/server.properties`);
   await launcher.start();
   await launcher.click('Servers');
   await launcher.click('Start');
