@@ -30,6 +30,7 @@
 #include <charconv>
 #include <functional>
 #include <ranges>
+#include <utility>
 
 namespace q7::app {
 namespace {
@@ -68,15 +69,10 @@ struct UpdateState {
     Guarded<std::optional<Release>> pending;
 };
 
-/// The processor that this build is for, as Linux names it: "x86_64", "aarch64". Not the kernel's: a 32-bit system on
-/// a 64-bit processor could not run a 64-bit launcher.
-std::string update_arch()
+/// As `uname` names it.
+std::string_view linux_arch_name(Arch arch)
 {
-    const auto built = build_arch();
-    if (!built) {
-        return os::system_info().machine;
-    }
-    switch (*built) {
+    switch (arch) {
     case Arch::x64:
         return "x86_64";
     case Arch::x86:
@@ -86,7 +82,15 @@ std::string update_arch()
     case Arch::arm32:
         return "armv7l";
     }
-    return os::system_info().machine;
+    std::unreachable();
+}
+
+/// The processor that this build is for, as Linux names it: "x86_64", "aarch64". Not the kernel's: a 32-bit system on
+/// a 64-bit processor could not run a 64-bit launcher.
+std::string update_arch()
+{
+    const auto built = build_arch();
+    return built ? std::string(linux_arch_name(*built)) : os::system_info().machine;
 }
 
 /// This machine's entry in a release's "platforms".
