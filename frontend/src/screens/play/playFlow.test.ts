@@ -1,4 +1,5 @@
 import { beforeEach, expect, it, vi } from 'vitest';
+import { fakeBackEnd, refusal } from '../../api/fakeBackEnd';
 import type { Job } from '../../stores/tasks';
 import {
   acceptPerf,
@@ -22,14 +23,12 @@ beforeEach(() => {
 
 /** Clicks Play twice in quick succession. No `check` stands for one that fails. */
 async function play(check?: object): Promise<{ asked: boolean; started: number }> {
-  let started = 0;
-  vi.stubGlobal('fetch', (url: string) => {
-    if (url.endsWith('/play')) return Promise.resolve(Response.json(++started));
-    return Promise.resolve(check ? Response.json(check) : Response.json('offline', { status: 400 }));
-  });
+  const backEnd = fakeBackEnd();
+  backEnd.answer('play', 1);
+  backEnd.answer('play_check', check ?? refusal('offline'));
   playCheckDialog.set(null);
   await Promise.all([playFlow('pack'), playFlow('pack')]);
-  return { asked: playCheckDialog.get() !== null, started };
+  return { asked: playCheckDialog.get() !== null, started: backEnd.count('play') };
 }
 
 const STARTED = { asked: false, started: 1 };
@@ -42,21 +41,19 @@ it('starts one game when the check passes or fails, and none on an unsupported p
 });
 
 it("leaves a new player's first game to the offered level, and otherwise starts it without a check", async () => {
-  const sent: string[] = [];
-  let suggest = true;
-  vi.stubGlobal('fetch', (url: string) => {
-    sent.push(url.replace('ipc://localhost/', ''));
-    return Promise.resolve(Response.json(sent.at(-1) === 'perf_suggest' ? { suggest } : 1));
-  });
+  const backEnd = fakeBackEnd();
+  const sent = () => backEnd.sent.map(({ command }) => command);
+  backEnd.answer('perf_suggest', { suggest: true });
+  backEnd.answer('play', 1);
   perfSuggestDialog.set(null);
   await playFirstGame('first');
-  expect([sent, perfSuggestDialog.get()?.id]).toEqual([['perf_suggest'], 'first']);
+  expect([sent(), perfSuggestDialog.get()?.id]).toEqual([['perf_suggest'], 'first']);
 
   perfSuggestDialog.set(null);
-  suggest = false;
+  backEnd.answer('perf_suggest', { suggest: false });
   await playFirstGame('first');
   await new Promise((resolve) => setTimeout(resolve));
-  expect(sent.slice(1)).toEqual(['perf_suggest', 'play']);
+  expect(sent().slice(1)).toEqual(['perf_suggest', 'play']);
 });
 
 it('keeps quiet about silenced warnings until a new one joins them', async () => {
@@ -68,12 +65,12 @@ it('keeps quiet about silenced warnings until a new one joins them', async () =>
 });
 
 it('starts the game once after the offered level, and never after a level that failed', async () => {
-  const sent: string[] = [];
-  vi.stubGlobal('fetch', (url: string) => {
-    sent.push(url.replace('ipc://localhost/', ''));
-    const answers: Record<string, unknown> = { perf_suggest: { suggest: true }, play_check: FINE };
-    return Promise.resolve(Response.json(answers[sent.at(-1) ?? ''] ?? sent.length));
-  });
+  const backEnd = fakeBackEnd();
+  const sent = () => backEnd.sent.map(({ command }) => command);
+  backEnd.answer('perf_suggest', { suggest: true });
+  backEnd.answer('play_check', FINE);
+  backEnd.answer('set_perf_level', 2);
+  backEnd.answer('play', 3);
   const perfJob = (state: Job['state']): Job => ({
     id: 1,
     started: 0,
@@ -95,12 +92,12 @@ it('starts the game once after the offered level, and never after a level that f
   afterPerfJob(perfJob('failed'));
   afterPerfJob(perfJob('done'));
   await settle();
-  expect(sent).toEqual(['perf_suggest', 'set_perf_level']);
+  expect(sent()).toEqual(['perf_suggest', 'set_perf_level']);
 
   acceptPerf('pack');
   await settle();
   afterPerfJob(perfJob('done'));
   afterPerfJob(perfJob('done'));
   await settle();
-  expect(sent.slice(2)).toEqual(['set_perf_level', 'play_check', 'play']);
+  expect(sent().slice(2)).toEqual(['set_perf_level', 'play_check', 'play']);
 });
