@@ -1,5 +1,7 @@
 #include "app/core/settings.hpp"
 
+#include "q7-base/log.hpp"
+#include "q7-os/failure.hpp"
 #include "q7-os/json_file.hpp"
 
 namespace q7::app {
@@ -25,25 +27,78 @@ json::Value without_unknown_choices(const json::Value& stored)
     return known;
 }
 
-} // namespace
-
-Settings load_settings(const fs::path& file)
+/// Whether a failed read leaves the player something to keep: a file that is there and holds anything.
+bool holds_something(const Result<std::string>& text)
 {
-    const auto stored = os::read_json_file(file).value_or(json::Value());
-    auto settings = json::read<Settings>(without_unknown_choices(stored), "settings").value_or(Settings());
+    return text ? !text->empty() : text.error().code != ErrorCode::not_found;
+}
+
+Result<Settings> read_settings(const fs::path& file, const Result<std::string>& text)
+{
+    if (!text) {
+        return text.error();
+    }
+    const auto stored = TRY(json::parse(*text, file.native()));
+    auto settings = TRY(json::read<Settings>(without_unknown_choices(stored), "settings"));
     if (!settings.update_channel_chosen) {
         settings.update_channel = Settings().update_channel;
     }
     return settings;
 }
 
-SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)), current_(load_settings(file_)) {}
+/// The first free name of "settings.json.bad", "settings.json.bad-2", ... beside the file, so that nothing kept
+/// earlier is replaced.
+Result<fs::path> keep_aside(const fs::path& file)
+{
+    for (int n = 1;; ++n) {
+        const auto aside = os::path_with_suffix(file, n == 1 ? ".bad" : fmt::format(".bad-{}", n));
+        auto renamed = os::rename_no_replace(file, aside);
+        if (!os::failed_with(renamed, std::errc::file_exists)) {
+            TRY(std::move(renamed));
+            return aside;
+        }
+    }
+}
+
+} // namespace
+
+StoredSettings read_stored_settings(const fs::path& file)
+{
+    const auto text = os::read_file(file);
+    auto settings = read_settings(file, text);
+    if (settings) {
+        return {std::move(*settings), false};
+    }
+    if (!holds_something(text)) {
+        return {};
+    }
+    log::line("[q7] settings.json cannot be read, so the defaults hold until it is kept aside: {}",
+              settings.error().to_string());
+    return {Settings(), true};
+}
+
+Settings load_settings(const fs::path& file)
+{
+    return read_stored_settings(file).settings;
+}
+
+SettingsStore::SettingsStore(fs::path file) : file_(std::move(file))
+{
+    auto stored = read_stored_settings(file_);
+    *current_.lock() = std::move(stored.settings);
+    unreadable_ = stored.unreadable;
+}
 
 Result<Settings> SettingsStore::change(const std::function<Result<void>(Settings&)>& edit)
 {
     const std::scoped_lock lock(changing_);
     auto settings = current();
     TRY(edit(settings));
+    if (unreadable_) {
+        const auto aside = TRY(keep_aside(file_));
+        log::line("[q7] the settings.json that could not be read is kept as {}", aside.string());
+        unreadable_ = false;
+    }
     TRY(os::write_json_file(file_, settings));
     *current_.lock() = settings;
     return settings;

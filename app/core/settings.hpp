@@ -38,6 +38,13 @@ Q7_RECORD_WITH(Settings, (defaulted, from_array), nick, theme, language, default
                update_channel, update_channel_chosen, auto_update, hide_while_playing, crash_reports, telemetry,
                bg_mode, bg_id);
 
+/// What `settings.json` gave, and whether it held something that could not be read as settings.
+struct StoredSettings {
+    Settings settings;
+    bool unreadable = false;
+};
+StoredSettings read_stored_settings(const fs::path& file);
+
 /// Never fails, for a bad file must not keep the launcher from starting: a choice that this version does not know
 /// takes its default, and a file that is missing or malformed gives the defaults throughout.
 Settings load_settings(const fs::path& file);
@@ -49,7 +56,8 @@ public:
 
     Settings current() const { return current_.copy(); }
 
-    /// Edits a copy, saves it, makes it current and returns it, all under one lock. A failure changes nothing.
+    /// Edits a copy, saves it, makes it current and returns it, all under one lock. A failure changes nothing. The
+    /// first save puts an unreadable file aside as "settings.json.bad" rather than over-write what the player had.
     Result<Settings> change(const std::function<Result<void>(Settings&)>& edit);
 
     /// Makes `id` the instance that the Play button starts.
@@ -59,6 +67,7 @@ private:
     fs::path file_;
     std::mutex changing_; ///< Apart from the lock of `current_`, so that readers never wait for the disk.
     Guarded<Settings> current_;
+    bool unreadable_ = false; ///< Guarded by `changing_`.
 };
 
 } // namespace q7::app

@@ -1,6 +1,7 @@
 #include "app/core/settings.hpp"
 #include "app/tests/test_app.hpp"
 #include "q7-base/threads.hpp"
+#include "q7-os/atomic_write.hpp"
 
 namespace q7::app {
 namespace {
@@ -31,6 +32,22 @@ TEST_F(SettingsTest, ABadFileNeverStopsTheLauncher)
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(json::compact(load_settings(test::write(file, text))), json::compact(expected)) << text;
     }
+}
+
+TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
+{
+    test::write(os::path_with_suffix(file, ".bad"), "kept from before");
+    test::write(file, R"({"theme":"light","autoUpdate":"yes"})");
+    SettingsStore store(file);
+    EXPECT_EQ(store.current(), Settings());
+    EXPECT_EQ(test::read(file), R"({"theme":"light","autoUpdate":"yes"})");
+
+    ASSERT_OK(store.select_instance("a"));
+    ASSERT_OK(store.select_instance("b"));
+    EXPECT_EQ(test::read(os::path_with_suffix(file, ".bad")), "kept from before");
+    EXPECT_EQ(test::read(os::path_with_suffix(file, ".bad-2")), R"({"theme":"light","autoUpdate":"yes"})");
+    EXPECT_FALSE(fs::exists(os::path_with_suffix(file, ".bad-3")));
+    EXPECT_EQ(load_settings(file).selected_instance, "b");
 }
 
 TEST_F(SettingsTest, APatchIsSavedWholeOrNotAtAll)
