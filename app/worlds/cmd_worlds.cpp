@@ -2,6 +2,7 @@
 
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
+#include "app/core/jobs.hpp"
 #include "app/play/launch_job.hpp"
 #include "app/worlds/game_folder.hpp"
 #include "q7-launch/command.hpp"
@@ -55,18 +56,30 @@ Result<WorldsView> list_worlds(AppState& app, std::string_view id)
                       opens_worlds(app.paths(), instance)};
 }
 
-Result<world::WorldBackup> backup_world(AppState& app, std::string_view id, std::string_view dir)
+/// Runs `change` on the worlds of an instance whose game is closed. A game that started meanwhile would write under
+/// it, tearing a backup that is still counted whole, so the instance is held against a launch until the change ends,
+/// as an exclusive job holds it. Changes of one instance's worlds wait for each other rather than refuse.
+template <class Change>
+auto change_worlds(AppState& app, std::string_view id, const Change& change) -> decltype(change(GameFolder()))
 {
     const auto game = TRY(idle_game_dir(app, id));
     const auto lock = app.part<BackupLocks>().lock(game.id);
-    return world::backup_world_zip(backups_dir(app, game), game.dir, dir, app.quitting());
+    const auto hold = TRY(app.jobs().hold(game.id));
+    return change(game);
+}
+
+Result<world::WorldBackup> backup_world(AppState& app, std::string_view id, std::string_view dir)
+{
+    return change_worlds(app, id, [&](const GameFolder& game) {
+        return world::backup_world_zip(backups_dir(app, game), game.dir, dir, app.quitting());
+    });
 }
 
 Result<std::string> restore_world(AppState& app, std::string_view id, std::string_view file)
 {
-    const auto game = TRY(idle_game_dir(app, id));
-    const auto lock = app.part<BackupLocks>().lock(game.id);
-    return world::restore_world_backup(backups_dir(app, game), game.dir, file, app.quitting());
+    return change_worlds(app, id, [&](const GameFolder& game) {
+        return world::restore_world_backup(backups_dir(app, game), game.dir, file, app.quitting());
+    });
 }
 
 Result<std::string> copy_world(AppState& app, std::string_view id, std::string_view dir, std::string_view target)
@@ -78,10 +91,9 @@ Result<std::string> copy_world(AppState& app, std::string_view id, std::string_v
 
 Result<void> delete_world(AppState& app, std::string_view id, std::string_view dir)
 {
-    const auto game = TRY(idle_game_dir(app, id));
     // A backup that is being made would miss what vanishes under it, and still count as whole.
-    const auto lock = app.part<BackupLocks>().lock(game.id);
-    return world::delete_world_dir(game.dir, dir, app.quitting());
+    return change_worlds(app, id,
+                         [&](const GameFolder& game) { return world::delete_world_dir(game.dir, dir, app.quitting()); });
 }
 
 Result<JobId> play_world(AppState& app, const std::string& id, std::string_view dir)

@@ -1,5 +1,8 @@
 #include "app/tests/test_app.hpp"
+#include "q7-os/files.hpp"
 #include "q7-store/instances.hpp"
+
+#include <thread>
 
 namespace q7::app {
 namespace {
@@ -33,6 +36,28 @@ TEST_F(WorldCommands, QuickPlayIsJudgedByWhatIsInstalled)
         "arguments":{"game":[{"rules":[{"action":"allow","features":{"is_quick_play_singleplayer":true}}],
                               "value":["--quickPlaySingleplayer","${quickPlaySingleplayer}"]}]}})");
     EXPECT_TRUE(quick_play());
+}
+
+TEST_F(WorldCommands, ABackupHoldsTheInstanceAgainstALaunchUntilItEnds)
+{
+    must(app.instances().create({.id = "a", .name = "a", .mc = "1.20.1"}));
+    const auto world = app.paths().game_dir("a") / "saves" / "World";
+    test::write(world / "level.dat", "");
+    // Sparse: it costs no disk, yet its backup lasts until it is stopped.
+    fs::resize_file(test::write(world / "region" / "r.0.0.mca", ""), 64ULL << 30U);
+
+    std::optional<Result<json::Value>> backup;
+    std::jthread backing_up([&] { backup = call("backup_world", json::Object{{"id", "a"}, {"dir", "World"}}); });
+    ASSERT_TRUE(test::eventually([&] {
+        const auto entries = os::list_dir(app.paths().backups_dir() / "a");
+        return entries && !entries->empty();
+    }));
+    EXPECT_FAILS(app.jobs().hold("a"), ErrorCode::other, "instance is busy | instance=a | reason=busy");
+
+    app.quit();
+    backing_up.join();
+    EXPECT_FALSE(backup->has_value());
+    EXPECT_OK(app.jobs().hold("a"));
 }
 
 } // namespace
