@@ -126,12 +126,13 @@ Result<void> close_round_game(launch::GameProcess& game, bool crashed, Duration 
     return {};
 }
 
+/// Ends early when the launcher quits; the caller then stops the game.
 std::optional<std::string> watch_after_title(launch::GameProcess& game, const fs::path& launch_log,
-                                             const RoundTimes& times)
+                                             const RoundTimes& times, const std::stop_token& quit)
 {
     const auto until = Clock::now() + times.after_title;
-    while (Clock::now() < until) {
-        if (const auto code = game.child().wait(os::Wait::at_most(times.after_title_poll))) {
+    while (Clock::now() < until && !quit.stop_requested()) {
+        if (const auto code = game.child().wait(os::Wait::at_most(times.after_title_poll, quit))) {
             return fmt::format("after-title exit Some({})", *code);
         }
         if (const auto marker = diag::find_crash_marker(tail(launch_log, 128 * KiB))) {
@@ -184,14 +185,14 @@ Result<diag::RoundResult> launch_round(const RoundLauncher& launcher, const diag
             return diag::bisect_cancelled_error();
         }
     }
+    if (up) {
+        if (auto why = watch_after_title(game, launch_log, times, quit)) {
+            result = {true, std::move(why)};
+        }
+    }
     if (quit.stop_requested()) {
         launch::stop_game_tree(game);
         return ErrorInfo::stopped();
-    }
-    if (up) {
-        if (auto why = watch_after_title(game, launch_log, times)) {
-            result = {true, std::move(why)};
-        }
     }
     TRY(close_round_game(game, result.crashed, times.close_grace, quit));
     return result;

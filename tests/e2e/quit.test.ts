@@ -1,5 +1,5 @@
 import { readdirSync, readFileSync } from 'node:fs';
-import { mkdir, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import type { Progress } from '../../frontend/src/api/generated';
 import type { Order } from '../game/game';
@@ -36,8 +36,11 @@ interface Context {
   tray: Tray;
 }
 
-/** Puts the launcher in the middle of something that waits, and returns once it waits. Gives what ends the wait. */
-type Situation = (context: Context) => Promise<(() => void) | void>;
+/**
+ * Puts the launcher in the middle of something that waits, and returns once it waits. Gives what ends the wait, or
+ * checks what the quit left.
+ */
+type Situation = (context: Context) => Promise<(() => unknown) | void>;
 
 const situations: Record<string, Situation> = {
   'a version install waits on a download that never comes': async ({ launcher, services }) => {
@@ -76,6 +79,21 @@ const situations: Record<string, Situation> = {
     await until('the tray icon', () => launcher.windows().then((windows) => windows.length === 0));
   },
 
+  "a bisect watches its round's game for a late crash": async ({ launcher }) => {
+    const instance = await installInstance(launcher, { loader: 'fabric' });
+    await mkdir(instance.path('mods'), { recursive: true });
+    for (const id of ['a', 'b']) await writeFile(instance.path('mods', `${id}.jar`), modJar({ id }));
+    // The pause outlasts the launcher's look for the title screen, so the quit comes in the watch after it.
+    await instance.game.onStart('title', 'sleep 3000', 'log INFO Watched');
+    await launcher.invoke('bisect_start', { id: instance.id });
+    const logs = launcher.path('logs', instance.id);
+    await until('the round watched', async () => {
+      const texts = await Promise.all((await readdir(logs)).map((name) => readFile(join(logs, name), 'utf8')));
+      return texts.some((text) => text.includes('Watched'));
+    });
+    return () => until("the round's game ended", () => gamesOf(instance).length === 0);
+  },
+
   "a launch waits on the lock of another launcher's Java install": async ({ launcher }) => {
     const instance = await installInstance(launcher);
     const { job } = await instance.play('sleep 600000');
@@ -110,8 +128,14 @@ const cases: [way: string, situation: string][] = [
   ["the window's close", 'a content install waits on a download that never comes'],
   ['a second start with --q7-quit', 'a folder dialog waits for the player'],
   ["the tray's quit", 'a bisect waits on its game, with the window in the tray'],
+  ["the window's close", "a bisect watches its round's game for a late crash"],
   ['SIGINT', "a launch waits on the lock of another launcher's Java install"],
 ];
+
+/** Where the quick rounds do not serve: a watch longer than any quit, so that the quit lands inside it. */
+const environments: Record<string, Record<string, string>> = {
+  "a bisect watches its round's game for a late crash": { ...quickRounds, Q7_BISECT_WATCH_MS: '600000' },
+};
 
 test('quitting in the middle of any wait ends the launcher within 2 s', async ({
   stoppedLauncher,
@@ -123,14 +147,15 @@ test('quitting in the middle of any wait ends the launcher within 2 s', async ({
   const tray = await Tray.start(desktop);
   const times: Record<string, number> = {};
   for (const [way, situation] of cases) {
-    const launcher = await stoppedLauncher.start({ ...withDesktopCommands, env: quickRounds });
+    const env = environments[situation] ?? quickRounds;
+    const launcher = await stoppedLauncher.start({ ...withDesktopCommands, env });
     const end = await situations[situation]!({ launcher, services, tray });
 
     const asked = performance.now();
     await ways[way]!({ launcher, services, tray });
     expect(await launcher.program.ended()).toBe(0);
     times[`${way}, while ${situation}`] = Math.round(performance.now() - asked);
-    end?.();
+    await end?.();
   }
   console.log(times);
   for (const time of Object.values(times)) expect(time).toBeLessThan(quitLimitMs);
