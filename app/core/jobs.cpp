@@ -3,6 +3,7 @@
 #include "app/core/app_state.hpp"
 #include "app/core/progress_forwarder.hpp"
 #include "q7-base/panic.hpp"
+#include "q7-os/process_table.hpp"
 
 #include <fmt/core.h>
 
@@ -95,16 +96,32 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
     return id;
 }
 
+Result<void> refuse_while_game_folder_in_use(const DataPaths& paths, std::string_view instance)
+{
+    if (os::folder_in_use(paths.game_dir(instance))) {
+        return ErrorInfo::refusal("gameRunning", "close the game first").with_detail("instance", instance);
+    }
+    return {};
+}
+
 Result<Jobs::Hold> Jobs::hold(std::string_view instance)
 {
-    const auto registry = registry_.lock();
-    if (registry->moving) {
-        return moving_refusal();
+    auto held = [&]() -> Result<Hold> {
+        const auto registry = registry_.lock();
+        if (registry->moving) {
+            return moving_refusal();
+        }
+        if (!registry->busy.emplace(instance).second) {
+            return ErrorInfo::refusal("busy", "instance is busy").with_detail("instance", instance);
+        }
+        return Hold(*this, std::string(instance));
+    }();
+    // Looked at once held, so that no launch starts in between; and outside the registry's lock, which a look
+    // through every process would keep too long.
+    if (held) {
+        TRY(refuse_while_game_folder_in_use(app_.paths(), instance));
     }
-    if (!registry->busy.emplace(instance).second) {
-        return ErrorInfo::refusal("busy", "instance is busy").with_detail("instance", instance);
-    }
-    return Hold(*this, std::string(instance));
+    return held;
 }
 
 Result<Jobs::Writing> Jobs::writing()

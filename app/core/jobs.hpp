@@ -3,6 +3,7 @@
 #include "app/core/event.hpp"
 #include "q7-base/guarded.hpp"
 #include "q7-base/record.hpp"
+#include "q7-model/paths.hpp"
 #include "q7-model/progress.hpp"
 
 #include <atomic>
@@ -78,6 +79,10 @@ struct JobSpec {
     std::function<void()> afterwards;
 };
 
+/// Refused with `gameRunning` while any process other than the launcher works in the instance's game folder: a game
+/// that the launcher watches, or one that it cannot, such as a game that an earlier run left running.
+Result<void> refuse_while_game_folder_in_use(const DataPaths& paths, std::string_view instance);
+
 /// Runs long work on threads of its own, and keeps the records by which the front end follows it.
 ///
 ///     return app.jobs().spawn_task({TaskKind::repair, id, name}, [&app, id](const Job& job) { return repair(app, job,
@@ -123,7 +128,8 @@ public:
     /// move that succeeded the refusal lasts as long as the process: only a failed move lifts it.
     Result<JobId> spawn_task(JobSpec spec, Body body);
 
-    /// For a command that must not overlap an exclusive job or the game; refused as such a job would be.
+    /// For a command that must not overlap an exclusive job or the game; refused as such a job would be, and also
+    /// while a game that this launcher does not watch works in the instance's folder.
     Result<Hold> hold(std::string_view instance);
 
     /// For a change of the data folder that is no job: refused with the reason `dataMoving` as a job is, since the move

@@ -14,6 +14,7 @@
 #include "q7-base/threads.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/process_table.hpp"
 
 #include <algorithm>
 
@@ -90,8 +91,9 @@ Result<JobId> move_data_dir(AppState& app)
 
 bool data_folder_in_use(AppState& app)
 {
+    // The process table also sees what no table here knows of, such as a game that an earlier run left running.
     return !app.part<RunningGames>().empty() || app.part<RunningServers>().any_running() ||
-           std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active);
+           std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active) || os::folder_in_use(app.paths().home());
 }
 
 void register_datamove_commands(Commands& commands)

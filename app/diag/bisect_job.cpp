@@ -262,6 +262,7 @@ Result<JobId> bisect_start(AppState& app, std::string_view raw_id)
     if (app.jobs().instance_is_busy(id)) {
         return ErrorInfo(ErrorCode::other, "instance is busy").with_detail("reason", "busy");
     }
+    TRY(refuse_while_game_folder_in_use(app.paths(), id));
     auto& bisects = app.part<Bisects>();
     auto flag = std::make_shared<std::atomic<bool>>(false);
     bisects.set_flag(id, flag);

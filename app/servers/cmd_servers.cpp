@@ -8,6 +8,7 @@
 #include "app/servers/server_context.hpp"
 #include "app/servers/server_jobs.hpp"
 #include "q7-java/vendor.hpp"
+#include "q7-os/process_table.hpp"
 #include "q7-server/server_store.hpp"
 #include "q7-server/software.hpp"
 
@@ -61,10 +62,12 @@ Result<std::vector<std::string>> host_versions(AppState& app, std::string_view s
 std::vector<ServerView> host_list(AppState& app)
 {
     auto& running = app.part<RunningServers>();
+    // One look through the processes usually answers for every server: none runs that the table does not know.
+    const bool any_unwatched = os::folder_in_use(server::servers_root(app.paths()));
     std::vector<ServerView> rows;
     for (auto& record : server::list_servers(app.paths())) {
         const auto dir = server::server_dir(app.paths(), record.id);
-        const auto state = running.state(record.id);
+        const auto state = dir && any_unwatched ? running.state(record.id, *dir) : running.state(record.id);
         ServerView row{.running = state == ServerState::running,
                        .starting = state == ServerState::starting,
                        .dir = dir ? dir->string() : std::string(),
@@ -89,7 +92,10 @@ Result<JobId> host_start(AppState& app, std::string_view id)
 /// An id that names no server names none that runs: there is nothing to stop.
 void host_stop(AppState& app, std::string_view id)
 {
-    if (const auto normal = normal_server_id(id)) {
+    const auto normal = normal_server_id(id);
+    if (const auto dir = server::server_dir(app.paths(), id); normal && dir) {
+        app.part<RunningServers>().stop(*normal, *dir, stop_wait);
+    } else if (normal) {
         app.part<RunningServers>().stop(*normal, stop_wait);
     }
 }
@@ -101,7 +107,9 @@ ServerStatus host_status(AppState& app, std::string_view id)
     if (!dir || !normal) {
         return ServerStatus{};
     }
-    return app.part<RunningServers>().status(*normal, *dir / "q7-console.log");
+    auto status = app.part<RunningServers>().status(*normal, *dir / "q7-console.log");
+    status.running = status.running || app.part<RunningServers>().state(*normal, *dir) == ServerState::running;
+    return status;
 }
 
 Result<void> host_command(AppState& app, std::string_view id, std::string_view line)
@@ -112,7 +120,7 @@ Result<void> host_command(AppState& app, std::string_view id, std::string_view l
 /// Also while it starts, which writes into its folder until Java runs.
 Result<void> refuse_while_running(AppState& app, const std::string& id, std::string_view message)
 {
-    if (app.part<RunningServers>().state(id) != ServerState::stopped) {
+    if (server_state(app, id) != ServerState::stopped) {
         return ErrorInfo(ErrorCode::other, std::string(message)).with_detail("id", id);
     }
     return {};
@@ -159,7 +167,7 @@ Result<server::ServerInst> host_set_runtime(AppState& app, std::string_view id, 
 Result<void> host_set_offline(AppState& app, std::string_view id, bool offline)
 {
     const auto dir = TRY(server::server_dir(app.paths(), id));
-    if (app.part<RunningServers>().state(TRY(normal_server_id(id))) != ServerState::stopped) {
+    if (app.part<RunningServers>().state(TRY(normal_server_id(id)), dir) != ServerState::stopped) {
         return ErrorInfo::refusal("serverRunning", "stop the server first");
     }
     return server::write_online_mode(dir, offline);

@@ -3,7 +3,9 @@
 #include "q7-base/text.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-os/file.hpp"
+#include "q7-base/threads.hpp"
 #include "q7-os/files.hpp"
+#include "q7-os/process_table.hpp"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +25,25 @@ constexpr auto stop_word_wait = 2s;
 constexpr auto pause_after_stop = 300ms;
 /// For the last lines after the process ended; a process that it left behind may keep the pipes open.
 constexpr auto drain_wait = 1s;
+
+/// How often a stop looks again whether a server that it could not watch has ended.
+constexpr auto unwatched_end_poll = 250ms;
+
+/// What works in `dir` gets SIGTERM, and what is still there after `wait` is killed.
+void stop_unwatched(const fs::path& dir, Clock::duration wait)
+{
+    auto left = os::processes_using(dir);
+    for (const auto pid : left) {
+        (void)os::signal_process(pid, os::Signal::terminate);
+    }
+    for (const auto deadline = Clock::now() + wait; !left.empty() && Clock::now() < deadline;
+         left = os::processes_using(dir)) {
+        sleep_for({}, unwatched_end_poll);
+    }
+    for (const auto pid : left) {
+        (void)os::signal_process(pid, os::Signal::kill);
+    }
+}
 
 std::vector<std::string> last_lines(std::string_view text, std::size_t count)
 {
@@ -206,6 +227,12 @@ ServerState RunningServers::state(const std::string& id)
     return ServerState::stopped;
 }
 
+ServerState RunningServers::state(const std::string& id, const fs::path& dir)
+{
+    const auto known = state(id);
+    return known == ServerState::stopped && os::folder_in_use(dir) ? ServerState::running : known;
+}
+
 bool RunningServers::any_running()
 {
     std::vector<std::string> ids;
@@ -263,6 +290,15 @@ void RunningServers::stop(const std::string& id, Clock::duration wait)
     }
     retire(id, entry);
     std::this_thread::sleep_for(pause_after_stop);
+}
+
+void RunningServers::stop(const std::string& id, const fs::path& dir, Clock::duration wait)
+{
+    if (find(id)) {
+        stop(id, wait);
+        return;
+    }
+    stop_unwatched(dir, wait);
 }
 
 void RunningServers::stop_all(Clock::duration wait)

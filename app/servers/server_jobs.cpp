@@ -246,11 +246,21 @@ Result<JobId> start_create_job(AppState& app, CreateSpec spec)
         [&app, spec = std::move(spec)](const Job& job) { return create_server(app, job, spec); });
 }
 
+ServerState server_state(AppState& app, const std::string& id)
+{
+    auto& running = app.part<RunningServers>();
+    const auto dir = server::server_dir(app.paths(), id);
+    return dir ? running.state(id, *dir) : running.state(id);
+}
+
 Result<JobId> start_server_job(AppState& app, std::string_view id)
 {
     auto record = TRY(server::load_server(app.paths(), id));
     if (!server::software_is_proxy(record.software) && !record.eula) {
         return ErrorInfo::refusal("eula", "accept the Minecraft EULA first");
+    }
+    if (server_state(app, record.id) != ServerState::stopped) {
+        return ErrorInfo(ErrorCode::other, "server is already running").with_detail("id", record.id);
     }
     auto title = record.name;
     return app.jobs().spawn_task(

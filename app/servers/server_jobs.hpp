@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/jobs.hpp"
+#include "app/servers/running_servers.hpp"
 #include "q7-base/guarded.hpp"
 #include "q7-server/server_store.hpp"
 
@@ -24,7 +25,11 @@ Result<KeyedMutex::Lock> lock_server_record(AppState& app, std::string_view id);
 /// Makes a server folder ready to start; a creation that fails leaves no folder.
 Result<JobId> start_create_job(AppState& app, CreateSpec spec);
 
-/// Refuses a game server whose EULA is not accepted; the job ends once the process runs.
+/// `RunningServers::state` of a server as its folder shows it: one that an earlier run of the launcher left running
+/// counts as running.
+ServerState server_state(AppState& app, const std::string& id);
+
+/// Refuses a game server whose EULA is not accepted, or one that runs; the job ends once the process runs.
 Result<JobId> start_server_job(AppState& app, std::string_view id);
 
 } // namespace q7::app

@@ -1,6 +1,7 @@
 #include "app/worlds/game_folder.hpp"
 
 #include "app/core/app_state.hpp"
+#include "app/core/jobs.hpp"
 #include "app/play/running_games.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-os/files.hpp"
@@ -22,6 +23,7 @@ Result<GameFolder> idle_game_dir(AppState& app, std::string_view id)
     if (app.part<RunningGames>().contains(game.id)) {
         return ErrorInfo::refusal("gameRunning", "close the game first");
     }
+    TRY(refuse_while_game_folder_in_use(app.paths(), game.id));
     return game;
 }
 

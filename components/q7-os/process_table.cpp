@@ -39,17 +39,38 @@ std::vector<fs::path> process_dirs()
     return dirs;
 }
 
+bool is_below(std::string_view path, std::string_view folder)
+{
+    return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 /// Each line of "/proc/<pid>/maps" ends in the mapped file's path, the only field that holds a "/".
 bool maps_a_file_below(std::string_view maps, std::string_view folder)
 {
     for (const auto line : text::lines(maps)) {
         const auto slash = line.find('/');
-        const auto file = slash == std::string_view::npos ? std::string_view() : line.substr(slash);
-        if (file.starts_with(folder) && (file.size() == folder.size() || file[folder.size()] == '/')) {
+        if (slash != std::string_view::npos && is_below(line.substr(slash), folder)) {
             return true;
         }
     }
     return false;
+}
+
+/// Whether the process of "/proc/<pid>" uses `folder`, a real path. The working folder is read first: it is one
+/// link, where the maps of a JVM run to thousands of lines.
+bool uses_folder(const fs::path& dir, std::string_view folder)
+{
+    std::error_code error;
+    const auto cwd = fs::read_symlink(dir / "cwd", error);
+    return (!error && is_below(cwd.native(), folder)) || maps_a_file_below(read_file(dir / "maps").value_or(""), folder);
+}
+
+/// "/proc/<pid>" of each process but this one.
+std::vector<fs::path> other_process_dirs()
+{
+    auto dirs = process_dirs();
+    std::erase(dirs, fs::path("/proc") / std::to_string(own_pid()));
+    return dirs;
 }
 
 } // namespace
@@ -65,13 +86,23 @@ std::vector<ProcessInfo> list_processes()
     return processes;
 }
 
-bool folder_in_use(const fs::path& folder)
+std::vector<Pid> processes_using(const fs::path& folder)
 {
     // The kernel names files by their real paths.
     const auto real = real_path(folder).native();
-    return std::ranges::any_of(process_dirs(), [&](const fs::path& dir) {
-        return maps_a_file_below(read_file(dir / "maps").value_or(""), real);
-    });
+    std::vector<Pid> found;
+    for (const auto& dir : other_process_dirs()) {
+        if (uses_folder(dir, real)) {
+            found.push_back(text::to_number<Pid>(dir.filename().native()).value_or(0));
+        }
+    }
+    return found;
+}
+
+bool folder_in_use(const fs::path& folder)
+{
+    const auto real = real_path(folder).native();
+    return std::ranges::any_of(other_process_dirs(), [&](const fs::path& dir) { return uses_folder(dir, real); });
 }
 
 bool signal_process(Pid pid, Signal signal)

@@ -20,9 +20,11 @@ struct ProcessInfo {
 /// The machine's live processes at this moment; zombies are left out.
 std::vector<ProcessInfo> list_processes();
 
-/// Whether a process runs a program from below `folder` or has a file of it mapped, as a JVM has its libraries and
-/// modules, whether this launcher started it or not. The processes of other users are not ours to look into, and
-/// count as using nothing.
+/// The processes, other than this one, that work in `folder` or below it, as a game and a server do, or run a program
+/// from below it or have a file of it mapped, as a JVM has its libraries and modules: whether this launcher started
+/// them or an earlier one did. The processes of other users are not ours to look into, and count as using nothing.
+std::vector<Pid> processes_using(const fs::path& folder);
+/// Whether `processes_using` would find any; it stops at the first.
 bool folder_in_use(const fs::path& folder);
 
 /// A negative id names that process group. False when there is no such process, or it is not ours to signal.

@@ -19,12 +19,12 @@ namespace {
 constexpr std::string_view record_name = "q7-server.json";
 constexpr std::size_t id_length = 40;
 
+} // namespace
+
 fs::path servers_root(const DataPaths& paths)
 {
     return paths.home() / "servers";
 }
-
-} // namespace
 
 std::string creation_time()
 {

@@ -54,6 +54,8 @@ Q7_RECORD(ServerInst, id, name, software, mc, build, kind, launch, java_major, j
 /// `created` for a record made now.
 std::string creation_time();
 
+/// The folder that holds every server's folder.
+fs::path servers_root(const DataPaths& paths);
 /// The folder of a server; touches nothing. An id that is no safe relative path is refused.
 Result<fs::path> server_dir(const DataPaths& paths, std::string_view id);
 

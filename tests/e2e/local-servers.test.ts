@@ -162,6 +162,31 @@ test('two starts at once give one process, and a wrong digest leaves no folder',
   expect(await readdir(launcher.path('servers'))).toEqual(['twice']);
 });
 
+test('a server that outlives the launcher is shown running at the next start, kept from Start and Delete, and stopped', async ({
+  stoppedLauncher,
+  mojang,
+}) => {
+  const launcher = await serveServerJar(mojang, stoppedLauncher);
+  const spec = { name: 'Kept', software: 'vanilla', mc: '1.21.1', eula: true };
+  await launcher.job(await launcher.invoke('host_create', { spec }));
+  await useFreePort(launcher.path('servers', 'kept', 'server.properties'));
+  await launcher.job(await launcher.invoke('host_start', { id: 'kept' }));
+  const { pid } = await launcher.invoke('host_status', { id: 'kept' });
+  await launcher.kill();
+  expect(isRunning(pid!)).toBe(true);
+
+  await launcher.start();
+  expect(await launcher.invoke('host_list')).toMatchObject([{ id: 'kept', running: true }]);
+  expect(await launcher.invoke('host_status', { id: 'kept' })).toMatchObject({ running: true });
+  expect(await launcher.rejection('host_start', { id: 'kept' })).toMatchObject({ message: 'server is already running' });
+  expect(await launcher.rejection('host_delete', { id: 'kept' })).toMatchObject({
+    message: 'stop the server before deleting it',
+  });
+  await launcher.invoke('host_stop', { id: 'kept' });
+  expect(isRunning(pid!)).toBe(false);
+  expect(await launcher.invoke('host_list')).toMatchObject([{ id: 'kept', running: false }]);
+});
+
 test('a NeoForge installer that leaves run.sh and argument files gives a server that starts, and ends with the launcher', async ({
   stoppedLauncher,
   services,

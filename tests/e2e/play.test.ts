@@ -1,7 +1,8 @@
 import { existsSync } from 'node:fs';
-import { readdir, readFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { expect, isRunning, type Launcher, modJar, test, until } from './rig';
-import { createInstance, type Instance } from './rig/instances';
+import { createInstance, Instance } from './rig/instances';
 import { Tray } from './rig/tray';
 
 const lastCrashPath = (instance: Instance) => instance.path('..', 'last-crash.json');
@@ -166,4 +167,42 @@ test('a launch that cannot work says why', async ({ stoppedLauncher, desktop, mo
     platformLabel: 'Linux x64',
     javaMajor: '11',
   });
+});
+
+test('a game that outlives the launcher keeps its instance and the data folder from what would change them', async ({
+  stoppedLauncher,
+  desktop,
+}) => {
+  const xdg = desktop.path('home', '.local', 'share');
+  const home = join(xdg, 'KVNLauncher');
+  const elsewhere = desktop.path('elsewhere');
+  await mkdir(elsewhere);
+  const env = { Q7_HOME: undefined, XDG_DATA_HOME: xdg, Q7_TEST_PICK_FOLDER: elsewhere, Q7_GAME_OFFSCREEN: '1' };
+  const launcher = await stoppedLauncher.start({ env });
+  const { id } = await createInstance(launcher);
+  await launcher.job(await launcher.invoke('install_instance', { id }));
+  const instance = new Instance(launcher, id, home);
+  await mkdir(instance.path('saves', 'World'), { recursive: true });
+  await writeFile(instance.path('saves', 'World', 'level.dat'), '');
+  const { report } = await instance.play();
+  expect(await launcher.quit()).toBe(0);
+  expect(isRunning(report.pid)).toBe(true);
+
+  await launcher.start({ env });
+  const refused: [string, object][] = [
+    ['play', { id }],
+    ['backup_world', { id, dir: 'World' }],
+    ['delete_world', { id, dir: 'World' }],
+    ['repair_instance', { id }],
+    ['delete_instance', { id }],
+  ];
+  for (const [command, args] of refused) {
+    expect(await launcher.rejection(command, args), command).toMatchObject({ context: { reason: 'gameRunning' } });
+  }
+  expect(await launcher.invoke('pick_data_dir')).toBe(elsewhere);
+  expect(await launcher.rejection('move_data_dir')).toMatchObject({ context: { reason: 'busyMove' } });
+
+  process.kill(report.pid, 'SIGKILL');
+  await until('the game to end', () => !isRunning(report.pid));
+  await launcher.job(await instance.launch('exit 0'), 'exited');
 });

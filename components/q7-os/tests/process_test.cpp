@@ -6,7 +6,9 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,6 +136,28 @@ TEST(ProcessTable, AFolderIsInUseWhileAProgramRunsFromIt)
     child.signal(Signal::kill, Reach::process);
     child.wait({});
     EXPECT_FALSE(folder_in_use(runtime));
+}
+
+TEST(ProcessTable, AFolderIsInUseWhileAnotherProcessWorksInIt)
+{
+    const test::TempDir temp;
+    const auto game = temp.path() / "game";
+    // This process's own use counts for nothing: the launcher has its database mapped.
+    const int database = ::open(test::write(game / "app.db", "x").c_str(), O_RDONLY);
+    void* const mapped = ::mmap(nullptr, 1, PROT_READ, MAP_SHARED, database, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    EXPECT_FALSE(folder_in_use(game));
+
+    ASSERT_OK(create_dirs(game / "saves"));
+    auto child = Child::spawn({.program = "sleep", .args = {"600"}, .dir = game / "saves"}).value();
+    EXPECT_TRUE(folder_in_use(temp.path()));
+    EXPECT_FALSE(folder_in_use(temp.path() / "gam"));
+    EXPECT_EQ(processes_using(game), std::vector{child.pid()});
+    child.signal(Signal::kill, Reach::process);
+    child.wait({});
+    EXPECT_EQ(processes_using(game), std::vector<Pid>());
+    ::munmap(mapped, 1);
+    ::close(database);
 }
 
 TEST(JavaLocale, IsForcedOnlyForNonAsciiTextWithoutAWorkingUtf8Locale)

@@ -56,6 +56,8 @@ public final class Server {
                 System.out.println("Unknown command: " + line);
             }
         }
+        // As a real server, it runs on without its console, until SIGTERM has it stop.
+        Thread.sleep(Long.MAX_VALUE);
     }
 
     private static Properties read(Path path) throws IOException {
