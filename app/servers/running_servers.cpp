@@ -1,9 +1,9 @@
 #include "app/servers/running_servers.hpp"
 
 #include "q7-base/text.hpp"
+#include "q7-base/threads.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-os/file.hpp"
-#include "q7-base/threads.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/process_table.hpp"
 

@@ -92,8 +92,8 @@ Result<std::string> copy_world(AppState& app, std::string_view id, std::string_v
 Result<void> delete_world(AppState& app, std::string_view id, std::string_view dir)
 {
     // A backup that is being made would miss what vanishes under it, and still count as whole.
-    return change_worlds(app, id,
-                         [&](const GameFolder& game) { return world::delete_world_dir(game.dir, dir, app.quitting()); });
+    return change_worlds(
+        app, id, [&](const GameFolder& game) { return world::delete_world_dir(game.dir, dir, app.quitting()); });
 }
 
 Result<JobId> play_world(AppState& app, const std::string& id, std::string_view dir)

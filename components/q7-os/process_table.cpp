@@ -62,7 +62,8 @@ bool uses_folder(const fs::path& dir, std::string_view folder)
 {
     std::error_code error;
     const auto cwd = fs::read_symlink(dir / "cwd", error);
-    return (!error && is_below(cwd.native(), folder)) || maps_a_file_below(read_file(dir / "maps").value_or(""), folder);
+    return (!error && is_below(cwd.native(), folder)) ||
+           maps_a_file_below(read_file(dir / "maps").value_or(""), folder);
 }
 
 /// "/proc/<pid>" of each process but this one.

@@ -178,7 +178,9 @@ test('a server that outlives the launcher is shown running at the next start, ke
   await launcher.start();
   expect(await launcher.invoke('host_list')).toMatchObject([{ id: 'kept', running: true }]);
   expect(await launcher.invoke('host_status', { id: 'kept' })).toMatchObject({ running: true });
-  expect(await launcher.rejection('host_start', { id: 'kept' })).toMatchObject({ message: 'server is already running' });
+  expect(await launcher.rejection('host_start', { id: 'kept' })).toMatchObject({
+    message: 'server is already running',
+  });
   expect(await launcher.rejection('host_delete', { id: 'kept' })).toMatchObject({
     message: 'stop the server before deleting it',
   });
