@@ -51,7 +51,7 @@ Result<Settings> read_settings(const fs::path& file, const Result<std::string>& 
 Result<fs::path> keep_aside(const fs::path& file)
 {
     for (int n = 1;; ++n) {
-        const auto aside = os::path_with_suffix(file, n == 1 ? ".bad" : fmt::format(".bad-{}", n));
+        auto aside = os::path_with_suffix(file, n == 1 ? ".bad" : fmt::format(".bad-{}", n));
         auto renamed = os::rename_no_replace(file, aside);
         if (!os::failed_with(renamed, std::errc::file_exists)) {
             TRY(std::move(renamed));
