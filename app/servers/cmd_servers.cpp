@@ -93,10 +93,9 @@ Result<JobId> host_start(AppState& app, std::string_view id)
 void host_stop(AppState& app, std::string_view id)
 {
     const auto normal = normal_server_id(id);
-    if (const auto dir = server::server_dir(app.paths(), id); normal && dir) {
+    const auto dir = server::server_dir(app.paths(), id);
+    if (normal && dir) {
         app.part<RunningServers>().stop(*normal, *dir, stop_wait);
-    } else if (normal) {
-        app.part<RunningServers>().stop(*normal, stop_wait);
     }
 }
 
