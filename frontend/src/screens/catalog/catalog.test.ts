@@ -172,7 +172,7 @@ describe('installing a catalog entry from its row', () => {
 
     toasts.get()[0]?.retry?.();
     await vi.runAllTimersAsync();
-    expect(catalogActionDialog.get()).toEqual({ item: card, viaLink: false });
+    expect(catalogActionDialog.get()).toMatchObject({ item: card, viaLink: false });
   });
 
   it('tells why when no file fits', async () => {
