@@ -1,6 +1,6 @@
 import { QueryObserver } from '@tanstack/react-query';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { fakeBackEnd } from '../../../api/fakeBackEnd';
+import { fakeBackEnd } from '../../../../../tests/support/fakeBackEnd';
 import { queryClient } from '../../../stores/queryClient';
 import { createServer, startServer } from './hostActions';
 import { hostListQuery } from './queries';
