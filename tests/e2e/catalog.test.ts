@@ -5,6 +5,14 @@ import { expect, test, until } from './rig';
 import { createInstance, type Instance, installInstance } from './rig/instances';
 import type { Launcher } from './rig';
 
+const blockyTown = {
+  slug: 'town',
+  type: 'server',
+  title: 'Blocky Town',
+  action: 'server.join',
+  data: { host: 'play.blocky.example', port: 25570 },
+};
+
 const filesOf = async (launcher: Launcher, instance: Instance) =>
   (await launcher.invoke('get_instance', { id: instance.id })).content.map(({ file }) => file).sort();
 
@@ -212,13 +220,7 @@ test('a link that replaces the dialog of another takes no click until it has bee
   launcher,
   catalog,
 }) => {
-  catalog.entry('servers', {
-    slug: 'town',
-    type: 'server',
-    title: 'Blocky Town',
-    action: 'server.join',
-    data: { host: 'play.blocky.example', port: 25570 },
-  });
+  catalog.entry('servers', blockyTown);
   catalog.entry('seeds', { slug: 'abc', type: 'seed', title: 'Letters', action: 'seed.play', data: { seed: 'abc' } });
   await launcher.invoke('set_nick', { nick: 'Steve' });
   await launcher.reload();
@@ -249,13 +251,7 @@ test('links handed to a second start ask first, and then do what they say', asyn
   services.route('GET https://cdn.korvane.invalid/skins/stripes.png', () => skin);
   services.route('GET https://cdn.korvane.invalid/skins/red.png', () => cape);
   catalog.add({ slug: 'lanterns', title: 'Lanterns' }, { loaders: ['fabric'] });
-  catalog.entry('servers', {
-    slug: 'town',
-    type: 'server',
-    title: 'Blocky Town',
-    action: 'server.join',
-    data: { host: 'play.blocky.example', port: 25570 },
-  });
+  catalog.entry('servers', blockyTown);
   catalog.entry('seeds', {
     slug: 'abc',
     type: 'seed',
