@@ -17,9 +17,12 @@
 #include "q7-loader/install.hpp"
 #include "q7-meta/install.hpp"
 #include "q7-model/rel_path.hpp"
+#include "q7-os/environment.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/memory.hpp"
 #include "q7-store/instances.hpp"
+
+#include <array>
 
 namespace q7::app {
 
@@ -53,6 +56,21 @@ Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance&
     return wanted ? std::optional(wanted->major_version) : std::nullopt;
 }
 
+/// The variable of the game's environment whose options include `arg`: Java reads options from these as well as
+/// from its command line.
+std::optional<std::string> java_options_variable(std::string_view arg)
+{
+    static constexpr std::array variables{"JDK_JAVA_OPTIONS", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
+    const auto environment = os::child_environment();
+    for (const std::string_view variable : variables) {
+        const auto value = environment.find(variable);
+        if (value != environment.end() && !arg.empty() && value->second.contains(arg)) {
+            return std::string(variable);
+        }
+    }
+    return std::nullopt;
+}
+
 /// What the game would get with no memory setting: the launcher's default, else the automatic heap.
 std::uint32_t unset_memory_mb(const AppState& app, std::uint64_t ram_mb)
 {
@@ -82,6 +100,7 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
     const diag::FixContext context{
         .game_dir = app.paths().game_dir(id),
         .save_instance = save,
+        .jvm_arg_variable = java_options_variable,
         .ram_mb = ram_mb,
         .automatic_heap_mb = unset_memory_mb(app, ram_mb),
         .version_java = [&](const Instance& each) { return version_java(app, each, job.progress); },

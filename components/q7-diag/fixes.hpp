@@ -19,6 +19,8 @@ struct FixContext {
     /// Saves the record as it stands. Called each time a file that the record tracks is switched off, so that a fix
     /// that fails later leaves a record that tells the folder's truth.
     std::function<Result<void>(const Instance&)> save_instance;
+    /// The environment variable through which the game's Java gets this option, when one does.
+    std::function<std::optional<std::string>(std::string_view arg)> jvm_arg_variable;
     std::uint64_t ram_mb = 0;
     /// The heap that a run would get without a memory setting of its own.
     std::uint32_t automatic_heap_mb = 0;

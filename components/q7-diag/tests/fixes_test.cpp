@@ -37,8 +37,6 @@ TEST(Fixes, ChangeTheRecordAsTheRuleSays)
     auto outcome = test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xms"}})));
     EXPECT_THAT(instance.jvm_args, testing::ElementsAre("-Xmx4G"));
     EXPECT_THAT(outcome.notes, testing::ElementsAre("jvmArgs:-Xms"));
-    test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xss"}})));
-    EXPECT_TRUE(instance.jvm_args.empty()) << "none of them is better than a game that won't start";
 
     // Without a setting of its own the game had the automatic heap, which is what is doubled: never lowered.
     test::must(apply_fix(context, instance, with_fix("raise_memory")));
@@ -64,6 +62,23 @@ TEST(Fixes, ChangeTheRecordAsTheRuleSays)
     EXPECT_TRUE(test::must(apply_fix(context, instance, with_fix("update_gpu_driver"))).advice);
     EXPECT_EQ(apply_fix(context, instance, with_fix("Raise_Memory")).error().message, "unknown fix kind in rules");
     EXPECT_EQ(apply_fix(context, instance, {.rule_id = "r"}).error().detail("reason"), "noAutoFix");
+}
+
+// Java also takes options from its environment variables and the loader's profile: the instance's own stay.
+TEST(Fixes, AJavaOptionThatTheInstanceLacksChangesNothingAndSaysWhereItComesFrom)
+{
+    for (const auto& [variable, note] : std::vector<std::pair<std::optional<std::string>, std::string>>{
+             {std::nullopt, "jvmArgOutside:-Xss1k"}, {"_JAVA_OPTIONS", "jvmArgEnv:_JAVA_OPTIONS"}}) {
+        const FixContext context{.jvm_arg_variable = [&](std::string_view arg) {
+            return arg == "-Xss1k" ? variable : std::nullopt;
+        }};
+        auto instance = new_instance("a", "A", "1.21.1");
+        instance.jvm_args = {"-Xms2G", "-Xmx4G"};
+        const auto outcome = test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xss1k"}})));
+        EXPECT_THAT(instance.jvm_args, testing::ElementsAre("-Xms2G", "-Xmx4G")) << note;
+        EXPECT_THAT(outcome.notes, testing::ElementsAre(note));
+        EXPECT_TRUE(outcome.advice) << note;
+    }
 }
 
 TEST(Fixes, ASwitchedOffFileIsNeverReplaced)
