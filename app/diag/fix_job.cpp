@@ -48,10 +48,8 @@ namespace {
 Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance,
                                                   const ProgressReporter& progress)
 {
-    auto& [meta, java] = app.part<GameServices>();
     const auto version = loader::launch_version_id(app.paths(), instance).value_or(instance.mc);
-    const auto installed =
-        TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), version, {progress}));
+    const auto installed = TRY(install_game_version(app, version, {progress}));
     const auto& wanted = installed.plan.version.java_version;
     return wanted ? std::optional(wanted->major_version) : std::nullopt;
 }

@@ -100,10 +100,9 @@ Result<Notes> run_repair(AppState& app, const Job& job, const std::string& id)
 
 Result<FullRepair> repair_instance_files(AppState& app, const Instance& instance, const ProgressReporter& progress)
 {
-    auto& [meta, java] = app.part<GameServices>();
     const auto version_id = TRY(loader::launch_version_id(app.paths(), instance));
-    const auto installed = TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), version_id,
-                                                     {.progress = progress, .full_check = true}));
+    const auto installed =
+        TRY(install_game_version(app, version_id, {.progress = progress, .full_check = true}));
     FullRepair repair{
         .version_checked = installed.libraries.total + installed.assets.total,
         .version_fetched = installed.libraries.fetched + installed.assets.fetched,
