@@ -88,11 +88,16 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
                       const diag::LastCrash& crash)
 {
     auto instance = TRY(app.instances().load(id));
-    const auto save = [&](const Instance& changed) {
-        return app.instances().change(id, [&](Instance& saved) -> Result<void> {
-            saved = changed;
+    // The record as the fix last saved or read it. A save carries over what the fix changed since, and no more: a
+    // repair or a download can take minutes, and settings saved meanwhile stay.
+    auto last_seen = instance;
+    const auto save = [&](const Instance& changed) -> Result<void> {
+        TRY(app.instances().change(id, [&](Instance& current) -> Result<void> {
+            diag::carry_fix_changes(last_seen, changed, current);
             return {};
-        });
+        }));
+        last_seen = changed;
+        return {};
     };
     const auto ram_mb = os::total_ram_mb();
     const diag::FixContext context{
@@ -112,6 +117,7 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
             const auto installed =
                 TRY(content::install_project_version(install_context(app, job.progress), id, project));
             each = TRY(app.instances().load(id));
+            last_seen = each;
             std::vector<std::string> files;
             files.reserve(installed.files.size());
             for (const auto& file : installed.files) {

@@ -303,6 +303,36 @@ Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, cons
     return outcome;
 }
 
+void carry_fix_changes(const Instance& before, const Instance& after, Instance& current)
+{
+    const auto has = [](const std::vector<std::string>& args, const std::string& arg) {
+        return std::ranges::find(args, arg) != args.end();
+    };
+    std::erase_if(current.jvm_args,
+                  [&](const std::string& arg) { return has(before.jvm_args, arg) && !has(after.jvm_args, arg); });
+    const auto take = [&](auto Instance::* field) {
+        if (before.*field != after.*field) {
+            current.*field = after.*field;
+        }
+    };
+    take(&Instance::memory_mb);
+    take(&Instance::java);
+    take(&Instance::loader_profile_id);
+    if (before.loader.version != after.loader.version) {
+        current.loader.version = after.loader.version;
+    }
+    // A fix changes entries in place: it switches them off, and leaves adding them to the content installer.
+    for (std::size_t at = 0; at < std::min(before.content.size(), after.content.size()); ++at) {
+        const auto& was = before.content[at];
+        const auto& is = after.content[at];
+        const auto found = std::ranges::find(current.content, was.file, &InstalledContent::file);
+        if (was != is && found != current.content.end()) {
+            found->file = is.file;
+            found->enabled = is.enabled;
+        }
+    }
+}
+
 std::uint32_t raised_memory_mb(std::uint32_t current_mb, std::uint64_t ram_mb)
 {
     const auto cap = std::max<std::uint64_t>(ram_mb / 2, smallest_heap_cap);

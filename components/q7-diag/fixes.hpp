@@ -47,6 +47,11 @@ struct FixOutcome {
 
 Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, const Diagnosis& diagnosis);
 
+/// Carries what a fix changed from `before` to `after` over to `current`, the record as it stands at the save, so that
+/// what other commands changed meanwhile stays: the Java arguments that the fix removed, the memory, Java and loader
+/// version that it set, and the content entries that it switched off.
+void carry_fix_changes(const Instance& before, const Instance& after, Instance& current);
+
 /// The heap to try after the game ran out of memory: twice the current, at least 4 GiB and at most half the machine.
 std::uint32_t raised_memory_mb(std::uint32_t current_mb, std::uint64_t ram_mb);
 

@@ -124,6 +124,41 @@ TEST(Fixes, EachTrackedFileSwitchedOffIsSavedAtOnce)
     EXPECT_EQ(test::read(game / "mods/b.jar.disabled"), "old");
 }
 
+// A repair or an install can take minutes, while the player goes on changing the instance.
+TEST(Fixes, ASaveCarriesOverOnlyWhatTheFixChanged)
+{
+    const test::TempDir game;
+    const FixContext context{.game_dir = game.path(), .ram_mb = 16384};
+    const auto entry = [](const char* file) {
+        return InstalledContent{.file = test::must(normalize_rel_path(file)), .enabled = true};
+    };
+    test::write(game / "mods/a.jar", "a");
+    auto before = new_instance("a", "A", "1.21.1");
+    before.jvm_args = {"-Xss1k", "-Xmx4G"};
+    before.content = {entry("mods/a.jar"), entry("mods/b.jar")};
+    auto after = before;
+    for (const auto& fix : {with_fix("remove_jvm_arg", {{"arg", "-Xss"}}), with_fix("raise_memory"),
+                            with_fix("disable_mod", {{"files", "a.jar"}})}) {
+        test::must(apply_fix(context, after, fix));
+    }
+    auto current = before;
+    current.name = "Renamed";
+    current.jvm_args.emplace_back("-Dplayer=1");
+    current.content = {entry("mods/c.jar"), entry("mods/a.jar")};
+    current.content[1].locked = true;
+
+    carry_fix_changes(before, after, current);
+
+    EXPECT_EQ(current.name, "Renamed");
+    EXPECT_THAT(current.jvm_args, testing::ElementsAre("-Xmx4G", "-Dplayer=1"));
+    EXPECT_EQ(current.memory_mb, 4096U);
+    ASSERT_EQ(current.content.size(), 2U) << "the entry removed meanwhile stays removed";
+    EXPECT_EQ(current.content[0], entry("mods/c.jar"));
+    EXPECT_EQ(current.content[1].file.str(), "mods/a.jar.disabled");
+    EXPECT_FALSE(current.content[1].enabled);
+    EXPECT_TRUE(current.content[1].locked);
+}
+
 } // namespace
 } // namespace q7::diag
 
