@@ -19,9 +19,8 @@ std::optional<std::string_view> stamp_of(std::string_view name)
         return std::nullopt;
     }
     const auto stamp = name.substr(0, stamp_shape.size());
-    const bool fits = std::ranges::equal(stamp, stamp_shape, [](char c, char shape) {
-        return shape == 'd' ? c >= '0' && c <= '9' : c == shape;
-    });
+    const bool fits = std::ranges::equal(
+        stamp, stamp_shape, [](char c, char shape) { return shape == 'd' ? c >= '0' && c <= '9' : c == shape; });
     return fits ? std::optional(stamp) : std::nullopt;
 }
 

@@ -69,9 +69,8 @@ TEST(Fixes, AJavaOptionThatTheInstanceLacksChangesNothingAndSaysWhereItComesFrom
 {
     for (const auto& [variable, note] : std::vector<std::pair<std::optional<std::string>, std::string>>{
              {std::nullopt, "jvmArgOutside:-Xss1k"}, {"_JAVA_OPTIONS", "jvmArgEnv:_JAVA_OPTIONS"}}) {
-        const FixContext context{.jvm_arg_variable = [&](std::string_view arg) {
-            return arg == "-Xss1k" ? variable : std::nullopt;
-        }};
+        const FixContext context{
+            .jvm_arg_variable = [&](std::string_view arg) { return arg == "-Xss1k" ? variable : std::nullopt; }};
         auto instance = new_instance("a", "A", "1.21.1");
         instance.jvm_args = {"-Xms2G", "-Xmx4G"};
         const auto outcome = test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xss1k"}})));
