@@ -67,6 +67,18 @@ test('the real JVM is told why it would not start, and the cause is shown', asyn
   expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
 });
 
+test('an unknown Java option from the environment is named, and the instance keeps its own', async ({ launcher }) => {
+  await launcher.restart({ env: { _JAVA_OPTIONS: '-XX:+UseFastFoo' } });
+  const instance = await createInstance(launcher);
+  await launcher.invoke('update_instance', { id: instance.id, patch: { jvmArgs: '-Dkept=1' } });
+  const { error } = await launcher.job(await instance.launch(), 'failed');
+  expect(error?.context).toMatchObject({ reason: 'gameCrashed', rule: 'jvm.unrecognized_option' });
+
+  const { notes } = await launcher.job(await launcher.invoke('fix_last_crash', { id: instance.id }), 'done');
+  expect(notes).toEqual(['fix:remove_jvm_arg', 'change:jvmArgEnv:_JAVA_OPTIONS', 'advice']);
+  expect(await launcher.invoke('get_instance', { id: instance.id })).toMatchObject({ jvmArgs: ['-Dkept=1'] });
+});
+
 test('a damaged library is explained without a word left to fill in', async ({ launcher }) => {
   const instance = await createInstance(launcher);
   const job = await instance.launch('stderr java.util.zip.ZipException: invalid LOC header (bad signature)', 'exit 1');
