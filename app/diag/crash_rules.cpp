@@ -67,16 +67,6 @@ void invalidate_crash_rules(AppState& app)
     app.part<CrashRuleCache>().remote.lock()->reset();
 }
 
-namespace {
-
-/// Puts rules that were just checked in force, so that they are not compiled a second time.
-void keep_crash_rules(AppState& app, diag::CrashRuleSet rules)
-{
-    *app.part<CrashRuleCache>().remote.lock() = std::make_shared<const diag::CrashRuleSet>(std::move(rules));
-}
-
-} // namespace
-
 } // namespace q7::app
 
 namespace q7::app {
@@ -94,6 +84,12 @@ bool is_sendable_etag(std::string_view tag)
 bool is_printable_header(std::string_view value)
 {
     return std::ranges::all_of(value, [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
+}
+
+/// Puts rules that were just checked in force, so that they are not compiled a second time.
+void keep_crash_rules(AppState& app, diag::CrashRuleSet rules)
+{
+    *app.part<CrashRuleCache>().remote.lock() = std::make_shared<const diag::CrashRuleSet>(std::move(rules));
 }
 
 void stamp_check(const fs::path& folder)

@@ -57,10 +57,13 @@ Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance&
 std::optional<std::string> java_options_variable(std::string_view arg)
 {
     static constexpr std::array variables{"JDK_JAVA_OPTIONS", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
+    if (arg.empty()) {
+        return std::nullopt;
+    }
     const auto environment = os::child_environment();
     for (const std::string_view variable : variables) {
         const auto value = environment.find(variable);
-        if (value != environment.end() && !arg.empty() && value->second.contains(arg)) {
+        if (value != environment.end() && value->second.contains(arg)) {
             return std::string(variable);
         }
     }
