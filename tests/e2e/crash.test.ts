@@ -77,6 +77,14 @@ test('an unknown Java option from the environment is named, and the instance kee
   const { notes } = await launcher.job(await launcher.invoke('fix_last_crash', { id: instance.id }), 'done');
   expect(notes).toEqual(['fix:remove_jvm_arg', 'change:jvmArgEnv:_JAVA_OPTIONS', 'advice']);
   expect(await launcher.invoke('get_instance', { id: instance.id })).toMatchObject({ jvmArgs: ['-Dkept=1'] });
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('This one needs your help to fix');
+  await launcher.sees('comes from the environment variable _JAVA_OPTIONS');
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView({ block: 'end' }));
+  await launcher.screenshotThemes('crash-panel-advice');
 });
 
 test('a damaged library is explained without a word left to fill in', async ({ launcher }) => {
