@@ -20,6 +20,17 @@ bool is_exclusive(TaskKind kind)
     return kind == bisect || kind == fix || kind == repair || kind == perf || kind == install || kind == launch;
 }
 
+/// The jobs that write an instance's record beside its game; a fix, which saves the record as it goes, keeps them out.
+bool writes_record(TaskKind kind)
+{
+    return kind == TaskKind::content || kind == TaskKind::update;
+}
+
+ErrorInfo busy_refusal(std::string_view instance)
+{
+    return ErrorInfo::refusal("busy", "instance is busy").with_detail("instance", instance);
+}
+
 /// What a move of the data folder would lose: work that writes into a part already copied.
 ErrorInfo moving_refusal()
 {
@@ -102,7 +113,7 @@ Result<Jobs::Hold> Jobs::hold(std::string_view instance)
         return moving_refusal();
     }
     if (!registry->busy.emplace(instance).second) {
-        return ErrorInfo::refusal("busy", "instance is busy").with_detail("instance", instance);
+        return busy_refusal(instance);
     }
     return Hold(*this, std::string(instance));
 }
@@ -178,6 +189,12 @@ Result<JobId> Jobs::insert_task(const JobSpec& spec)
                 return ErrorInfo::refusal("busyMove", "close the game and wait for downloads to finish first");
             }
             registry->moving = true;
+        }
+        if (spec.instance && writes_record(spec.kind) &&
+            std::ranges::any_of(registry->tasks | std::views::values, [&](const TaskInfo& other) {
+                return other.active() && other.kind == TaskKind::fix && other.instance_id == spec.instance;
+            })) {
+            return busy_refusal(*spec.instance);
         }
         task.id = registry->next_id++;
         registry->tasks.emplace(task.id, task);

@@ -70,7 +70,8 @@ struct Job {
 };
 
 struct JobSpec {
-    /// Bisect, fix, repair, perf, install and launch jobs are exclusive: each holds its instance until it ends.
+    /// Bisect, fix, repair, perf, install and launch jobs are exclusive: each holds its instance until it ends. A fix
+    /// also keeps the content and update jobs of its instance from starting, which a game does not.
     TaskKind kind;
     std::optional<std::string> instance;
     std::string title;

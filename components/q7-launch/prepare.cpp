@@ -7,6 +7,7 @@
 #include "q7-java/select.hpp"
 #include "q7-launch/client_jar.hpp"
 #include "q7-launch/command.hpp"
+#include "q7-launch/launch_logs.hpp"
 #include "q7-launch/legacy_forge.hpp"
 #include "q7-launch/natives.hpp"
 #include "q7-meta/install.hpp"
@@ -90,6 +91,7 @@ public:
         TRY(build_command(auth));
         timings.mark("command");
         TRY(os::create_parent_dirs(start_.log_file));
+        prune_launch_logs(start_.log_file.parent_path(), kept_launch_logs - 1);
         progress_.stage(LaunchStage::launch, 1, 1);
         timings.mark("logdir");
 
@@ -147,7 +149,7 @@ private:
 
     void name_this_run()
     {
-        const auto stamp = format_local(now(), "%Y%m%d-%H%M%S");
+        const auto stamp = format_local(now(), launch_stamp_format);
         start_.log_file = paths_.game_logs_dir(instance_.id) / (stamp + ".log");
         start_.run_dir = paths_.tmp_dir() / fmt::format("run-{}-{}-{}", instance_.id, stamp, os::own_pid());
         folders_ = {

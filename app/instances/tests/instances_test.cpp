@@ -4,6 +4,7 @@
 #include "app/play/running_games.hpp"
 #include "app/tests/test_app.hpp"
 #include "q7-base/text.hpp"
+#include "q7-base/units.hpp"
 
 namespace q7::app {
 namespace {
@@ -136,6 +137,12 @@ TEST_F(InstanceCommands, TheLastLogIsTheTailOfTheNewestFileWithoutItsMarks)
         EXPECT_EQ(std::tuple(tail.lines.size(), tail.lines.front().text, tail.truncated),
                   std::tuple(5000, "line", truncated));
     }
+
+    // Only the end of a long log is read: what lies before it, and the line cut in two, are left out.
+    test::write(log, "# header\n" + std::string(5 * MiB, 'x') + "\n# kept\nlast");
+    const auto tail = must(read_log_tail(app.paths(), "a"));
+    EXPECT_EQ(json::compact(tail.lines), R"([{"level":"info","text":"# kept"},{"level":"info","text":"last"}])");
+    EXPECT_TRUE(tail.truncated);
 }
 
 TEST_F(InstanceCommands, AFolderIsCreatedAndHandedToTheDesktop)
