@@ -84,7 +84,7 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
             // Freed first, so that a retry in answer to the job's last event is accepted.
             held.reset();
             // A move that succeeded has left this folder empty, and the restart onto the new one comes only later.
-            if (spec.kind == TaskKind::move && !outcome) {
+            if (spec.kind == TaskKind::move && !outcome && outcome.error().reason() != "dataMovedNoPointer") {
                 registry_.lock()->moving = false;
             }
             settle(id, spec, std::move(outcome));

@@ -144,6 +144,64 @@ test('the data folder moves within one file system and across two, and back, los
   expect(services.requests()).toEqual([]);
 });
 
+/** Makes the folder take no new file, root's included: immutable where its file system allows that, else mounted
+ * read-only over itself. Gives the way back, or nothing where neither works. */
+function refuseNewFiles(folder: string): (() => void) | undefined {
+  const tries: [string[], string[]][] = [
+    [
+      ['chattr', '+i', folder],
+      ['chattr', '-i', folder],
+    ],
+    [
+      ['mount', '--bind', '-o', 'ro', folder, folder],
+      ['umount', folder],
+    ],
+  ];
+  for (const [[command, ...args], [undo, ...undoArgs]] of tries) {
+    try {
+      execFileSync(command!, args, { stdio: 'ignore' });
+      return () => execFileSync(undo!, undoArgs);
+    } catch {
+      // Not on this machine: the next way.
+    }
+  }
+  return undefined;
+}
+
+test('a default folder that takes no new file refuses the move with nothing moved, and the next start finds the data', async ({
+  stoppedLauncher,
+  desktop,
+}) => {
+  const xdg = desktop.path('home', '.local', 'share');
+  const home = join(xdg, 'KVNLauncher');
+  const beside = desktop.path('home', 'Games', 'Korvane');
+  const other = desktop.path('home', 'Games', 'Elsewhere');
+  const env = { Q7_HOME: undefined, XDG_DATA_HOME: xdg };
+
+  const launcher = await stoppedLauncher.start({ env: { ...env, Q7_TEST_PICK_FOLDER: beside } });
+  const { id } = await createInstance(launcher);
+  await moveTo(launcher, beside);
+  await startAgain(launcher, { env: { ...env, Q7_TEST_PICK_FOLDER: other } });
+
+  const allow = refuseNewFiles(home);
+  if (!allow) {
+    console.warn('no folder could be made to refuse new files here: the refused move goes untried');
+    return;
+  }
+  try {
+    expect(await launcher.invoke('pick_data_dir')).toBe(other);
+    await launcher.job(await launcher.invoke('move_data_dir'), 'failed');
+  } finally {
+    allow();
+  }
+  expect(existsSync(join(beside, 'instances', id, 'instance.json'))).toBe(true);
+  expect(existsSync(join(other, 'instances'))).toBe(false);
+  expect(await readFile(join(home, 'data-location.txt'), 'utf8')).toBe(beside);
+  await startAgain(launcher, { env });
+  expect((await launcher.invoke('app_info')).dataDir).toBe(beside);
+  expect((await launcher.invoke('list_instances')).map((instance) => instance.id)).toEqual([id]);
+});
+
 /** Every file below `folder`, by its path there, with its digest. */
 async function filesOf(folder: string): Promise<Record<string, string>> {
   const files: Record<string, string> = {};

@@ -79,7 +79,7 @@ class DataMove : public testing::Test {
 protected:
     Result<MoveReport> move(const fs::path& from, const fs::path& to, std::vector<std::string> left_out = {})
     {
-        return move_data_folder(from, to, left_out, default_home);
+        return move_data_folder(from, to, left_out, default_home, [] { return Result<void>(); });
     }
 
     test::TempDir root;
@@ -242,6 +242,45 @@ TEST_F(DataMoveCommands, MovesThePickedFolderPointsToItAndRestarts)
     while (desktop.restarts == 0) {
         std::this_thread::sleep_for(10ms);
     }
+}
+
+TEST_F(DataMoveCommands, ADefaultFolderThatTakesNoPointerKeepsTheDataWhereTheNextStartLooks)
+{
+    const auto target = elsewhere / "moved";
+    const auto default_home = elsewhere / "KVNLauncher";
+    const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", target);
+    test::write(home / "settings.json", "{}");
+    const auto move = [&] {
+        test::must(call("pick_data_dir"));
+        return finished(test::must(call("move_data_dir")).u64().value());
+    };
+
+    // No file can be made there: refused before anything moves.
+    test::write(default_home, "a file where the folder should be");
+    for (const bool cross : {false, true}) {
+        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", cross ? "1" : "0");
+        EXPECT_EQ(move().state, TaskState::failed) << cross;
+        EXPECT_EQ(test::read(home / "settings.json"), "{}") << cross;
+        EXPECT_THAT(test::files_below(target), ElementsAre()) << cross;
+    }
+    test::must(os::remove_file(default_home));
+
+    // The scratch is written, but the pointer cannot take its place. A copy keeps the old data; renamed, the data
+    // stays where it went, the job says where, and nothing more is written into the old folder.
+    test::write(default_home / data_pointer_file / "in the way", "");
+    {
+        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", "1");
+        EXPECT_EQ(move().state, TaskState::failed);
+        EXPECT_EQ(test::read(home / "settings.json"), "{}");
+        EXPECT_THAT(test::files_below(target), ElementsAre());
+    }
+    const auto renamed = move();
+    ASSERT_EQ(renamed.state, TaskState::failed);
+    EXPECT_EQ(renamed.error->detail("dataDir"), target.native());
+    EXPECT_EQ(test::read(target / "settings.json"), "{}");
+    EXPECT_EQ(app.jobs().writing().error().reason(), "dataMoving");
+    EXPECT_THAT(test::files_below(default_home), ElementsAre("data-location.txt/in the way"));
+    EXPECT_EQ(desktop.restarts, 0);
 }
 
 TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
