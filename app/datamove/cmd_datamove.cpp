@@ -24,9 +24,9 @@ namespace {
 /// Long enough for the front end to hear that the move is done.
 constexpr auto restart_delay = 1200ms;
 
-/// The folder that the player picked last; a move goes there.
-struct PendingDataDir {
-    Guarded<std::optional<fs::path>> folder;
+/// The folders that the player picked in this run; a move goes only to one of them, the one confirmed.
+struct PickedDataDirs {
+    Guarded<std::vector<fs::path>> folders;
 };
 
 Result<std::optional<std::string>> pick_data_dir(AppState& app)
@@ -40,7 +40,7 @@ Result<std::optional<std::string>> pick_data_dir(AppState& app)
     }
     const auto folder = os::absolute_path(*picked);
     TRY(check_data_dir_target(app.paths().home(), folder, TRY(default_data_home())));
-    *app.part<PendingDataDir>().folder.lock() = folder;
+    app.part<PickedDataDirs>().folders.lock()->push_back(folder);
     return folder.native();
 }
 
@@ -110,9 +110,17 @@ Result<Notes> data_move_job(AppState& app, const fs::path& target)
                  fmt::format("relinked:{}", report.relinked)};
 }
 
-Result<JobId> move_data_dir(AppState& app)
+std::optional<fs::path> picked_folder(AppState& app, std::string_view folder)
 {
-    auto target = *app.part<PendingDataDir>().folder.lock();
+    const auto key = normalize_path_key(fs::path(folder));
+    const auto picked = app.part<PickedDataDirs>().folders.lock();
+    const auto found = std::ranges::find(*picked, key, [](const fs::path& path) { return normalize_path_key(path); });
+    return found == picked->end() ? std::nullopt : std::optional(*found);
+}
+
+Result<JobId> move_data_dir(AppState& app, const std::string& folder)
+{
+    const auto target = picked_folder(app, folder);
     if (!target) {
         return ErrorInfo(ErrorCode::other, "pick a folder first");
     }
@@ -138,7 +146,7 @@ bool data_folder_in_use(AppState& app)
 void register_datamove_commands(Commands& commands)
 {
     commands.async("pick_data_dir", pick_data_dir);
-    commands.sync("move_data_dir", move_data_dir);
+    commands.sync("move_data_dir", move_data_dir, {"folder"});
 }
 
 } // namespace q7::app

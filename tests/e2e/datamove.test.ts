@@ -49,7 +49,7 @@ async function changeBeforeRestart(launcher: Launcher): Promise<() => Promise<vo
 
 async function moveTo(launcher: Launcher, folder: string) {
   expect(await launcher.invoke('pick_data_dir')).toBe(folder);
-  const job = await launcher.invoke('move_data_dir');
+  const job = await launcher.invoke('move_data_dir', { folder });
   const done = await launcher.job(job);
   const changed = await changeBeforeRestart(launcher);
   await restarted(launcher);
@@ -190,7 +190,7 @@ test('a default folder that takes no new file refuses the move with nothing move
   }
   try {
     expect(await launcher.invoke('pick_data_dir')).toBe(other);
-    await launcher.job(await launcher.invoke('move_data_dir'), 'failed');
+    await launcher.job(await launcher.invoke('move_data_dir', { folder: other }), 'failed');
   } finally {
     allow();
   }
