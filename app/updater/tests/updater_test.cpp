@@ -1,3 +1,4 @@
+#include "app/core/jobs.hpp"
 #include "app/tests/test_app.hpp"
 #include "app/updater/updater.hpp"
 #include "q7-model/product.hpp"
@@ -90,6 +91,51 @@ TEST_F(UpdateCheck, RefusesAnEndpointThatIsNotHttps)
     EXPECT_EQ(status.state, "error");
     EXPECT_THAT(status.error, testing::Optional(testing::HasSubstr("https")));
     EXPECT_EQ(server.count(), 0U);
+}
+
+TEST_F(UpdateCheck, NothingStartsBesideTheUpdateWhoseRestartWouldCutItOff)
+{
+    std::atomic<bool> release = false;
+    const auto held = [&](Result<Notes> outcome) {
+        return [&release, outcome = std::move(outcome)](const Job&) {
+            release.wait(false);
+            return outcome;
+        };
+    };
+    const auto spawn = [&](TaskKind kind, Result<Notes> outcome = Notes{}) {
+        const auto instance = kind == TaskKind::launch ? std::optional<std::string>("survival") : std::nullopt;
+        return app.jobs().spawn_task({.kind = kind, .instance = instance, .title = "job"}, held(std::move(outcome)));
+    };
+    const auto refusal = [&](TaskKind kind) {
+        const auto started = spawn(kind);
+        return started ? std::string("started") : std::string(started.error().reason());
+    };
+    const auto let_go = [&](JobId id) {
+        release = true;
+        release.notify_all();
+        const auto task = finished(id);
+        release = false;
+        return task.state;
+    };
+
+    const auto download = test::must(spawn(TaskKind::content));
+    EXPECT_EQ(refusal(TaskKind::appupdate), "busyUpdate");
+    EXPECT_EQ(let_go(download), TaskState::done);
+
+    // Only a failed update lets the launcher go on as before; one that succeeded restarts it.
+    for (const bool succeeds : {false, true}) {
+        const auto update = test::must(
+            spawn(TaskKind::appupdate, succeeds ? Result<Notes>(Notes{}) : ErrorInfo(ErrorCode::http, "503")));
+        for (const auto kind : {TaskKind::launch, TaskKind::content, TaskKind::modpack, TaskKind::move}) {
+            EXPECT_EQ(refusal(kind), "busyUpdate") << enum_name(kind) << succeeds;
+        }
+        EXPECT_EQ(let_go(update), succeeds ? TaskState::done : TaskState::failed);
+        const auto after = spawn(TaskKind::launch);
+        EXPECT_EQ(after ? "" : after.error().reason(), succeeds ? "busyUpdate" : "") << succeeds;
+        if (after) {
+            let_go(*after);
+        }
+    }
 }
 
 } // namespace
