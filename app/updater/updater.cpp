@@ -390,8 +390,15 @@ Result<JobId> install_app_update(AppState& app)
         return ErrorInfo::refusal("busyUpdate", "close the game first");
     }
     JobSpec spec{.kind = TaskKind::appupdate, .title = release->version};
-    return app.jobs().spawn_task(
+    auto started = app.jobs().spawn_task(
         std::move(spec), [&app, release = *release](const Job& job) { return app_update_job(app, release, job); });
+    if (!started) {
+        // Still offered, unless a check meanwhile found a newer one.
+        if (auto pending = state.pending.lock(); !*pending) {
+            *pending = std::move(release);
+        }
+    }
+    return started;
 }
 
 Duration check_delay()

@@ -3,6 +3,7 @@ import { existsSync } from 'node:fs';
 import { mkdir, readdir, readFile, readlink, stat, writeFile } from 'node:fs/promises';
 import { join, relative } from 'node:path';
 import { modrinthId } from '../services/modrinth';
+import { Updates } from '../services/updates';
 import { buildDir, digest, expect, type Launcher, test, until } from './rig';
 import { createInstance, Instance } from './rig/instances';
 
@@ -241,9 +242,10 @@ function mountFreezable(at: string, image: string) {
   };
 }
 
-test('while the data moves, Play, an install and a backup are refused, and a world saved just before arrives whole', async ({
+test('while the data moves, Play, an install, a backup and an update are refused, and a world saved just before arrives whole', async ({
   stoppedLauncher,
   desktop,
+  services,
   modrinth,
 }) => {
   const xdg = desktop.path('home', '.local', 'share');
@@ -303,6 +305,13 @@ test('while the data moves, Play, an install and a backup are refused, and a wor
     await expect.poll(refusals).toHaveLength(refusedBefore + 1);
     expect(await theme()).toBe(shownTheme);
     await launcher.screenshot('data-moving-refused');
+    // The update that the player chose stays offered: a refusal is no reason to check again.
+    new Updates(services).publish('beta', { version: '9.0.0', package: Buffer.from('package'), signature: 'signed' });
+    expect((await launcher.invoke('check_app_update')).state).toBe('available');
+    for (const attempt of ['first', 'second']) {
+      const refused = await launcher.rejection('install_app_update');
+      expect(refused.context.reason, attempt).toBe('dataMoving');
+    }
     const tasks = await launcher.invoke('list_tasks');
     expect(tasks.map(({ kind, state }) => [kind, state])).toEqual([['move', 'running']]);
 
