@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <sys/personality.h>
 
 namespace q7::app {
 namespace {
@@ -69,15 +70,59 @@ TEST(Updater, ComparesVersionsAsTheirRulesDo)
     }
 }
 
+/// The processor that this test was compiled for, as `uname` names it.
+constexpr std::string_view compiled_arch =
+#if defined(__x86_64__)
+    "x86_64";
+#elif defined(__aarch64__)
+    "aarch64";
+#elif defined(__i386__)
+    "i686";
+#elif defined(__arm__)
+    "armv7l";
+#endif
+
+/// While it lives, this thread's `uname` names the 32-bit form of the processor, as under `setarch`.
+class Personality32 {
+public:
+    Personality32() : before_(::personality(0xffffffff))
+    {
+        changed_ = before_ != -1 && ::personality(PER_LINUX32) != -1;
+    }
+    ~Personality32()
+    {
+        if (changed_) {
+            ::personality(static_cast<unsigned long>(before_));
+        }
+    }
+    Personality32(const Personality32&) = delete;
+    Personality32& operator=(const Personality32&) = delete;
+
+    /// Whether the kernel now answers otherwise than before.
+    bool differs(std::string_view before) const { return changed_ && os::system_info().machine != before; }
+
+private:
+    int before_;
+    bool changed_ = false;
+};
+
 TEST(Updater, FillsWhatAnEndpointAsksOfThisBuild)
 {
     const test::ScopedEnv endpoint("Q7_UPDATE_ENDPOINT",
                                    "https://example.org/{channel}/{{target}}-{{arch}}/{{current_version}}/"
                                    "{{bundle_type}}.json");
-    // Of this build, whatever the kernel says: `setarch i686` must not fetch a 32-bit launcher.
-    EXPECT_THAT(update_endpoints("beta"),
-                testing::ElementsAre(
-                    fmt::format("https://example.org/beta/linux-x86_64/{}/executable.json", product_version())));
+    const auto expected =
+        fmt::format("https://example.org/beta/linux-{}/{}/executable.json", compiled_arch, product_version());
+    EXPECT_THAT(update_endpoints("beta"), testing::ElementsAre(expected));
+
+    // Of this build, whatever the kernel says: under `setarch` no launcher for another processor is fetched.
+    const auto kernel = os::system_info().machine;
+    const Personality32 narrow;
+    if (!narrow.differs(kernel)) {
+        GTEST_SKIP() << "this machine names its processor the same under every personality";
+    }
+    EXPECT_THAT(update_endpoints("beta"), testing::ElementsAre(expected))
+        << "the kernel says " << os::system_info().machine;
 }
 
 class UpdateCheck : public TestApp {};
