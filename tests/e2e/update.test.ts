@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFile, mkdir, readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { minisign, Updates } from '../services/updates';
-import { buildDir, digest, expect, test, until } from './rig';
+import { buildDir, type Desktop, digest, expect, test, until } from './rig';
 
 /** Makes the folder read-only for root too, or gives false where this machine does not let us. */
 function readOnly(folder: string): boolean {
@@ -19,17 +19,22 @@ const testKeyProgram = join(buildDir, 'korvane-launcher-test-key');
 /** Bucket 10 of the roll-out. */
 const installId = `0000000a${'0'.repeat(24)}`;
 
+/** A launcher that knows the test key, installed as a player's would be, and the digest of its file. */
+async function installLauncher(desktop: Desktop) {
+  const folder = desktop.path('opt', 'korvane');
+  const installed = join(folder, 'korvane-launcher');
+  await mkdir(folder, { recursive: true });
+  await copyFile(testKeyProgram, installed);
+  return { folder, installed, before: digest('sha1', await readFile(installed)) };
+}
+
 test('an update signed with the real minisign replaces the executable and restarts it, one flipped byte changes nothing', async ({
   stoppedLauncher: launcher,
   desktop,
   services,
 }) => {
-  const folder = desktop.path('opt', 'korvane');
-  const installed = join(folder, 'korvane-launcher');
-  await mkdir(folder, { recursive: true });
-  await copyFile(testKeyProgram, installed);
+  const { folder, installed, before } = await installLauncher(desktop);
   await desktop.write(launcher.path('install-id'), `${installId}\n`);
-  const before = digest('sha1', await readFile(installed));
 
   // The package is another build of the launcher, so that its arrival shows in the file.
   const newer = await readFile(join(buildDir, 'korvane-launcher'));
@@ -129,11 +134,7 @@ test('an update installs only over https, as the release that it was signed for,
   desktop,
   services,
 }) => {
-  const folder = desktop.path('opt', 'korvane');
-  const installed = join(folder, 'korvane-launcher');
-  await mkdir(folder, { recursive: true });
-  await copyFile(testKeyProgram, installed);
-  const before = digest('sha1', await readFile(installed));
+  const { folder, installed, before } = await installLauncher(desktop);
   const newer = await readFile(join(buildDir, 'korvane-launcher'));
   // The same launcher marked for another processor: x86-64 and ARM64 are 62 and 183 in an ELF header.
   const foreign = Buffer.from(newer);

@@ -77,34 +77,34 @@ std::string elf_header(bool wide, bool little, std::uint16_t kind, std::uint16_t
 
 constexpr std::uint16_t shared_object = 3;
 constexpr std::uint16_t relocatable = 1;
+
+/// Of the build under test: its processor's number, another one's, and whether it is 64-bit.
+struct Machines {
+    std::uint16_t own;
+    std::uint16_t other;
+    bool wide;
+};
+constexpr Machines machines =
 #if defined(__x86_64__)
-constexpr std::uint16_t this_machine = 62;
-constexpr std::uint16_t other_machine = 183;
-constexpr bool wide = true;
+    {62, 183, true};
 #elif defined(__aarch64__)
-constexpr std::uint16_t this_machine = 183;
-constexpr std::uint16_t other_machine = 62;
-constexpr bool wide = true;
+    {183, 62, true};
 #elif defined(__i386__)
-constexpr std::uint16_t this_machine = 3;
-constexpr std::uint16_t other_machine = 40;
-constexpr bool wide = false;
+    {3, 40, false};
 #elif defined(__arm__)
-constexpr std::uint16_t this_machine = 40;
-constexpr std::uint16_t other_machine = 3;
-constexpr bool wide = false;
+    {40, 3, false};
 #endif
 
 TEST_F(UpdatePackage, RunsOnlyAsAnExecutableForThisBuildsProcessor)
 {
     const std::pair<std::string, bool> cases[] = {
-        {elf_header(wide, true, shared_object, this_machine), true},
-        {elf_header(wide, true, 2, this_machine), true},
-        {elf_header(wide, true, shared_object, other_machine), false},
-        {elf_header(!wide, true, shared_object, this_machine), false},
-        {elf_header(wide, false, shared_object, this_machine), false},
-        {elf_header(wide, true, relocatable, this_machine), false},
-        {elf_header(wide, true, shared_object, this_machine).substr(0, 19), false},
+        {elf_header(machines.wide, true, shared_object, machines.own), true},
+        {elf_header(machines.wide, true, 2, machines.own), true},
+        {elf_header(machines.wide, true, shared_object, machines.other), false},
+        {elf_header(!machines.wide, true, shared_object, machines.own), false},
+        {elf_header(machines.wide, false, shared_object, machines.own), false},
+        {elf_header(machines.wide, true, relocatable, machines.own), false},
+        {elf_header(machines.wide, true, shared_object, machines.own).substr(0, 19), false},
         {"#!/bin/sh\necho hello\n", false},
         {"<html>Blocked by your network</html>", false},
     };
