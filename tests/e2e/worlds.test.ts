@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { createSocket } from 'node:dgram';
 import { once } from 'node:events';
-import { cp, mkdir, readdir, readFile, symlink, truncate, writeFile } from 'node:fs/promises';
+import { cp, mkdir, readdir, readFile, symlink, truncate, utimes, writeFile } from 'node:fs/promises';
 import { type AddressInfo, createServer, type Server } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -213,6 +213,22 @@ test('a server is added, pinged, edited and joined; tags that we do not know sta
 
   await launcher.click({ name: 'Join', within: { css: '.row', text: address } });
   await expect.poll(async () => (await instance.game.report())?.args).toContain(address);
+});
+
+test('a server that the game adds to a shared list outlives the next read of the list', async ({ launcher }) => {
+  const instance = await createInstance(launcher);
+  await launcher.invoke('set_shared', { id: instance.id, kind: 'servers', on: true });
+  await launcher.invoke('add_server', { id: instance.id, name: 'Town', ip: 'town.example' });
+
+  // The game saves its list while no launcher runs, so nothing carries it back.
+  const servers = ['Town', 'Cave'].map((name) => ({ name: nbt.string(name), ip: nbt.string(`${name}.example`) }));
+  await writeFile(instance.path('servers.dat'), unnamed({ servers: nbt.list(nbt.comp(servers)) }));
+  const later = new Date(Date.now() + 60_000);
+  await utimes(instance.path('servers.dat'), later, later);
+
+  const [listed] = (await launcher.invoke('my_servers')).filter(({ id }) => id === instance.id);
+  expect(listed?.servers.map(({ name }) => name)).toEqual(['Town', 'Cave']);
+  expect(await readFile(launcher.path('common', 'servers.dat'))).toEqual(await readFile(instance.path('servers.dat')));
 });
 
 test('32 silent servers take two time-outs, and Bedrock servers answer over both kinds of address', async ({
