@@ -10,7 +10,7 @@ import nbt from 'prismarine-nbt';
 import { projectDir } from '../services/cache';
 import { serveGame } from '../services/game-server';
 import { buildDir, expect, test, zip } from './rig';
-import { createInstance, installInstance } from './rig/instances';
+import { createInstance, type Instance, installInstance } from './rig/instances';
 import { memoryGrowth } from './rig/memory';
 
 const unnamed = (entries: object) => nbt.writeUncompressed(nbt.comp(entries, '') as nbt.NBT);
@@ -148,6 +148,30 @@ test('a world is backed up, deleted, restored, copied and played', async ({ laun
   await expect
     .poll(async () => (await instance.game.report())?.args.join(' '))
     .toContain('--quickPlaySingleplayer Island');
+});
+
+test("a deleted instance's backup outlives a new instance of its name and that one's backups", async ({ launcher }) => {
+  const writeLevel = async (instance: Instance) => {
+    await mkdir(instance.path('saves', 'New World'), { recursive: true });
+    await writeFile(instance.path('saves', 'New World', 'level.dat'), gzipSync(unnamed({ Data: nbt.comp({}) })));
+  };
+  const deleted = await createInstance(launcher);
+  await writeLevel(deleted);
+  const { file } = await launcher.invoke('backup_world', { id: deleted.id, dir: 'New World' });
+  await launcher.invoke('delete_instance', { id: deleted.id });
+
+  const again = await createInstance(launcher);
+  await writeLevel(again);
+  // One more backup than are kept, each in a second of its own, since a backup is named by its second.
+  const { keep } = await launcher.invoke('list_worlds', { id: again.id });
+  const made = new Set<string>();
+  while (made.size <= keep) {
+    const second = Math.floor(Date.now() / 1000);
+    made.add((await launcher.invoke('backup_world', { id: again.id, dir: 'New World' })).file);
+    await expect.poll(() => Math.floor(Date.now() / 1000)).toBeGreaterThan(second);
+  }
+  expect(await readdir(launcher.path('backups', deleted.id))).toEqual([file]);
+  expect((await launcher.invoke('list_worlds', { id: again.id })).backups).toHaveLength(keep);
 });
 
 test('a world of a gigabyte is backed up in flat memory', async ({ launcher }) => {
