@@ -320,6 +320,8 @@ TEST_F(Install, UpdatesAreNewerReleasesOfUnlockedFiles)
     must(update());
     EXPECT_THAT(files(),
                 ElementsAre("mods/ahead-2.jar", "mods/beta-3.jar", "mods/locked-2.jar", "mods/off-3.jar.disabled"));
+    // The releases that were replaced leave the store too.
+    EXPECT_EQ(test::files_below(objects.dir()).size(), files().size());
 }
 
 TEST_F(Install, UpdatesFromModrinthLandTogetherOrNotAtAll)
