@@ -15,7 +15,6 @@
 #include "q7-os/files.hpp"
 #include "q7-os/memory.hpp"
 #include "q7-os/tree.hpp"
-#include "q7-store/shared/folders.hpp"
 
 namespace q7::launch {
 
@@ -70,8 +69,6 @@ public:
     Result<PreparedLaunch> run()
     {
         Timings timings;
-        link_shared_folders();
-        timings.mark("shared");
         TRY(check_known_arch(context_.java.host()));
         TRY(check_platform());
         timings.mark("compat");
@@ -102,16 +99,6 @@ public:
     }
 
 private:
-    void link_shared_folders() const
-    {
-        if (instance_.shared.empty()) {
-            return;
-        }
-        if (const auto linked = store::link_shared_folders(paths_, instance_, stop_); !linked) {
-            progress_.notice("shared folders not synced: " + linked.error().message);
-        }
-    }
-
     /// A player who has chosen the Java is trusted to know what runs here.
     Result<void> check_platform()
     {

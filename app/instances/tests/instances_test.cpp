@@ -5,6 +5,8 @@
 #include "app/tests/test_app.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/units.hpp"
+#include "q7-store/instances.hpp"
+#include "q7-store/objects.hpp"
 
 namespace q7::app {
 namespace {
@@ -101,6 +103,28 @@ TEST_F(InstanceCommands, DeletingSparesSharedContentAndClearsOnlyWhatWasItsOwn)
 {
     must(create("A"));
     must(create("B"));
+    const auto stored = [&](std::string_view bytes) { return must(app.objects().add(test::write(home / "f", bytes))); };
+    const auto own = stored("only a's");
+    const auto both = stored("a's and b's");
+    const auto linked_elsewhere = stored("a's and a server's");
+    const auto give = [&](std::string_view id, std::initializer_list<const store::StoredObject*> objects) {
+        must(app.instances().change(id, [&](Instance& instance) -> Result<void> {
+            for (const auto* object : objects) {
+                auto file = "mods/" + object->sha1.str() + ".jar";
+                TRY(app.objects().place(object->sha1, app.paths().game_dir(id) / file));
+                instance.content.push_back({.file = must(normalize_rel_path(file)), .sha1 = object->sha1.str()});
+            }
+            return {};
+        }));
+    };
+    give("a", {&own, &both, &linked_elsewhere});
+    give("b", {&both});
+    const auto plugins = home.path() / "servers/lobby/plugins";
+    fs::create_directories(plugins);
+    fs::create_hard_link(app.objects().path_of(linked_elsewhere.sha1), plugins / "p.jar");
+    const auto in_store = [&](const store::StoredObject& object) {
+        return fs::exists(app.objects().path_of(object.sha1));
+    };
     test::write(app.paths().game_dir("a") / "screenshots/shot.png", "picture");
     EXPECT_EQ(must(on("set_shared", "a"))["moved"], 1);
     EXPECT_EQ(must(on("shared_status", "b"))[2]["others"][0], "A");
@@ -109,10 +133,13 @@ TEST_F(InstanceCommands, DeletingSparesSharedContentAndClearsOnlyWhatWasItsOwn)
     }
 
     must(on("delete_instance", "a"));
+    EXPECT_FALSE(in_store(own));
+    EXPECT_TRUE(in_store(both) && in_store(linked_elsewhere));
     EXPECT_EQ(selected(), "b");
     EXPECT_TRUE(cf_manual_pending(app, "a").empty());
     EXPECT_EQ(cf_manual_pending(app, "b").size(), 1U);
     must(on("delete_instance", "b"));
+    EXPECT_FALSE(in_store(both));
     EXPECT_EQ(selected(), std::nullopt);
     EXPECT_EQ(test::read(app.paths().common_dir() / "screenshots/shot.png"), "picture");
 }
