@@ -209,7 +209,7 @@ Result<void> check_room(const fs::path& folder, std::uint64_t bytes)
     while (!path_exists(existing) && existing.has_relative_path()) {
         existing = existing.parent_path();
     }
-    struct statvfs status {};
+    struct statvfs status{};
     TRY(checked(::statvfs(existing.c_str(), &status), existing));
     const std::uint64_t free = std::uint64_t{status.f_bavail} * status.f_frsize;
     if (free < kept_free || bytes > free - kept_free) {

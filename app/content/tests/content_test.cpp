@@ -221,7 +221,8 @@ TEST_F(Content, RowsAreIdentifiedOnceTheCatalogsAnswer)
 TEST_F(Content, ARecordedRowIsNamedWithoutAnyOfItsDisabledSuffixes)
 {
     must(app.instances().change("pack", [](Instance& instance) -> Result<void> {
-        instance.content.push_back({.file = must(normalize_rel_path("mods/fancy.jar.disabled.disabled")), .enabled = false});
+        instance.content.push_back(
+            {.file = must(normalize_rel_path("mods/fancy.jar.disabled.disabled")), .enabled = false});
         return {};
     }));
     const auto row = rows().front();

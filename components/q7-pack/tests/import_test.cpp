@@ -182,8 +182,8 @@ TEST(ImportZip, TellsItsKindsApartAndUnpacksOnlyTheInstance)
 
     auto swollen = small_files("A/.minecraft");
     swollen.emplace_back("A/mmc-pack.json", "");
-    EXPECT_FAILS(scan_import_zip(swell(write_zip(dir / "b.zip", swollen), "A/.minecraft/"), dir / "swollen"), ErrorCode::io,
-                 "needed=");
+    EXPECT_FAILS(scan_import_zip(swell(write_zip(dir / "b.zip", swollen), "A/.minecraft/"), dir / "swollen"),
+                 ErrorCode::io, "needed=");
     EXPECT_FALSE(fs::exists(dir / "swollen"));
 }
 

@@ -116,8 +116,8 @@ TEST_F(MrPackTest, AnOverrideReplacesALinkedFileAndLeavesTheStoreIntact)
 TEST_F(MrPackTest, AFailedInstallLeavesNoInstanceBehind)
 {
     // Overrides that would not fit on the disk are refused before anything is made.
-    EXPECT_FAILS(install_mrpack(context, swell(pack(index_of(), small_files("overrides")), "overrides/")), ErrorCode::io,
-                 "needed=");
+    EXPECT_FAILS(install_mrpack(context, swell(pack(index_of(), small_files("overrides")), "overrides/")),
+                 ErrorCode::io, "needed=");
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
 
     // One that fails once the instance exists takes it away again.
