@@ -1,7 +1,9 @@
-import { access, readFile } from 'node:fs/promises';
+import { watch } from 'node:fs';
+import { access, mkdir, readdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { serverJarEntries } from '../game/build';
 import { serveSource, sourceService } from '../services/source-service';
-import { expect, test, until, zip } from './rig';
+import { expect, type Services, test, until, zip } from './rig';
 
 /** A plugin jar whose main class was compiled for `java`. */
 function pluginJar(name: string, java: number): Buffer {
@@ -18,13 +20,17 @@ const gone = (path: string) =>
     () => true,
   );
 
+async function servePaper(services: Services): Promise<void> {
+  const jar = services.file('https://files.example.test/paper-1.21.1.jar', zip(await serverJarEntries()));
+  serveSource(services, { paper: { '1.21.1': { ...jar, filename: 'paper-1.21.1.jar', java: 21 } } });
+}
+
 test('a plugin is added by clicks, a newer build replaces its jar, and one for a newer Java is refused', async ({
   stoppedLauncher,
   services,
   modrinth,
 }) => {
-  const jar = services.file('https://files.example.test/paper-1.21.1.jar', zip(await serverJarEntries()));
-  serveSource(services, { paper: { '1.21.1': { ...jar, filename: 'paper-1.21.1.jar', java: 21 } } });
+  await servePaper(services);
   const plugin = { mc: ['1.21.1'], loaders: ['paper'] };
   modrinth.add(
     { slug: 'lanterns', kind: 'plugin', summary: 'Lights for the spawn' },
@@ -104,4 +110,54 @@ test('a plugin is added by clicks, a newer build replaces its jar, and one for a
   await launcher.click({ name: 'Remove Lanterns' });
   await launcher.sees('No plugins yet. Find one below and add it.');
   expect(await gone(`${folder}/plugins/Lanterns-2.0.jar`)).toBe(true);
+});
+
+test('a plugin that fails its check, or whose check is cut short, leaves only the plugins the player had', async ({
+  stoppedLauncher,
+  services,
+  modrinth,
+}) => {
+  await servePaper(services);
+  const plugin = { mc: ['1.21.1'], loaders: ['paper'] };
+  const build = (number: string, content = pluginJar('Lanterns', 17)) =>
+    ({ ...plugin, number, fileName: `Lanterns-${number}.jar`, content }) as const;
+  modrinth.add({ slug: 'lanterns', kind: 'plugin' }, build('1.0'));
+  const env = { Q7_SRC_URL: sourceService };
+  const launcher = await stoppedLauncher.start({ env });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.job(
+    await launcher.invoke('host_create', { spec: { name: 'Paper', software: 'paper', mc: '1.21.1', eula: true } }),
+  );
+  const plugins = launcher.path('servers', 'paper', 'plugins');
+  const [hit] = await launcher.invoke('host_plugin_search', { id: 'paper', source: 'modrinth', q: 'lanterns' });
+  const install = () => launcher.invoke('host_plugin_install', { id: 'paper', hit: hit! });
+  // Whatever the download and the check are written under is a name that the next start clears away.
+  await mkdir(plugins, { recursive: true });
+  const named = new Set<string>();
+  const watcher = watch(plugins, (_, name) => name && named.add(name));
+  await launcher.job(await install());
+  watcher.close();
+  named.delete('Lanterns-1.0.jar');
+  expect([...named]).not.toEqual([]);
+  for (const name of named) expect(name).toMatch(/^Lanterns-1\.0\.jar(\.\d+-\d+\.part)+$/);
+
+  modrinth.publish('lanterns', build('2.0', zip({ 'a.class': '' })));
+  expect((await launcher.job(await install(), 'failed')).error).toMatchObject({ code: 'parse' });
+  expect(await readdir(plugins)).toEqual(['Lanterns-1.0.jar']);
+
+  // The player's own folder holds the name that the checked jar would take.
+  await mkdir(join(plugins, 'Lanterns-3.0.jar', 'notes'), { recursive: true });
+  modrinth.publish('lanterns', build('3.0'));
+  await launcher.job(await install(), 'failed');
+  expect(await readdir(plugins)).toEqual(['Lanterns-1.0.jar', 'Lanterns-3.0.jar']);
+  expect(await readdir(join(plugins, 'Lanterns-3.0.jar'))).toEqual(['notes']);
+
+  modrinth.publish('lanterns', build('4.0'));
+  services.trickle('Lanterns-4.0.jar', 60_000);
+  await install();
+  await until('the download under check', async () => (await readdir(plugins)).length > 2);
+  await launcher.kill();
+  await launcher.start({ env });
+  await until('only what the player had', async () => (await readdir(plugins)).length === 2);
+  expect(await readdir(plugins)).toEqual(['Lanterns-1.0.jar', 'Lanterns-3.0.jar']);
 });
