@@ -3,7 +3,7 @@ import { access, mkdir, readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { serverJarEntries } from '../game/build';
 import { serveSource, sourceService } from '../services/source-service';
-import { expect, type Services, test, until, zip } from './rig';
+import { expect, type Launcher, type Services, test, until, zip } from './rig';
 
 /** A plugin jar whose main class was compiled for `java`. */
 function pluginJar(name: string, java: number): Buffer {
@@ -20,9 +20,19 @@ const gone = (path: string) =>
     () => true,
   );
 
-async function servePaper(services: Services): Promise<void> {
+const env = { Q7_SRC_URL: sourceService };
+const plugin = { mc: ['1.21.1'], loaders: ['paper'] };
+
+/** Starts the launcher, which then makes the Paper server "paper". */
+async function withPaperServer(stoppedLauncher: Launcher, services: Services): Promise<Launcher> {
   const jar = services.file('https://files.example.test/paper-1.21.1.jar', zip(await serverJarEntries()));
   serveSource(services, { paper: { '1.21.1': { ...jar, filename: 'paper-1.21.1.jar', java: 21 } } });
+  const launcher = await stoppedLauncher.start({ env });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.job(
+    await launcher.invoke('host_create', { spec: { name: 'Paper', software: 'paper', mc: '1.21.1', eula: true } }),
+  );
+  return launcher;
 }
 
 test('a plugin is added by clicks, a newer build replaces its jar, and one for a newer Java is refused', async ({
@@ -30,17 +40,11 @@ test('a plugin is added by clicks, a newer build replaces its jar, and one for a
   services,
   modrinth,
 }) => {
-  await servePaper(services);
-  const plugin = { mc: ['1.21.1'], loaders: ['paper'] };
   modrinth.add(
     { slug: 'lanterns', kind: 'plugin', summary: 'Lights for the spawn' },
     { ...plugin, number: '1.0', fileName: 'Lanterns-1.0.jar', content: pluginJar('Lanterns', 17) },
   );
-  const launcher = await stoppedLauncher.start({ env: { Q7_SRC_URL: sourceService } });
-  await launcher.invoke('set_nick', { nick: 'Steve' });
-  await launcher.job(
-    await launcher.invoke('host_create', { spec: { name: 'Paper', software: 'paper', mc: '1.21.1', eula: true } }),
-  );
+  const launcher = await withPaperServer(stoppedLauncher, services);
   const folder = launcher.path('servers', 'paper');
 
   await launcher.reload();
@@ -117,17 +121,10 @@ test('a plugin that fails its check, or whose check is cut short, leaves only th
   services,
   modrinth,
 }) => {
-  await servePaper(services);
-  const plugin = { mc: ['1.21.1'], loaders: ['paper'] };
   const build = (number: string, content = pluginJar('Lanterns', 17)) =>
     ({ ...plugin, number, fileName: `Lanterns-${number}.jar`, content }) as const;
   modrinth.add({ slug: 'lanterns', kind: 'plugin' }, build('1.0'));
-  const env = { Q7_SRC_URL: sourceService };
-  const launcher = await stoppedLauncher.start({ env });
-  await launcher.invoke('set_nick', { nick: 'Steve' });
-  await launcher.job(
-    await launcher.invoke('host_create', { spec: { name: 'Paper', software: 'paper', mc: '1.21.1', eula: true } }),
-  );
+  const launcher = await withPaperServer(stoppedLauncher, services);
   const plugins = launcher.path('servers', 'paper', 'plugins');
   const [hit] = await launcher.invoke('host_plugin_search', { id: 'paper', source: 'modrinth', q: 'lanterns' });
   const install = () => launcher.invoke('host_plugin_install', { id: 'paper', hit: hit! });
