@@ -6,16 +6,7 @@ import { modrinthId } from '../services/modrinth';
 import { Updates } from '../services/updates';
 import { buildDir, digest, expect, type Launcher, test, until } from './rig';
 import { createInstance, Instance } from './rig/instances';
-
-/** Mounts a small file system of its own, or gives nothing where this machine does not let us. */
-function mountTmpfs(at: string): (() => void) | undefined {
-  try {
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=256m', 'tmpfs', at], { stdio: 'ignore' });
-    return () => execFileSync('umount', ['-l', at]);
-  } catch {
-    return undefined;
-  }
-}
+import { mountTmpfs } from './rig/mounts';
 
 /** Waits for the launcher to restart itself after a move, and takes control of the new one. */
 async function restarted(launcher: Launcher): Promise<void> {

@@ -201,6 +201,24 @@ test('a world of a gigabyte is backed up in flat memory', async ({ launcher }) =
   expect(listing).toContain(`${regionBytes}  1980-01-01 00:00   Big/region/r.4.0.mca`);
 });
 
+test('a level.dat that unpacks to millions of tags is refused in flat memory', async ({ launcher }) => {
+  const instance = await createInstance(launcher);
+  const world = instance.path('saves', 'Bomb');
+  await mkdir(world, { recursive: true });
+  // A list of empty compounds: one byte each in the file, and tens of bytes each once read.
+  const count = 32 << 20;
+  const head = Buffer.from([0x0a, 0, 0, 0x09, 0, 0, 0x0a, 0, 0, 0, 0]);
+  head.writeInt32BE(count, 7);
+  const file = gzipSync(Buffer.concat([head, Buffer.alloc(count + 1)]), { level: 9 });
+  await writeFile(join(world, 'level.dat'), file);
+
+  const growth = await memoryGrowth(launcher.program.pid, async () => {
+    expect(await launcher.invoke('list_worlds', { id: instance.id })).toMatchObject({ worlds: [], broken: 1 });
+  });
+  console.info(`a level.dat of ${file.length >> 10} KiB took the launcher's memory ${growth >> 20} MiB higher`);
+  expect(growth).toBeLessThan(256 << 20);
+});
+
 test('a server is added, pinged, edited and joined; tags that we do not know stay', async ({
   launcher,
   onTestFinished,

@@ -407,7 +407,7 @@ export type ImportChoice = {
   jvmArgs: string[];
 };
 
-export type ImportNote = "neoforge1201AsForge" | "optifineSkipped";
+export type ImportNote = "neoforge1201AsForge" | "optifineSkipped" | "jvmArgsLeftOut";
 
 export type ImportPick = ({ kind: "source" } & PickedSource) | ({ kind: "mrpack" } & PickedPack);
 
