@@ -1,9 +1,11 @@
 #include "q7-os/process_table.hpp"
 
 #include "q7-base/text.hpp"
+#include "q7-base/threads.hpp"
 #include "q7-os/files.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <optional>
 #include <sstream>
@@ -74,6 +76,33 @@ std::vector<fs::path> other_process_dirs()
     return dirs;
 }
 
+/// The kernel writes out each process's maps anew when they are read, and those of a browser or a JVM run to
+/// thousands of lines: read side by side, they keep a launch waiting the less.
+constexpr std::size_t maps_readers = 4;
+
+/// With `first_only`, the look ends once one is found.
+std::vector<Pid> processes_using(const fs::path& folder, bool first_only)
+{
+    // The kernel names files by their real paths.
+    const auto real = real_path(folder).native();
+    const auto dirs = other_process_dirs();
+    std::vector<std::uint8_t> uses(dirs.size());
+    std::atomic<bool> found = false;
+    parallel_for(dirs.size(), maps_readers, [&](std::size_t i) {
+        if (!(first_only && found) && uses_folder(dirs[i], real)) {
+            uses[i] = 1;
+            found = true;
+        }
+    });
+    std::vector<Pid> pids;
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        if (uses[i] != 0) {
+            pids.push_back(text::to_number<Pid>(dirs[i].filename().native()).value_or(0));
+        }
+    }
+    return pids;
+}
+
 } // namespace
 
 std::vector<ProcessInfo> list_processes()
@@ -89,21 +118,12 @@ std::vector<ProcessInfo> list_processes()
 
 std::vector<Pid> processes_using(const fs::path& folder)
 {
-    // The kernel names files by their real paths.
-    const auto real = real_path(folder).native();
-    std::vector<Pid> found;
-    for (const auto& dir : other_process_dirs()) {
-        if (uses_folder(dir, real)) {
-            found.push_back(text::to_number<Pid>(dir.filename().native()).value_or(0));
-        }
-    }
-    return found;
+    return processes_using(folder, false);
 }
 
 bool folder_in_use(const fs::path& folder)
 {
-    const auto real = real_path(folder).native();
-    return std::ranges::any_of(other_process_dirs(), [&](const fs::path& dir) { return uses_folder(dir, real); });
+    return !processes_using(folder, true).empty();
 }
 
 bool signal_process(Pid pid, Signal signal)
