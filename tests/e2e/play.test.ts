@@ -200,7 +200,9 @@ test('a game that outlives the launcher keeps its instance and the data folder f
     expect(await launcher.rejection(command, args), command).toMatchObject({ context: { reason: 'gameRunning' } });
   }
   expect(await launcher.invoke('pick_data_dir')).toBe(elsewhere);
-  expect(await launcher.rejection('move_data_dir')).toMatchObject({ context: { reason: 'busyMove' } });
+  expect(await launcher.rejection('move_data_dir', { folder: elsewhere })).toMatchObject({
+    context: { reason: 'busyMove' },
+  });
 
   process.kill(report.pid, 'SIGKILL');
   await until('the game to end', () => !isRunning(report.pid));
