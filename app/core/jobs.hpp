@@ -80,8 +80,8 @@ struct JobSpec {
     std::function<void()> afterwards;
 };
 
-/// Refused with `gameRunning` while any process other than the launcher works in the instance's game folder: a game
-/// that the launcher watches, or one that it cannot, such as a game that an earlier run left running.
+/// Refused with `gameRunning` while a Java process works in the instance's game folder: a game that the launcher
+/// watches, or one that it cannot, such as a game that an earlier run left running.
 Result<void> refuse_while_game_folder_in_use(const DataPaths& paths, std::string_view instance);
 
 /// Runs long work on threads of its own, and keeps the records by which the front end follows it.

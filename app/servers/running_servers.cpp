@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 namespace q7::app {
@@ -29,19 +30,26 @@ constexpr auto drain_wait = 1s;
 /// How often a stop looks again whether a server that it could not watch has ended.
 constexpr auto unwatched_end_poll = 250ms;
 
-/// What works in `dir` gets SIGTERM, and what is still there after `wait` is killed.
+/// The Java processes that work in a server's folder: the server, and none of what the player has open there.
+std::vector<os::ProcessInfo> servers_in(const fs::path& dir)
+{
+    auto processes = os::processes_using(dir);
+    std::erase_if(processes, std::not_fn(os::runs_java));
+    return processes;
+}
+
+/// The servers in `dir` get SIGTERM, and those still there after `wait` are killed.
 void stop_unwatched(const fs::path& dir, Clock::duration wait)
 {
-    auto left = os::processes_using(dir);
-    for (const auto pid : left) {
-        (void)os::signal_process(pid, os::Signal::terminate);
+    auto left = servers_in(dir);
+    for (const auto& server : left) {
+        (void)os::signal_process(server.pid, os::Signal::terminate);
     }
-    for (const auto deadline = Clock::now() + wait; !left.empty() && Clock::now() < deadline;
-         left = os::processes_using(dir)) {
+    for (const auto deadline = Clock::now() + wait; !left.empty() && Clock::now() < deadline; left = servers_in(dir)) {
         sleep_for({}, unwatched_end_poll);
     }
-    for (const auto pid : left) {
-        (void)os::signal_process(pid, os::Signal::kill);
+    for (const auto& server : left) {
+        (void)os::signal_process(server.pid, os::Signal::kill);
     }
 }
 
@@ -230,7 +238,7 @@ ServerState RunningServers::state(const std::string& id)
 ServerState RunningServers::state(const std::string& id, const fs::path& dir)
 {
     const auto known = state(id);
-    return known == ServerState::stopped && os::folder_in_use(dir) ? ServerState::running : known;
+    return known == ServerState::stopped && !servers_in(dir).empty() ? ServerState::running : known;
 }
 
 bool RunningServers::any_running()

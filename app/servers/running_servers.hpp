@@ -79,8 +79,8 @@ public:
 
     /// Running also while it stops. A process found ended leaves the table, and its lines are kept.
     ServerState state(const std::string& id);
-    /// The same, and running too while a process that the table does not know works in the server's folder `dir`,
-    /// as a server does that an earlier run of the launcher left running.
+    /// The same, and running too while a Java process that the table does not know works in the server's folder
+    /// `dir`, as a server does that an earlier run of the launcher left running.
     ServerState state(const std::string& id, const fs::path& dir);
     bool is_running(const std::string& id) { return state(id) == ServerState::running; }
     /// Whether any server runs, starts or stops.
@@ -91,8 +91,8 @@ public:
 
     /// Calls off a start, or sends the stop word and kills the server's group when it has not ended within `wait`.
     void stop(const std::string& id, Clock::duration wait);
-    /// The same, and for a server that the table does not know, stops what works in its folder `dir`: with no console
-    /// to take the stop word, it is sent SIGTERM, on which the server saves and stops all the same.
+    /// The same, and for a server that the table does not know, stops the Java that works in its folder `dir`: with no
+    /// console to take the stop word, it is sent SIGTERM, on which the server saves and stops all the same.
     void stop(const std::string& id, const fs::path& dir, Clock::duration wait);
     void stop_all(Clock::duration wait);
 

@@ -81,7 +81,7 @@ std::vector<fs::path> other_process_dirs()
 constexpr std::size_t maps_readers = 4;
 
 /// With `first_only`, the look ends once one is found.
-std::vector<Pid> processes_using(const fs::path& folder, bool first_only)
+std::vector<ProcessInfo> processes_using(const fs::path& folder, bool first_only)
 {
     // The kernel names files by their real paths.
     const auto real = real_path(folder).native();
@@ -94,13 +94,15 @@ std::vector<Pid> processes_using(const fs::path& folder, bool first_only)
             found = true;
         }
     });
-    std::vector<Pid> pids;
+    std::vector<ProcessInfo> processes;
     for (std::size_t i = 0; i < dirs.size(); ++i) {
         if (uses[i] != 0) {
-            pids.push_back(text::to_number<Pid>(dirs[i].filename().native()).value_or(0));
+            if (auto process = parse_live_process(read_file(dirs[i] / "stat").value_or(""))) {
+                processes.push_back(std::move(*process));
+            }
         }
     }
-    return pids;
+    return processes;
 }
 
 } // namespace
@@ -116,7 +118,7 @@ std::vector<ProcessInfo> list_processes()
     return processes;
 }
 
-std::vector<Pid> processes_using(const fs::path& folder)
+std::vector<ProcessInfo> processes_using(const fs::path& folder)
 {
     return processes_using(folder, false);
 }
@@ -124,6 +126,11 @@ std::vector<Pid> processes_using(const fs::path& folder)
 bool folder_in_use(const fs::path& folder)
 {
     return !processes_using(folder, true).empty();
+}
+
+bool runs_java(const ProcessInfo& process)
+{
+    return process.name == "java";
 }
 
 bool signal_process(Pid pid, Signal signal)

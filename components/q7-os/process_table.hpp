@@ -23,9 +23,12 @@ std::vector<ProcessInfo> list_processes();
 /// The processes, other than this one, that work in `folder` or below it, as a game and a server do, or run a program
 /// from below it or have a file of it mapped, as a JVM has its libraries and modules: whether this launcher started
 /// them or an earlier one did. The processes of other users are not ours to look into, and count as using nothing.
-std::vector<Pid> processes_using(const fs::path& folder);
+std::vector<ProcessInfo> processes_using(const fs::path& folder);
 /// Whether `processes_using` would find any; it stops at the first.
 bool folder_in_use(const fs::path& folder);
+
+/// Whether it runs the `java` program, as every game and every server does.
+bool runs_java(const ProcessInfo& process);
 
 /// A negative id names that process group. False when there is no such process, or it is not ours to signal.
 bool signal_process(Pid pid, Signal signal);

@@ -1,3 +1,5 @@
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
 import { existsSync } from 'node:fs';
 import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -206,5 +208,9 @@ test('a game that outlives the launcher keeps its instance and the data folder f
 
   process.kill(report.pid, 'SIGKILL');
   await until('the game to end', () => !isRunning(report.pid));
+  // What else works in the folder, such as a browser that the game opened, is no game.
+  const browser = spawn('sleep', ['600'], { cwd: instance.path() });
+  await once(browser, 'spawn');
   await launcher.job(await instance.launch('exit 0'), 'exited');
+  browser.kill('SIGKILL');
 });

@@ -152,10 +152,13 @@ TEST(ProcessTable, AFolderIsInUseWhileAnotherProcessWorksInIt)
     auto child = Child::spawn({.program = "sleep", .args = {"600"}, .dir = game / "saves"}).value();
     EXPECT_TRUE(folder_in_use(temp.path()));
     EXPECT_FALSE(folder_in_use(temp.path() / "gam"));
-    EXPECT_EQ(processes_using(game), std::vector{child.pid()});
+    const auto users = processes_using(game);
+    ASSERT_EQ(users.size(), 1);
+    EXPECT_EQ(users[0].pid, child.pid());
+    EXPECT_FALSE(runs_java(users[0]));
     child.signal(Signal::kill, Reach::process);
     child.wait({});
-    EXPECT_EQ(processes_using(game), std::vector<Pid>());
+    EXPECT_TRUE(processes_using(game).empty());
     ::munmap(mapped, 1);
     ::close(database);
 }
