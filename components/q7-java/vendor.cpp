@@ -61,8 +61,12 @@ Result<std::vector<VendorItem>> find_vendor_java(const JavaContext& context, Tar
     const auto url = fmt::format("{}/java/list?major={}&os={}&arch={}&image={}", endpoints::source_api_url(), major, os,
                                  arch, image);
     const auto cache = context.cache_dir() / fmt::format("vendors-{}-{}-{}-{}.json", major, os, arch, image);
-    const auto fetched = TRY(net::get_cached_fresh(list_max_age, context.http(), url, cache));
-    return TRY(json::parse<ListResp>(fetched.bytes, url)).items;
+    ListResp list;
+    TRY(net::get_cached_fresh(list_max_age, context.http(), url, cache, [&](std::string_view bytes) -> Result<void> {
+        list = TRY(json::parse<ListResp>(bytes, url));
+        return {};
+    }));
+    return std::move(list.items);
 }
 
 const VendorItem* pick_vendor_item(const std::vector<VendorItem>& items, std::string_view vendor)

@@ -60,6 +60,17 @@ Result<void> store(const fs::path& cache, const Reply& reply)
     return is_usable_etag(etag) ? os::write_file_atomic(etag_path(cache), etag) : Result<void>();
 }
 
+/// The cached copy, when there is one that `read` accepts.
+std::optional<std::string> readable_copy(const fs::path& cache, const DocumentReader& read)
+{
+    auto copy = os::read_file(cache);
+    if (copy && !read(*copy)) {
+        log::line("the cached {} is not readable and is fetched anew", cache.filename().string());
+        return std::nullopt;
+    }
+    return copy ? std::optional(std::move(*copy)) : std::nullopt;
+}
+
 bool is_younger_than(const fs::path& file, Duration max_age)
 {
     const auto info = os::file_info(file);
@@ -80,10 +91,16 @@ Result<std::string> get_with_retry(const HttpClient& http, const std::vector<std
     return std::move(reply.body);
 }
 
-Result<Fetched> get_cached(const HttpClient& http, const std::string& url, const fs::path& cache)
+Result<Fetched> get_cached(const HttpClient& http, const std::string& url, const fs::path& cache,
+                           const DocumentReader& read)
 {
-    auto copy = os::read_file(cache);
+    auto copy = readable_copy(cache, read);
     auto reply = revalidate(http, url, cache, copy.has_value());
+    if (reply && reply->ok()) {
+        if (auto accepted = read(reply->body); !accepted) {
+            reply = std::move(accepted.error()).with_detail("url", url);
+        }
+    }
     if (!reply && !copy) {
         return reply.error().with_detail("cache", cache);
     }
@@ -99,14 +116,14 @@ Result<Fetched> get_cached(const HttpClient& http, const std::string& url, const
 }
 
 Result<Fetched> get_cached_fresh(Duration max_age, const HttpClient& http, const std::string& url,
-                                 const fs::path& cache)
+                                 const fs::path& cache, const DocumentReader& read)
 {
     if (is_younger_than(cache, max_age)) {
-        if (auto copy = os::read_file(cache)) {
+        if (auto copy = readable_copy(cache, read)) {
             return Fetched{.bytes = std::move(*copy), .from_cache = true};
         }
     }
-    return get_cached(http, url, cache);
+    return get_cached(http, url, cache, read);
 }
 
 } // namespace q7::net
