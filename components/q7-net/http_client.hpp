@@ -31,6 +31,9 @@ struct HttpConfig {
     std::uint64_t segments = 4;
     /// Attempts after the first.
     unsigned retries = 4;
+    /// The longest body that a whole-body read takes when its request sets no `max_body`: the launcher's documents
+    /// are far smaller, and a body without end would grow until the launcher is killed.
+    std::uint64_t max_whole_body = 32 * MiB;
 
     Proxies proxies{};
     /// Asked for the proxy of each request whose scheme `proxies` leaves unset: a proxy URL, or none to go direct.
