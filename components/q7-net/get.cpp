@@ -29,7 +29,7 @@ bool is_usable_etag(std::string_view etag)
 /// A reply of success, or 304 when `have_copy`.
 Result<Reply> revalidate(const HttpClient& http, const std::string& url, const fs::path& cache, bool have_copy)
 {
-    Request request{.url = url};
+    Request request{.url = url, .timeout = http.config().document_timeout};
     if (const auto etag = os::read_file(etag_path(cache)); have_copy && etag && is_usable_etag(*etag)) {
         request.headers.push_back({"If-None-Match", *etag});
     }
@@ -85,7 +85,7 @@ Result<std::string> get_with_retry(const HttpClient& http, const std::vector<std
     Reply reply;
     TRY(with_retries(http, urls, http.config().retries, [&](const std::string& url) -> Attempt {
         const auto permit = TRY(http.permits().acquire(http.quit_token()));
-        reply = TRY(http.send({.url = url}));
+        reply = TRY(http.send({.url = url, .timeout = http.config().document_timeout}));
         return reply.ok() ? Attempt() : std::unexpected(Setback::of_status(reply.status, url));
     }));
     return std::move(reply.body);

@@ -24,6 +24,12 @@ struct HttpConfig {
     Duration connect_timeout = 15s;
     /// The wait for a reply's head, and for each further piece of it.
     Duration timeout = 60s;
+    /// A transfer that stays below `min_rate` bytes a second for `slow_period` fails as timed out: a host that sends
+    /// a byte now and then would hold its permit for as long as the launcher runs.
+    std::uint64_t min_rate = 1 * KiB;
+    Duration slow_period = 60s;
+    /// For the whole exchange of each attempt at a document, which `get_with_retry` and `get_cached` read.
+    Duration document_timeout = 2min;
     /// How many transfers hold a permit at once.
     std::size_t max_parallel = 16;
     /// A file known to be larger comes in `segments` ranges.

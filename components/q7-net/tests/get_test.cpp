@@ -38,6 +38,17 @@ TEST_F(Get, ASingleUrlIsTriedAgainOnlyForAPassingStatus)
     EXPECT_EQ(HttpClient().retry_delay(9), 25600ms);
 }
 
+TEST_F(Get, EachAttemptAtADocumentHasADeadline)
+{
+    server.reply("/", {.body = std::string(100, 'x'), .delivery = slow, .pause = 100ms});
+    const HttpClient impatient({.base_delay = 1ms, .document_timeout = 200ms, .retries = 1});
+    EXPECT_FAILS(get_with_retry(impatient, {server.url("/")}), ErrorCode::offline, "timed out");
+    EXPECT_FAILS(
+        get_cached(impatient, server.url("/"), dir / "cached", [](std::string_view) { return Result<void>(); }),
+        ErrorCode::offline, "timed out");
+    EXPECT_EQ(server.count(), 4U);
+}
+
 TEST_F(Get, AReservedNameThatDoesNotResolveDropsOut)
 {
     Paths tried;

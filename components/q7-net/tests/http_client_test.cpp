@@ -104,6 +104,13 @@ TEST_F(Send, ASteadyBodyMayTakeLongerThanTheTimeOut)
     EXPECT_EQ(must(HttpClient({.timeout = 2s}).fetch({.url = server.url("/")})).body, body);
 }
 
+TEST_F(Send, ATransferThatStaysTooSlowFails)
+{
+    server.reply("/", {.body = std::string(100, 'x'), .delivery = slow, .pause = 250ms});
+    const auto exchange = HttpClient({.min_rate = 1 * KiB, .slow_period = 1s}).fetch({.url = server.url("/")});
+    EXPECT_FAILS(exchange, ErrorCode::offline, "slow");
+}
+
 TEST_F(Send, FollowsRedirectsByItsRule)
 {
     HttpServer other;
