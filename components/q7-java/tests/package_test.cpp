@@ -204,5 +204,27 @@ TEST_F(Vendors, RefusesWhatCannotBeTrusted)
     EXPECT_FAILS(with(&VendorItem::filename, "../a.zip"), ErrorCode::unsafe_path);
 }
 
+TEST_F(Vendors, AdoptiumsLatestBuildIsOneWhetherNamedOrChosenForTheVersion)
+{
+    server.serve("/all.json", "{}");
+    publish_adoptium(package);
+    // The service's list, kept for hours, may still name the build before.
+    const auto older = package_with("bin/java", "older");
+    server.serve("/older.tar.gz", older);
+    publish({.vendor = "adoptium",
+             .available = true,
+             .url = server.url("/older.tar.gz"),
+             .sha256 = digest_hex(Algorithm::sha256, older)});
+    const meta::VersionJson version{.id = "1.20.1", .java_version = meta::JavaVersion{"java-runtime-gamma", 17}};
+    const auto downloads = [&] { return server.count("/older.tar.gz") + server.count("/v3/binary/*"); };
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_OK(install());
+        ASSERT_OK(select_java(context, index, JavaVendor{"adoptium"}, version, linux_x64, {}));
+    }
+    EXPECT_EQ(downloads(), 1U);
+    EXPECT_EQ(test::read(runtime("adoptium-17") / "bin/java"), "java");
+}
+
 } // namespace
 } // namespace q7::java
