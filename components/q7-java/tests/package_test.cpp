@@ -9,6 +9,8 @@
 #include "q7-os/links.hpp"
 #include "q7-os/process.hpp"
 
+#include <thread>
+
 namespace q7::java {
 namespace {
 
@@ -98,6 +100,20 @@ TEST_F(Adoptium, KeepsTheOldBuildWhileAProgramRunsFromIt)
     remove_replaced_runtimes(context);
     EXPECT_EQ(test::files_below(paths.java_dir()), (Names{"adoptium-17/.q7-adoptium", "adoptium-17/bin/java"}));
     EXPECT_FALSE(fs::exists(paths.java_dir() / ".replaced"));
+}
+
+TEST_F(Adoptium, IsReplacedWhileAnotherInstallClearsTheReplacedRuntimes)
+{
+    server.serve("/all.json", "{}");
+    std::jthread clearing([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            remove_replaced_runtimes(context);
+        }
+    });
+    for (int build = 0; build < 20; ++build) {
+        publish_adoptium(package_with("bin/java", std::to_string(build)));
+        ASSERT_OK(install()) << build;
+    }
 }
 
 TEST_F(Adoptium, IsOneRuntimeWhetherNamedOrChosenForTheVersion)
