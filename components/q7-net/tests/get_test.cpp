@@ -38,6 +38,14 @@ TEST_F(Get, ASingleUrlIsTriedAgainOnlyForAPassingStatus)
     EXPECT_EQ(HttpClient().retry_delay(9), 25600ms);
 }
 
+TEST_F(Get, ABodyBeyondTheBoundIsNotAskedForAgain)
+{
+    server.serve("/five", "12345");
+    const HttpClient bounded({.base_delay = 1ms, .max_whole_body = 4});
+    EXPECT_FAILS(get_with_retry(bounded, {server.url("/five")}), ErrorCode::network, "the reply is too large");
+    EXPECT_EQ(server.count(), 1U);
+}
+
 TEST_F(Get, EachAttemptAtADocumentHasADeadline)
 {
     server.reply("/", {.body = std::string(100, 'x'), .delivery = slow, .pause = 100ms});
