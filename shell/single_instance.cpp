@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <utility>
 
 namespace q7::shell {
 namespace {
@@ -139,9 +140,13 @@ Result<std::optional<SingleInstance>>
 SingleInstance::claim_or_forward(const fs::path& folder, const Arguments& arguments, const Patience& patience)
 {
     const auto lock = lock_file(folder);
+    const auto take = [&](os::FileLock claimed) -> Result<std::optional<SingleInstance>> {
+        return SingleInstance(std::move(claimed), TRY(listen_in(folder)));
+    };
+    bool waits_for_end = false;
     for (auto search = os::Wait::at_most(patience.to_connect); search.check();) {
         if (auto claimed = TRY(os::FileLock::try_acquire(lock))) {
-            return SingleInstance(std::move(*claimed), TRY(listen_in(folder)));
+            return take(std::move(*claimed));
         }
         auto launcher = connect_to(folder);
         if (!launcher) {
@@ -149,20 +154,22 @@ SingleInstance::claim_or_forward(const fs::path& folder, const Arguments& argume
             continue;
         }
         const auto answer = deliver(*launcher, arguments, os::Wait::at_most(patience.to_deliver));
-        if (answer && *answer == ending_answer) {
-            // Its end may take long (servers stop one by one). It is asked again whenever this wait runs out, so that
-            // one that stops answering is given up on as before.
-            if (auto claimed = TRY(os::FileLock::acquire(lock, os::Wait::at_most(patience.to_connect)))) {
-                return SingleInstance(std::move(*claimed), TRY(listen_in(folder)));
-            }
-            search = os::Wait::at_most(patience.to_connect);
-            continue;
-        }
         if (!answer) {
             log::line("[q7] the arguments could not be forwarded to the running launcher within {} ms: {}",
                       patience.to_deliver.count(), answer.error().message);
         }
-        return std::nullopt;
+        if (!answer || *answer != ending_answer) {
+            return std::nullopt;
+        }
+        if (!std::exchange(waits_for_end, true)) {
+            log::line("[q7] the running launcher is ending; this one starts once it has ended");
+        }
+        // Its end may take long (servers stop one by one). It is asked again whenever this wait runs out, so that
+        // one that stops answering is given up on as before.
+        if (auto claimed = TRY(os::FileLock::acquire(lock, os::Wait::at_most(patience.to_connect)))) {
+            return take(std::move(*claimed));
+        }
+        search = os::Wait::at_most(patience.to_connect);
     }
     log::line("[q7] a running launcher holds the lock, but its socket was not found within {} ms",
               patience.to_connect.count());
