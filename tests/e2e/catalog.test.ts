@@ -5,6 +5,14 @@ import { expect, test, until } from './rig';
 import { createInstance, type Instance, installInstance } from './rig/instances';
 import type { Launcher } from './rig';
 
+const blockyTown = {
+  slug: 'town',
+  type: 'server',
+  title: 'Blocky Town',
+  action: 'server.join',
+  data: { host: 'play.blocky.example', port: 25570 },
+};
+
 const filesOf = async (launcher: Launcher, instance: Instance) =>
   (await launcher.invoke('get_instance', { id: instance.id })).content.map(({ file }) => file).sort();
 
@@ -208,19 +216,42 @@ test("Home and the catalog's servers and skins word a refusal as what it is, not
   await launcher.seesNo("The Korvane catalog can't be reached right now.");
 });
 
+test('a link that replaces the dialog of another takes no click until it has been shown a moment', async ({
+  launcher,
+  catalog,
+}) => {
+  catalog.entry('servers', blockyTown);
+  catalog.entry('seeds', { slug: 'abc', type: 'seed', title: 'Letters', action: 'seed.play', data: { seed: 'abc' } });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+  await launcher.run('q7mc://v1/seed.play?id=www:abc');
+  await launcher.sees({ css: 'button:enabled', name: 'Play this seed' });
+
+  // The click meant for the first dialog's confirm, landing the moment the second takes its place.
+  await launcher.evaluate(() => {
+    const observer = new MutationObserver(() => {
+      const dialog = document.querySelector('.dialog');
+      if (!dialog?.textContent?.includes('Blocky Town')) return;
+      observer.disconnect();
+      const confirm = dialog.querySelector<HTMLButtonElement>('button[type=submit]');
+      (window as { clickTaken?: boolean }).clickTaken = confirm !== null && !confirm.disabled;
+      confirm?.click();
+    });
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+  });
+  await launcher.run('q7mc://v1/server.join?id=www:town');
+  await expect.poll(() => launcher.evaluate(() => (window as { clickTaken?: boolean }).clickTaken)).toBe(false);
+  await launcher.sees({ css: 'button:enabled', name: 'Join', within: { role: 'dialog' } });
+  expect([await launcher.invoke('list_tasks'), await launcher.invoke('list_instances')]).toEqual([[], []]);
+});
+
 test('links handed to a second start ask first, and then do what they say', async ({ launcher, catalog, services }) => {
   const skin = png(64, 64, (x): Rgba => (x % 2 === 0 ? [220, 30, 30, 255] : [30, 30, 220, 255]));
   const cape = png(64, 32, () => [200, 0, 0, 255]);
   services.route('GET https://cdn.korvane.invalid/skins/stripes.png', () => skin);
   services.route('GET https://cdn.korvane.invalid/skins/red.png', () => cape);
   catalog.add({ slug: 'lanterns', title: 'Lanterns' }, { loaders: ['fabric'] });
-  catalog.entry('servers', {
-    slug: 'town',
-    type: 'server',
-    title: 'Blocky Town',
-    action: 'server.join',
-    data: { host: 'play.blocky.example', port: 25570 },
-  });
+  catalog.entry('servers', blockyTown);
   catalog.entry('seeds', {
     slug: 'abc',
     type: 'seed',
@@ -257,7 +288,7 @@ test('links handed to a second start ask first, and then do what they say', asyn
   await expect.poll(() => filesOf(launcher, instance)).toEqual(['mods/lanterns-1.0.0.jar']);
 
   await launcher.run('q7mc://v1/server.join?id=www:town');
-  await launcher.sees('A link asks for this');
+  await launcher.sees({ css: 'button:enabled', name: 'Join', within: { role: 'dialog' } });
   await launcher.screenshotThemes('link-server');
   await launcher.click({ name: 'Join', within: { role: 'dialog' } });
   await expect

@@ -36,6 +36,9 @@ test('a mod is found, installed with what it needs, switched off, updated and re
         '<script>window.ranScript = true</script>',
         '<img src="x" onerror="window.ranScript = true">',
         '<a href="javascript:window.ranScript = true">not a link</a>',
+        '<p class="scrim" id="root" role="dialog" aria-modal="true" data-size="large">Sign in again</p>',
+        '<dialog open>Your session has ended</dialog>',
+        '<a class="button" data-variant="primary" href="https://lanterns.example/pay">Install</a>',
       ].join('\n\n'),
     },
     { requires: ['wicks'] },
@@ -51,10 +54,27 @@ test('a mod is found, installed with what it needs, switched off, updated and re
   await launcher.sees({ text: 'Light for every cave.' });
   await launcher.screenshotThemes('project');
   expect(await launcher.evaluate(() => document.querySelector('.markdown')?.innerHTML)).not.toMatch(
-    /<script|onerror|javascript:/,
+    /<script|onerror|javascript:|\s(class|id|role|aria-[a-z]+|data-[a-z-]+)=/,
   );
+  // What the description lays out is drawn in its own box: the part of its dialog below the box takes no click.
+  const spill = await launcher.evaluate(() => {
+    const box = document.querySelector('.markdown')!;
+    const drawn = box.querySelector('dialog')!.getBoundingClientRect();
+    const below = drawn.bottom - 2;
+    return [below > box.getBoundingClientRect().bottom, box.contains(document.elementFromPoint(drawn.x + 4, below))];
+  });
+  expect(spill).toEqual([true, false]);
+  await launcher.screenshotThemes('project-markup');
+
+  await launcher.click('Install');
+  await launcher.sees({ text: 'https://lanterns.example/pay', within: { role: 'dialog' } });
+  await launcher.click({ name: 'Cancel', within: { role: 'dialog' } });
   await launcher.click('Wiki');
-  await expect.poll(() => launcher.desktop.opened()).toContain('https://lanterns.example/wiki');
+  await launcher.sees({ text: 'https://lanterns.example/wiki', within: { role: 'dialog' } });
+  await launcher.screenshotThemes('project-link');
+  expect(await launcher.desktop.opened()).toEqual([]);
+  await launcher.click({ name: 'Open', within: { role: 'dialog' } });
+  await expect.poll(() => launcher.desktop.opened()).toEqual(['https://lanterns.example/wiki']);
   await launcher.click('not a link');
   expect(await launcher.evaluate(() => (window as { ranScript?: boolean }).ranScript ?? false)).toBe(false);
 

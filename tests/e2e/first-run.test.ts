@@ -113,6 +113,9 @@ test('with no host in reach, the first run says so, Play asks again and fails in
   await launcher.click('Retry');
   await launcher.sees({ css: 'button:enabled', name: `Play Minecraft ${latestRelease}` });
   await launcher.seesNo('Retry');
+  await launcher.seesNo({ css: '.text-bad' });
+  await launcher.sees('3–16 letters, numbers or underscores (_).');
+  await launcher.screenshotThemes('first-run-found');
 });
 
 test('on a machine rated low, the first Play offers the low level, and the game starts once it is applied', async ({

@@ -102,6 +102,10 @@ test('a plugin is added by clicks, a newer build replaces its jar, and one for a
   ]);
 
   await launcher.click({ name: 'Remove Lanterns' });
+  await launcher.sees({ text: "Lanterns-2.0.jar will be deleted from this server's plugins folder." });
+  expect(await gone(`${folder}/plugins/Lanterns-2.0.jar`)).toBe(false);
+  await launcher.screenshotThemes('server-plugin-remove');
+  await launcher.click({ name: 'Remove', within: { role: 'dialog', name: 'Remove Lanterns?' } });
   await launcher.sees('No plugins yet. Find one below and add it.');
   expect(await gone(`${folder}/plugins/Lanterns-2.0.jar`)).toBe(true);
 });

@@ -1,6 +1,6 @@
 import { createRequire } from 'node:module';
 import { connect } from 'node:net';
-import { readFile } from 'node:fs/promises';
+import { readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { digest, png, type PngForm, type Rgba, zip } from '../services/formats';
 import { Reply } from '../services/http';
@@ -100,6 +100,12 @@ test('a guest adds skins, sees them turn in 3D and wears one', async ({ stoppedL
   await launcher.sees({ role: 'button', text: 'Wearing' });
   expect((await launcher.invoke('skins_list')).wardrobe.wearing).toEqual({ skin: wardrobe.skins[0]?.id, cape: null });
   await launcher.screenshotThemes('skins');
+
+  await rm(launcher.path('skins', 'tex', `${wardrobe.skins[0]?.hash}.png`));
+  await launcher.reload();
+  await launcher.click({ role: 'button', name: 'Skins' });
+  await launcher.sees("The 3D preview couldn't be shown.");
+  await launcher.screenshotThemes('skins-unreadable');
 });
 
 test('the game shows a guest the skin that the launcher serves and signs', async ({

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
-import type { PendingReportView } from '../api/generated';
-import { crashHelpPath, reportForBanner } from './reports';
+import type { LastCrash, PendingReportView } from '../api/generated';
+import { askedOnCard, type CrashRead, crashHelpPath, reportForBanner } from './reports';
 
 // The module listens for report events as it loads.
 vi.hoisted(() => vi.stubGlobal('window', new EventTarget()));
@@ -43,5 +43,29 @@ describe('the report that the banner asks about', () => {
     ['while the crash of its instance is still read', [report('p-late', 'unread'), report('p-app')], [], undefined],
   ])('%s', (_, pending, closed, shown) => {
     expect(reportForBanner(pending, crashes, closed)?.id).toBe(shown);
+  });
+});
+
+describe('the report that a crash card asks about', () => {
+  const listReadAt = 2000;
+  const crash = { pendingReport: 'p-crash' } as LastCrash;
+  const read = (data: LastCrash | null | undefined, at: number, more: Partial<CrashRead> = {}): CrashRead => ({
+    data,
+    isError: false,
+    isFetching: false,
+    dataUpdatedAt: at,
+    ...more,
+  });
+  it.each([
+    ['once read', read(crash, 1000), 'p-crash'],
+    ['of an instance that never crashed', read(null, 1000), null],
+    ['while first read', read(undefined, 0, { isFetching: true }), undefined],
+    ['when the first read failed', read(undefined, 0, { isError: true }), null],
+    // The card goes on showing what it read, and asks about it.
+    ['when a re-read failed', read(crash, 1000, { isError: true }), 'p-crash'],
+    ['while re-read after the pending list was read', read(null, 1000, { isFetching: true }), undefined],
+    ['while re-read, when read after the pending list', read(crash, 3000, { isFetching: true }), 'p-crash'],
+  ])('%s', (_, shown, asked) => {
+    expect(askedOnCard(shown, listReadAt)).toBe(asked);
   });
 });

@@ -1,6 +1,6 @@
 import { queryOptions } from '@tanstack/react-query';
 import { api, listen } from '../api/bridge';
-import type { PendingReportView, Settings } from '../api/generated';
+import type { LastCrash, PendingReportView, Settings } from '../api/generated';
 import { invalidate } from './queryClient';
 import { keepSettings } from './settings';
 import { createStore } from './store';
@@ -45,6 +45,28 @@ export function reportForBanner(
     if (asked !== report.id) return report;
   }
   return undefined;
+}
+
+/** What the banner sees of a read of an instance's last crash. */
+export interface CrashRead {
+  data?: LastCrash | null;
+  isError: boolean;
+  isFetching: boolean;
+  /** When its data was read, as `Date.now()`. */
+  dataUpdatedAt: number;
+}
+
+/**
+ * The report that a crash card asks about: null for none, as when the instance never crashed; undefined until read.
+ * After a failed re-read the card still shows what it read, so that stands. A crash brings its report and its record
+ * together, and the pending list may answer first: a record older than the list that is being read again may not know
+ * yet of the crash that the list's newest report belongs to.
+ */
+export function askedOnCard(crash: CrashRead | undefined, pendingReadAt: number): string | null | undefined {
+  if (crash === undefined) return undefined;
+  if (crash.data === undefined) return crash.isError ? null : undefined;
+  if (crash.isFetching && crash.dataUpdatedAt < pendingReadAt) return undefined;
+  return crash.data?.pendingReport ?? null;
 }
 
 export async function invalidateReports(): Promise<void> {

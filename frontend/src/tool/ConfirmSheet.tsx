@@ -1,9 +1,8 @@
-import { useEffect, useState } from 'react';
 import { textOf } from '../i18n';
 import { formatBytes } from '../i18n/format';
 import { instanceTag } from '../stores/instances';
 import { useStore } from '../stores/store';
-import { Button, Checkbox, ProgressBar, Select } from '../ui';
+import { Button, Checkbox, ProgressBar, Select, useArmed } from '../ui';
 import {
   cancelOffer,
   chooseWorld,
@@ -16,19 +15,6 @@ import {
   setStatus,
 } from './desk';
 import { DESTINATIONS, NEEDS_WORLD } from './protocol';
-
-/** A tool may show an offer just where the player is about to click; the sheet takes no click before this. */
-const ARMING_MS = 700;
-
-/** Whether the sheet of this offer has been shown long enough to be read. */
-function useArmed(serial: number): boolean {
-  const [armed, setArmed] = useState<number>();
-  useEffect(() => {
-    const timer = setTimeout(() => setArmed(serial), ARMING_MS);
-    return () => clearTimeout(timer);
-  }, [serial]);
-  return armed === serial;
-}
 
 function sizeText(size: number | undefined, probing: boolean): string {
   if (probing) return '…';
@@ -49,6 +35,7 @@ function destination(kind: string, world: string | undefined): string {
 /** What the tool offers, where it would go, and the player's yes or no. */
 export function ConfirmSheet({ offer }: { offer: Offer }) {
   const state = useStore(desk);
+  // A tool may show its offer just where the player is about to click.
   const armed = useArmed(offer.serial);
   const instance = chosenInstance(state);
   const world = state.worlds.find(({ dir }) => dir === state.worldDir);

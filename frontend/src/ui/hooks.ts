@@ -4,6 +4,8 @@ import type { ErrorInfo } from '../api/generated';
 
 const TYPING_PAUSE_MS = 300;
 const FLASH_MS = 1500;
+/** Something may be shown just where the player is about to click; what it offers takes no click before this. */
+const ARMING_MS = 700;
 
 export interface Action<Args extends unknown[]> {
   run: (...args: Args) => void;
@@ -53,4 +55,14 @@ export function useFlash(): [shown: boolean, flash: () => void] {
     return () => clearTimeout(timer);
   }, [flashes]);
   return [flashes > 0, () => setFlashes((count) => count + 1)];
+}
+
+/** Whether what was shown as `serial` has been on screen long enough to be read; each new serial starts again. */
+export function useArmed(serial: number): boolean {
+  const [armed, setArmed] = useState<number>();
+  useEffect(() => {
+    const timer = setTimeout(() => setArmed(serial), ARMING_MS);
+    return () => clearTimeout(timer);
+  }, [serial]);
+  return armed === serial;
 }

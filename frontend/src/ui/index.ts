@@ -4,7 +4,7 @@ export { ConfirmDialog, Dialog } from './Dialog';
 export { Disclosure } from './Disclosure';
 export { ErrorPanel } from './ErrorPanel';
 export { Checkbox, Field, Form, SearchField, Select, Slider, Switch, TextArea, TextField } from './fields';
-export { useAction, useDebounced, useFlash } from './hooks';
+export { useAction, useArmed, useDebounced, useFlash } from './hooks';
 export { Landscape } from './Landscape';
 export { BackButton, Caption, Page, PageHeader, Panel, Row, SettingRow, Thumb } from './layout';
 export { Menu, MenuButton, MenuItem, MenuSeparator } from './Menu';

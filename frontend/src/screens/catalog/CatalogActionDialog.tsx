@@ -18,7 +18,19 @@ import { changeSettings } from '../../stores/settings';
 import { useStore } from '../../stores/store';
 import { track } from '../../stores/tasks';
 import { pushToast, toastFailure } from '../../stores/toasts';
-import { Button, Checkbox, Dialog, ErrorPanel, Field, Loading, Note, Select, Thumb, useAction } from '../../ui';
+import {
+  Button,
+  Checkbox,
+  Dialog,
+  ErrorPanel,
+  Field,
+  Loading,
+  Note,
+  Select,
+  Thumb,
+  useAction,
+  useArmed,
+} from '../../ui';
 import { SourceBadge } from '../discover/SourceBadge';
 import { copyHeadCommand } from '../tools/heads';
 import {
@@ -280,7 +292,9 @@ function Preview({ item }: { item: HubCard }) {
   return <Thumb src={texture.data ?? (item.thumb || null)} name={item.title} size={56} />;
 }
 
-function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
+function ActionDialog({ item, viaLink, serial }: { item: HubCard; viaLink: boolean; serial: number }) {
+  // A link may replace the dialog under the pointer of a player about to confirm the one before.
+  const armed = useArmed(serial);
   const instances = useQuery(instancesQuery).data ?? [];
   const selected = useSelectedInstance();
   const offered = candidates(item, instances);
@@ -321,6 +335,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
         : undefined;
   const choosing = TAKES_INSTANCE.has(item.action) && (offered.length > 0 || mayMake);
   const ready = !choosing || instance !== undefined || (mayMake && chosen === NEW);
+  const takesConfirm = armed && ready && !plan.loading;
   const confirms = CONFIRMS.has(item.action) && !plan.blocked && !plan.failure;
   const url = item.sourceUrl;
 
@@ -329,7 +344,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
       <Button onClick={close}>{textOf('act.cancel')}</Button>
       {url && <Button onClick={() => toastFailure(api.openKvn({ url }))}>{textOf('hub.openOnKvn')}</Button>}
       {confirms && (
-        <Button type="submit" variant="primary" busy={run.busy} disabled={run.busy || plan.loading || !ready}>
+        <Button type="submit" variant="primary" busy={run.busy} disabled={run.busy || !takesConfirm}>
           {textOf(`hub.do.${item.action}` as 'hub.do.open.url')}
         </Button>
       )}
@@ -341,7 +356,7 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
       subtitle={viaLink ? textOf('link.sub') : undefined}
       actions={actions}
       onClose={close}
-      onSubmit={confirms && ready && !plan.loading ? () => void run.run() : undefined}
+      onSubmit={confirms && takesConfirm ? () => void run.run() : undefined}
     >
       <div className="stack">
         <div className="catalog-action-head">
@@ -423,5 +438,5 @@ function ActionDialog({ item, viaLink }: { item: HubCard; viaLink: boolean }) {
 /** Confirms a catalog entry's action, from a card or from a link. */
 export function CatalogActionDialog() {
   const open = useStore(catalogActionDialog);
-  return open ? <ActionDialog key={open.item.id} item={open.item} viaLink={open.viaLink} /> : null;
+  return open ? <ActionDialog key={open.serial} {...open} /> : null;
 }

@@ -133,12 +133,17 @@ function WearButtons({ card }: { card: HubCard }) {
 /** The chosen entry on the player, turning, with what can be done with it. */
 function Chosen({ card }: { card: HubCard }) {
   const png = dataText(card, 'png');
-  const texture = useQuery(catalogTextureQuery(png)).data;
+  const { data: texture, isError } = useQuery(catalogTextureQuery(png));
   const skin = card.action === 'skin.apply';
   const slim = ['slim', 'alex'].includes(dataText(card, 'model') ?? '');
   return (
     <aside className="catalog-skin-chosen stack">
-      <SkinPreview skin={skin ? texture : undefined} slim={slim} cape={skin ? undefined : texture} />
+      <SkinPreview
+        skin={skin ? texture : undefined}
+        slim={slim}
+        cape={skin ? undefined : texture}
+        unreadable={isError}
+      />
       <span className="catalog-card-title">
         <span className="truncate">{card.title}</span>
         <span className="kvn-badge">KVN</span>

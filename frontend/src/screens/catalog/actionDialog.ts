@@ -9,13 +9,18 @@ interface CatalogAction {
   item: HubCard;
   /** It came from a link, which anyone can make. */
   viaLink: boolean;
+  /** Counts the openings: each one, even of the same entry, is a new question. */
+  serial: number;
 }
 
 export const catalogActionDialog = createStore<CatalogAction | null>(null);
 
+let openings = 0;
+
 /** Asks before the entry's action is done; one entry at a time, the newest wins. */
 export function openCatalogAction(item: HubCard, viaLink = false): void {
-  catalogActionDialog.set({ item, viaLink });
+  openings += 1;
+  catalogActionDialog.set({ item, viaLink, serial: openings });
 }
 
 /** Reads the entry first; a failure says so, and offers to read it again. */

@@ -1,7 +1,7 @@
 import { type QueryKey, QueryObserver, type QueryObserverOptions } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CommandError } from '../../api/errors';
-import { fakeBackEnd, refusal } from '../../api/fakeBackEnd';
+import { fakeBackEnd, refusal } from '../../../../tests/support/fakeBackEnd';
 import type { InstanceView } from '../../api/generated';
 import { MINUTE_MS, queryClient } from '../../stores/queryClient';
 import { toasts } from '../../stores/toasts';
@@ -172,7 +172,7 @@ describe('installing a catalog entry from its row', () => {
 
     toasts.get()[0]?.retry?.();
     await vi.runAllTimersAsync();
-    expect(catalogActionDialog.get()).toEqual({ item: card, viaLink: false });
+    expect(catalogActionDialog.get()).toMatchObject({ item: card, viaLink: false });
   });
 
   it('tells why when no file fits', async () => {

@@ -38,12 +38,15 @@ function adviceKey({ nameWanted, badNick, offline, looking }: AdviceState) {
 export function FirstRunScreen() {
   const [nick, setNick] = useState('');
   const { version, recommended, offline, retry } = useFirstVersion();
-  const reread = useAction(retry);
   const play = useAction(async () => {
     const id = await ensureFirstInstance(version);
     const settings = await api.setNick({ nick });
     await playFirstGame(id);
     keepNick(settings);
+  });
+  // A Play that failed for want of a version has nothing left to say once a version is found.
+  const reread = useAction(async () => {
+    if (await retry()) play.clearError();
   });
 
   const nickField = useRef<HTMLInputElement>(null);

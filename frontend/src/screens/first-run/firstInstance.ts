@@ -21,7 +21,11 @@ export function useFirstVersion() {
     version: recommended.isError ? versions.data?.latestRelease : recommended.data?.version,
     recommended: recommended.data,
     offline: versions.isError,
-    retry: () => Promise.all([recommended.refetch(), versions.refetch()]),
+    /** Asks both again; answers whether a version to play is known now. */
+    retry: async () => {
+      const [again, list] = await Promise.all([recommended.refetch(), versions.refetch()]);
+      return (again.isError ? list.data?.latestRelease : again.data?.version) !== undefined;
+    },
   };
 }
 

@@ -1,5 +1,5 @@
 import { beforeEach, expect, it, vi } from 'vitest';
-import { fakeBackEnd, refusal } from '../../api/fakeBackEnd';
+import { fakeBackEnd, refusal } from '../../../../tests/support/fakeBackEnd';
 import type { Job } from '../../stores/tasks';
 import {
   acceptPerf,

@@ -6,6 +6,7 @@ import type { KnownIssue, LastCrash, PendingReportView } from '../../api/generat
 import { textOf } from '../../i18n';
 import { lastCrashQuery } from '../../stores/crash';
 import {
+  askedOnCard,
   asksForReports,
   decideReport,
   helpPage,
@@ -125,27 +126,21 @@ const closedBanners = createStore<readonly string[]>([]);
 /** For each instance of `pending`, the report that its crash card asks about: null for none, undefined until read. */
 function useAskedOnCards(
   pending: readonly PendingReportView[] | undefined,
+  pendingReadAt: number,
 ): ReadonlyMap<string, string | null | undefined> {
   const instances = [...new Set(pending?.flatMap(({ instance }) => (instance === null ? [] : [instance])))];
   return useQueries({
     queries: instances.map((id) => lastCrashQuery(id)),
-    combine: (crashes) => new Map(instances.map((id, i) => [id, askedOnCard(crashes[i])])),
+    combine: (crashes) => new Map(instances.map((id, i) => [id, askedOnCard(crashes[i], pendingReadAt)])),
   });
-}
-
-/** The report that a crash card asks about: null for none, as when the instance never crashed; undefined until read. */
-function askedOnCard(crash: { data?: LastCrash | null; isError: boolean } | undefined): string | null | undefined {
-  if (crash?.isError) return null;
-  if (crash?.data === undefined) return undefined;
-  return crash.data?.pendingReport ?? null;
 }
 
 /** A report that waits for consent and that no crash card asks about, over every screen. */
 export function AppReportBanner() {
   const settings = useSettings();
   const closed = useStore(closedBanners);
-  const { data } = useQuery({ ...reportPendingQuery, enabled: asksForReports(settings) });
-  const askedOnCards = useAskedOnCards(data);
+  const { data, dataUpdatedAt } = useQuery({ ...reportPendingQuery, enabled: asksForReports(settings) });
+  const askedOnCards = useAskedOnCards(data, dataUpdatedAt);
   const report = data && reportForBanner(data, askedOnCards, closed);
   if (!report || !asksForReports(settings)) return null;
   const what = textOf(`rep.kind.${report.kind}` as 'rep.kind.game_crash');

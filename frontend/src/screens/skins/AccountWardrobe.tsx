@@ -265,7 +265,12 @@ function Wardrobe({ account, profile, items }: { account: string; profile: Profi
             )}
           </div>
         )}
-        <SkinPreview skin={skinTexture} slim={shownSkin ? armsOf(shownSkin) === 'slim' : false} cape={capeTexture} />
+        <SkinPreview
+          skin={skinTexture.data}
+          slim={shownSkin ? armsOf(shownSkin) === 'slim' : false}
+          cape={capeTexture.data}
+          unreadable={skinTexture.failed || capeTexture.failed}
+        />
         <p className="hint">{textOf('skins.howService')}</p>
       </aside>
       {deleting && (

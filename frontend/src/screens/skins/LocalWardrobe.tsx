@@ -77,7 +77,12 @@ export function LocalWardrobe({ list }: { list: SkinsView }) {
       </section>
       <aside className="skins-side">
         {selected && <SelectedItem key={selected.id} item={selected} worn={selected.id === wornId} />}
-        <SkinPreview skin={skinTexture} slim={shownSkin?.slim ?? false} cape={capeTexture} />
+        <SkinPreview
+          skin={skinTexture.data}
+          slim={shownSkin?.slim ?? false}
+          cape={capeTexture.data}
+          unreadable={skinTexture.failed || capeTexture.failed}
+        />
         <p className="hint">{textOf(wearing ? 'skins.howWorn' : 'skins.howDefault')}</p>
         {wearing && !list.agentPresent && (
           <p className="hint">{textOf('skins.agentNote', { name: list.agent.name, license: list.agent.license })}</p>

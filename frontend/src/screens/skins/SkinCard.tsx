@@ -16,17 +16,25 @@ export interface CardItem {
   detail?: string;
 }
 
-/** The texture of an item as a data URL, from wherever the item lies. */
-export function useItemTexture(item: CardItem | undefined): string | undefined {
+export interface ItemTexture {
+  /** A data URL. */
+  data?: string;
+  /** It could not be read. */
+  failed: boolean;
+}
+
+/** The texture of an item, from wherever the item lies. */
+export function useItemTexture(item: CardItem | undefined): ItemTexture {
   const url = item?.url;
-  const own = useQuery({ ...skinTextureQuery(item?.hash ?? ''), enabled: !!item && !url }).data;
-  const kept = useQuery({ ...q7TextureQuery(url ?? ''), enabled: !!url }).data;
-  return url ? kept : own;
+  const own = useQuery({ ...skinTextureQuery(item?.hash ?? ''), enabled: !!item && !url });
+  const kept = useQuery({ ...q7TextureQuery(url ?? ''), enabled: !!url });
+  const { data, isError } = url ? kept : own;
+  return { data, failed: isError };
 }
 
 function useFrontView(item: CardItem) {
   const { kind, hash, slim } = item;
-  const texture = useItemTexture(item);
+  const texture = useItemTexture(item).data;
   return useQuery({
     queryKey: ['skinfront', hash, kind, slim],
     queryFn: () => skinFrontView(texture ?? '', kind, slim),

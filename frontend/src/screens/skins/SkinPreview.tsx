@@ -9,6 +9,8 @@ interface Dressing {
   skin?: string;
   slim: boolean;
   cape?: string;
+  /** A texture to wear could not be read, so the player shows without it. */
+  unreadable?: boolean;
 }
 
 function prefersLessMotion(): MediaQueryList {
@@ -16,7 +18,7 @@ function prefersLessMotion(): MediaQueryList {
 }
 
 /** The player turning slowly, in what they would wear. The 3D engine is loaded with the first preview. */
-export function SkinPreview({ skin, slim, cape }: Dressing) {
+export function SkinPreview({ skin, slim, cape, unreadable = false }: Dressing) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const [viewer, setViewer] = useState<SkinViewer>();
   const [failed, setFailed] = useState(false);
@@ -70,7 +72,7 @@ export function SkinPreview({ skin, slim, cape }: Dressing) {
   return (
     <div className="skin-preview">
       <canvas ref={canvas} width={SIZE} height={SIZE} aria-label={textOf('skins.preview')} role="img" />
-      {failed && <Note tone="bad">{textOf('skins.viewerFailed')}</Note>}
+      {(failed || unreadable) && <Note tone="bad">{textOf('skins.viewerFailed')}</Note>}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 import { QueryClientProvider } from '@tanstack/react-query';
 import { renderToStaticMarkup } from 'react-dom/server';
 import { expect, it } from 'vitest';
-import { fakeBackEnd, refusal } from '../../../api/fakeBackEnd';
+import { fakeBackEnd, refusal } from '../../../../../tests/support/fakeBackEnd';
 import type { ServerView } from '../../../api/generated';
 import { queryClient } from '../../../stores/queryClient';
 import { hostStatusQuery } from './queries';

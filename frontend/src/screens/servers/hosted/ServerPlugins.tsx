@@ -2,15 +2,16 @@ import { useQuery } from '@tanstack/react-query';
 import { ExternalLink, Plus, Puzzle, Trash2 } from 'lucide-react';
 import { useState } from 'react';
 import { api } from '../../../api/bridge';
-import type { PluginHit, ServerView } from '../../../api/generated';
+import type { InstalledPlugin, PluginHit, ServerView } from '../../../api/generated';
 import { textOf } from '../../../i18n';
 import { formatCount, joinFacts } from '../../../i18n/format';
 import { invalidate } from '../../../stores/queryClient';
 import { startJob, useJobFinished } from '../../../stores/tasks';
-import { toastError, toastFailure } from '../../../stores/toasts';
+import { toastFailure } from '../../../stores/toasts';
 import {
   Button,
   Chips,
+  ConfirmDialog,
   EmptyState,
   ErrorPanel,
   Loaded,
@@ -19,7 +20,6 @@ import {
   Spinner,
   Tag,
   Thumb,
-  useAction,
 } from '../../../ui';
 import { SourceBadge } from '../../discover/SourceBadge';
 import { hostPluginsQuery } from './queries';
@@ -52,10 +52,8 @@ export function ServerPlugins({ server }: { server: ServerView }) {
     staleTime: 60_000,
     retry: false,
   });
-  const remove = useAction(
-    (file: string) => api.hostPluginRemove({ id, file }).then(() => invalidate(['hostPlugins', id], ['hostList'])),
-    toastError,
-  );
+  // Held apart from the list, which is read again every few seconds under the dialog.
+  const [removing, setRemoving] = useState<InstalledPlugin>();
   useJobFinished((job) => {
     if (job.kind === 'content') void invalidate(['hostPlugins', id], ['hostList']);
   });
@@ -96,7 +94,7 @@ export function ServerPlugins({ server }: { server: ServerView }) {
                       icon={Trash2}
                       variant="danger"
                       aria-label={textOf('host.pluginRemove', { name: plugin.name })}
-                      onClick={() => remove.run(plugin.file)}
+                      onClick={() => setRemoving(plugin)}
                     >
                       {textOf('act.remove')}
                     </Button>
@@ -106,6 +104,21 @@ export function ServerPlugins({ server }: { server: ServerView }) {
             )
           }
         </Loaded>
+        {removing && (
+          <ConfirmDialog
+            title={textOf('host.pluginRemoveTitle', { name: removing.name })}
+            confirmLabel={textOf('act.remove')}
+            danger
+            onConfirm={() =>
+              api
+                .hostPluginRemove({ id, file: removing.file })
+                .then(() => invalidate(['hostPlugins', id], ['hostList']))
+            }
+            onClose={() => setRemoving(undefined)}
+          >
+            <p>{textOf('host.pluginRemoveBody', { file: removing.file })}</p>
+          </ConfirmDialog>
+        )}
       </section>
       <h3 className="host-heading">{textOf('host.findPlugins')}</h3>
       <Chips

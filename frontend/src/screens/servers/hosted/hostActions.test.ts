@@ -1,8 +1,8 @@
 import { QueryObserver } from '@tanstack/react-query';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { fakeBackEnd } from '../../../api/fakeBackEnd';
+import { fakeBackEnd } from '../../../../../tests/support/fakeBackEnd';
 import { queryClient } from '../../../stores/queryClient';
-import { createServer, CREATE_SETTLES_MS, START_SETTLES_MS, startServer } from './hostActions';
+import { createServer, startServer } from './hostActions';
 import { hostListQuery } from './queries';
 
 beforeEach(() => {
@@ -23,9 +23,10 @@ const spec = {
 /** More than the fake back end takes to answer. */
 const ANSWER_MS = 100;
 
+// The server's own start takes about this long to show: a start marks it starting, a creation makes its folder.
 it.each([
-  ['a start', 'host_start', () => startServer('paper-1-21-1'), START_SETTLES_MS, true],
-  ['a creation', 'host_create', () => createServer(spec), CREATE_SETTLES_MS, false],
+  ['a start', 'host_start', () => startServer('paper-1-21-1'), 1500, true],
+  ['a creation', 'host_create', () => createServer(spec), 2000, false],
 ])('after %s the list is read again once the job has taken the server', async (_, command, act, settlesMs, waits) => {
   const back = fakeBackEnd();
   back.answer(command, 7);

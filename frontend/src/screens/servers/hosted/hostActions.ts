@@ -10,8 +10,8 @@ import { pushToast, toastFailure } from '../../../stores/toasts';
  * How long after its command has answered a job has taken its server: a start has marked it starting, a creation has
  * made its folder. Read at once, the list would still show the server as it was.
  */
-export const START_SETTLES_MS = 1500;
-export const CREATE_SETTLES_MS = 2000;
+const START_SETTLES_MS = 1500;
+const CREATE_SETTLES_MS = 2000;
 
 async function rereadListIn(ms: number): Promise<void> {
   await new Promise((settled) => setTimeout(settled, ms));

@@ -1,6 +1,6 @@
 // The back end as the page's tests stand it in: each command answers from a script, and every call is kept.
 import { vi } from 'vitest';
-import type { ErrorInfo } from './generated';
+import type { ErrorInfo } from '../../frontend/src/api/generated';
 
 /** An answer that the command refuses with. */
 export class Refusal {
