@@ -154,6 +154,12 @@ SingleInstance::claim_or_forward(const fs::path& folder, const Arguments& argume
             continue;
         }
         const auto answer = deliver(*launcher, arguments, os::Wait::at_most(patience.to_deliver));
+        if (!answer && !os::failed_with(answer, std::errc::timed_out)) {
+            // It closed the connection without an answer, as one does at the very end of its end: its lock is
+            // about to be free.
+            std::this_thread::sleep_for(retry_interval);
+            continue;
+        }
         if (!answer) {
             log::line("[q7] the arguments could not be forwarded to the running launcher within {} ms: {}",
                       patience.to_deliver.count(), answer.error().message);
