@@ -1,5 +1,6 @@
 #include "app/catalog/models.hpp"
 
+#include "app/catalog/kept_files.hpp"
 #include "app/content/catalogs.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
@@ -125,7 +126,8 @@ Result<Notes> install_model_file(AppState& app, const Job& job, const std::strin
     const auto instance = TRY(app.instances().load(instance_id));
     const auto game_dir = app.instances().game_dir(instance.id);
     const auto ticket = TRY(content::fetch_download_ticket(hub, file->md5));
-    const auto target = model.target / name;
+    const auto placed = TRY(normalize_rel_path(free_download_name(game_dir / model.target, name.str(), file->md5)));
+    const auto target = model.target / placed;
     TRY(net::download_files(catalogs(app).http,
                             {{.urls = {ticket.url},
                               .path = target,

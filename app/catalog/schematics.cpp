@@ -1,12 +1,11 @@
 #include "app/catalog/schematics.hpp"
 
+#include "app/catalog/kept_files.hpp"
 #include "app/content/catalogs.hpp"
 #include "app/content/install_jobs.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/commands.hpp"
 #include "app/core/notes.hpp"
-#include "app/toolsave/save_kinds.hpp"
-#include "q7-base/digest.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/folder/listing.hpp"
 #include "q7-content/hub/api.hpp"
@@ -70,17 +69,13 @@ Result<SchematicPlan> schematic_plan(AppState& app, std::string_view id, std::st
     return plan;
 }
 
-/// A file of the player's that has the name and other bytes is kept: the schematic takes the next free name. So is
-/// one that cannot be read, for nothing shows that it is the schematic.
 std::string free_schematic_name(const fs::path& folder, const std::string& name, std::string_view md5, Notes& notes)
 {
-    const auto present = os::read_file_if_exists(folder / name);
-    if (present && (!*present || text::equals_ignore_case(digest_hex(Algorithm::md5, **present), md5))) {
-        return name;
+    auto placed = free_download_name(folder, name, md5);
+    if (placed != name) {
+        notes.push_back("warn:" + content::warning("schematicKept", {{"file", name}, {"other", placed}}));
     }
-    auto other = unique_file_name(folder, name, false);
-    notes.push_back("warn:" + content::warning("schematicKept", {{"file", name}, {"other", other}}));
-    return other;
+    return placed;
 }
 
 Result<void> download_schematic(AppState& app, const Job& job, const content::HubFile& file, const fs::path& game_dir,

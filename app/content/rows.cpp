@@ -4,6 +4,7 @@
 #include "app/content/facts.hpp"
 #include "app/content/file_hashes.hpp"
 #include "app/core/app_state.hpp"
+#include "q7-base/text.hpp"
 #include "q7-base/threads.hpp"
 #include "q7-content/folder/listing.hpp"
 #include "q7-content/lists.hpp"
@@ -38,9 +39,14 @@ struct IdentificationCache {
     CfFingerprints fingerprints;
 };
 
+/// Without every trailing ".disabled": a file switched off twice still shows its own name.
 std::string display_file_name(std::string_view file)
 {
-    return std::string(enabled_name(file.substr(file.rfind('/') + 1)));
+    auto name = file.substr(file.rfind('/') + 1);
+    while (const auto plain = text::strip_suffix(name, disabled_suffix)) {
+        name = *plain;
+    }
+    return std::string(name);
 }
 
 ContentRow recorded_row(const InstalledContent& entry)

@@ -20,10 +20,33 @@ bool is_exclusive(TaskKind kind)
     return kind == bisect || kind == fix || kind == repair || kind == perf || kind == install || kind == launch;
 }
 
+/// The jobs that write an instance's record beside its game; a fix, which saves the record as it goes, keeps them out.
+bool writes_record(TaskKind kind)
+{
+    return kind == TaskKind::content || kind == TaskKind::update;
+}
+
+ErrorInfo busy_refusal(std::string_view instance)
+{
+    return ErrorInfo::refusal("busy", "instance is busy").with_detail("instance", instance);
+}
+
 /// What a move of the data folder would lose: work that writes into a part already copied.
 ErrorInfo moving_refusal()
 {
     return ErrorInfo::refusal("dataMoving", "the data folder is being moved");
+}
+
+/// What the restart after an update would cut off: a game, a download, a half-made pack.
+ErrorInfo updating_refusal()
+{
+    return ErrorInfo::refusal("busyUpdate", "the launcher is being updated");
+}
+
+/// A job that ends the launcher's work in this folder or this process: it starts only while nothing else runs.
+bool runs_alone(TaskKind kind)
+{
+    return kind == TaskKind::move || kind == TaskKind::appupdate;
 }
 
 std::string thread_name(TaskKind kind)
@@ -83,9 +106,13 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
             auto outcome = run_body(id, spec.kind, std::move(body));
             // Freed first, so that a retry in answer to the job's last event is accepted.
             held.reset();
-            // A move that succeeded has left this folder empty, and the restart onto the new one comes only later.
-            if (spec.kind == TaskKind::move && !outcome) {
+            // A move that succeeded has left this folder empty, and an update replaced the launcher: the restart comes
+            // only later.
+            if (spec.kind == TaskKind::move && !outcome && outcome.error().reason() != "dataMovedNoPointer") {
                 registry_.lock()->moving = false;
+            }
+            if (spec.kind == TaskKind::appupdate && !outcome) {
+                registry_.lock()->updating = false;
             }
             settle(id, spec, std::move(outcome));
             if (spec.afterwards) {
@@ -102,7 +129,7 @@ Result<Jobs::Hold> Jobs::hold(std::string_view instance)
         return moving_refusal();
     }
     if (!registry->busy.emplace(instance).second) {
-        return ErrorInfo::refusal("busy", "instance is busy").with_detail("instance", instance);
+        return busy_refusal(instance);
     }
     return Hold(*this, std::string(instance));
 }
@@ -171,13 +198,24 @@ Result<JobId> Jobs::insert_task(const JobSpec& spec)
         if (registry->moving) {
             return moving_refusal();
         }
-        if (spec.kind == TaskKind::move) {
+        if (registry->updating) {
+            return updating_refusal();
+        }
+        if (runs_alone(spec.kind)) {
+            const bool move = spec.kind == TaskKind::move;
             // Checked again here, where no job can start in between.
             if (!registry->busy.empty() ||
                 std::ranges::any_of(registry->tasks | std::views::values, &TaskInfo::active)) {
-                return ErrorInfo::refusal("busyMove", "close the game and wait for downloads to finish first");
+                return ErrorInfo::refusal(move ? "busyMove" : "busyUpdate",
+                                          "close the game and wait for downloads to finish first");
             }
-            registry->moving = true;
+            (move ? registry->moving : registry->updating) = true;
+        }
+        if (spec.instance && writes_record(spec.kind) &&
+            std::ranges::any_of(registry->tasks | std::views::values, [&](const TaskInfo& other) {
+                return other.active() && other.kind == TaskKind::fix && other.instance_id == spec.instance;
+            })) {
+            return busy_refusal(*spec.instance);
         }
         task.id = registry->next_id++;
         registry->tasks.emplace(task.id, task);

@@ -70,7 +70,8 @@ struct Job {
 };
 
 struct JobSpec {
-    /// Bisect, fix, repair, perf, install and launch jobs are exclusive: each holds its instance until it ends.
+    /// Bisect, fix, repair, perf, install and launch jobs are exclusive: each holds its instance until it ends. A fix
+    /// also keeps the content and update jobs of its instance from starting, which a game does not.
     TaskKind kind;
     std::optional<std::string> instance;
     std::string title;
@@ -120,7 +121,9 @@ public:
     /// Returns at once. An exclusive job for a busy instance is refused with the reason `busy`. A move of the data
     /// folder runs alone: it is refused with `busyMove` while any job is active or an instance held, and from its start
     /// every job is refused with `dataMoving`, since what one wrote into a part already copied would be lost. After a
-    /// move that succeeded the refusal lasts as long as the process: only a failed move lifts it.
+    /// move that succeeded the refusal lasts as long as the process: only a failed move lifts it, unless it failed with
+    /// the reason `dataMovedNoPointer`, after its data had left the folder. An update of the launcher runs alone in the
+    /// same way, with the reason `busyUpdate` both ways, since the restart that follows it would cut off any job.
     Result<JobId> spawn_task(JobSpec spec, Body body);
 
     /// For a command that must not overlap an exclusive job or the game; refused as such a job would be.
@@ -155,6 +158,8 @@ private:
         std::set<std::string, std::less<>> busy;
         /// From the start of a move until it fails, or else until the process ends.
         bool moving = false;
+        /// The same for an update of the launcher.
+        bool updating = false;
         FailureHandler failure_handler;
     };
 

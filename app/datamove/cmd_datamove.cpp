@@ -13,6 +13,7 @@
 #include "q7-base/log.hpp"
 #include "q7-base/threads.hpp"
 #include "q7-os/atomic_write.hpp"
+#include "q7-os/file.hpp"
 #include "q7-os/files.hpp"
 
 #include <algorithm>
@@ -23,9 +24,9 @@ namespace {
 /// Long enough for the front end to hear that the move is done.
 constexpr auto restart_delay = 1200ms;
 
-/// The folder that the player picked last; a move goes there.
-struct PendingDataDir {
-    Guarded<std::optional<fs::path>> folder;
+/// The folders that the player picked in this run; a move goes only to one of them, the one confirmed.
+struct PickedDataDirs {
+    Guarded<std::vector<fs::path>> folders;
 };
 
 Result<std::optional<std::string>> pick_data_dir(AppState& app)
@@ -39,25 +40,65 @@ Result<std::optional<std::string>> pick_data_dir(AppState& app)
     }
     const auto folder = os::absolute_path(*picked);
     TRY(check_data_dir_target(app.paths().home(), folder, TRY(default_data_home())));
-    *app.part<PendingDataDir>().folder.lock() = folder;
+    app.part<PickedDataDirs>().folders.lock()->push_back(folder);
     return folder.native();
 }
+
+/// The default folder's pointer to the data folder, changed in two steps around a move. The new text is written to a
+/// scratch file before anything moves, so that a default folder that takes no file refuses the move with nothing
+/// moved; it takes the pointer's place once the data has arrived. A move back into the default folder only removes
+/// the pointer.
+class PointerChange {
+public:
+    static Result<PointerChange> prepare(const fs::path& default_home, const fs::path& target)
+    {
+        TRY(os::create_dirs(default_home));
+        PointerChange change(default_home / data_pointer_file);
+        if (normalize_path_key(target) != normalize_path_key(default_home)) {
+            auto scratch = TRY(os::PartFile::create(change.pointer_));
+            TRY(scratch.file().write(target.native()));
+            TRY(scratch.file().sync());
+            change.scratch_.emplace(std::move(scratch));
+        }
+        return change;
+    }
+
+    /// What the move must leave where it is when the data moves out of the default folder.
+    std::vector<std::string> own_names() const
+    {
+        std::vector names{std::string(data_pointer_file)};
+        if (scratch_) {
+            names.push_back(scratch_->path().filename().native());
+        }
+        return names;
+    }
+
+    Result<void> put_in_place()
+    {
+        TRY(scratch_ ? scratch_->commit() : os::remove_file_if_exists(pointer_));
+        // The pointer is in place: a failure from here on only leaves it longer to a power loss.
+        auto folder = os::File::open(pointer_.parent_path());
+        log::if_failed(folder ? folder->sync() : Result<void>(std::move(folder.error())),
+                       "forcing the data folder's pointer to the disk");
+        return {};
+    }
+
+private:
+    explicit PointerChange(fs::path pointer) : pointer_(std::move(pointer)) {}
+
+    fs::path pointer_;
+    std::optional<os::PartFile> scratch_;
+};
 
 Result<Notes> data_move_job(AppState& app, const fs::path& target)
 {
     const auto& current = app.paths().home();
     const auto default_home = TRY(default_data_home());
+    auto pointer = TRY(PointerChange::prepare(default_home, target));
     const bool from_default = normalize_path_key(current) == normalize_path_key(default_home);
-    const auto left_out = from_default ? std::vector{std::string(data_pointer_file)} : std::vector<std::string>{};
-    const auto report = TRY(move_data_folder(current, target, left_out, default_home));
-
-    TRY(os::create_dirs(default_home));
-    const auto pointer = default_home / data_pointer_file;
-    if (normalize_path_key(target) == normalize_path_key(default_home)) {
-        log::if_failed(os::remove_file_if_exists(pointer), "forgetting the moved data folder");
-    } else {
-        TRY(os::write_file_atomic(pointer, target.native()));
-    }
+    const auto left_out = from_default ? pointer.own_names() : std::vector<std::string>{};
+    const auto report =
+        TRY(move_data_folder(current, target, left_out, default_home, [&] { return pointer.put_in_place(); }));
     log::line("[q7] đã chuyển dữ liệu {} → {} ({})", current.native(), target.native(), debug_text(report));
 
     app.run_in_background("q7-restart", [&app] {
@@ -69,9 +110,17 @@ Result<Notes> data_move_job(AppState& app, const fs::path& target)
                  fmt::format("relinked:{}", report.relinked)};
 }
 
-Result<JobId> move_data_dir(AppState& app)
+std::optional<fs::path> picked_folder(AppState& app, std::string_view folder)
 {
-    auto target = *app.part<PendingDataDir>().folder.lock();
+    const auto key = normalize_path_key(fs::path(folder));
+    const auto picked = app.part<PickedDataDirs>().folders.lock();
+    const auto found = std::ranges::find(*picked, key, [](const fs::path& path) { return normalize_path_key(path); });
+    return found == picked->end() ? std::nullopt : std::optional(*found);
+}
+
+Result<JobId> move_data_dir(AppState& app, const std::string& folder)
+{
+    const auto target = picked_folder(app, folder);
     if (!target) {
         return ErrorInfo(ErrorCode::other, "pick a folder first");
     }
@@ -97,7 +146,7 @@ bool data_folder_in_use(AppState& app)
 void register_datamove_commands(Commands& commands)
 {
     commands.async("pick_data_dir", pick_data_dir);
-    commands.sync("move_data_dir", move_data_dir);
+    commands.sync("move_data_dir", move_data_dir, {"folder"});
 }
 
 } // namespace q7::app

@@ -8,6 +8,7 @@
 #include "q7-net/hash.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
+#include "q7-os/file.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/json_file.hpp"
 #include "q7-os/links.hpp"
@@ -191,6 +192,20 @@ Result<Counters> copy_all(std::vector<os::DirEntry> entries, const fs::path& cur
     return copy.counts();
 }
 
+Result<void> sync_file_system(const fs::path& folder)
+{
+    return TRY(os::File::open(folder)).sync_file_system();
+}
+
+/// Every entry has been renamed into the target, and only the way to it is missing.
+ErrorInfo left_in_target(ErrorInfo cause, const fs::path& target)
+{
+    return ErrorInfo(cause.code, fmt::format("the data is now in {}, but the next start would not find it: {}",
+                                             target.native(), cause.message))
+        .with_detail("reason", "dataMovedNoPointer")
+        .with_detail("dataDir", target);
+}
+
 } // namespace
 
 std::string debug_text(const MoveReport& report)
@@ -226,7 +241,8 @@ Result<void> check_data_dir_target(const fs::path& current, const fs::path& targ
 }
 
 Result<MoveReport> move_data_folder(const fs::path& current, const fs::path& target,
-                                    const std::vector<std::string>& left_out, const fs::path& default_home)
+                                    const std::vector<std::string>& left_out, const fs::path& default_home,
+                                    const ArrivalStep& arrived)
 {
     const bool force_copy = os::env("Q7_TEST_CROSS_DEVICE") == "1";
     TRY(check_data_dir_target(current, target, default_home));
@@ -249,17 +265,32 @@ Result<MoveReport> move_data_folder(const fs::path& current, const fs::path& tar
 
     MoveReport report{.entries = entries.size(), .files = expected.files, .bytes = expected.bytes};
     if (!force_copy && TRY(rename_all(entries, target)) == RenameOutcome::moved) {
+        if (auto pointed = arrived(); !pointed) {
+            return left_in_target(std::move(pointed.error()), target);
+        }
         return report;
     }
 
     const auto copied = TRY(copy_all(entries, current, target));
-    if (copied.files != expected.files) {
+    const auto drop_copy = [&] {
         for (const auto& entry : entries) {
             std::ignore = os::remove_tree(target / entry.name);
         }
+    };
+    if (copied.files != expected.files) {
+        drop_copy();
         return ErrorInfo(ErrorCode::io, "copy incomplete — the old data was kept")
             .with_detail("expected", expected.files)
             .with_detail("copied", copied.files);
+    }
+    // Once the next start looks there, the copy is the only one that counts.
+    auto landed = sync_file_system(target);
+    if (landed) {
+        landed = arrived();
+    }
+    if (!landed) {
+        drop_copy();
+        return std::move(landed.error());
     }
     for (const auto& entry : entries) {
         log::if_failed(os::remove_tree(entry.path), "removing the moved data");

@@ -6,6 +6,7 @@
 #include "q7-base/error.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,19 @@ std::string debug_text(const MoveReport& report);
 /// default folder does not count as content, so that the data can move back there.
 Result<void> check_data_dir_target(const fs::path& current, const fs::path& target, const fs::path& default_home);
 
+/// What a move does once the data is whole in the target, and on its disk, before any of the old data goes: point the
+/// next start at it.
+using ArrivalStep = std::function<Result<void>()>;
+
 /// Moves every top-level entry of `current` whose name is not in `left_out` (compared in any letter case) into
 /// `target`. Within one file system each entry is renamed, and a failure renames the moved ones back. Across file
 /// systems, or when `Q7_TEST_CROSS_DEVICE` is "1", the store is copied first, so that content files that still match
-/// their object become hard links to the copy; the old data goes only once every file has arrived. Modes, times and
-/// symbolic links are kept. After any failure the data is whole in `current`.
+/// their object become hard links to the copy; the old data goes only once every file has arrived, is on the disk and
+/// `arrived` has succeeded. Modes, times and symbolic links are kept. After any failure the data is whole in
+/// `current`, except when `arrived` fails after the renames: the error then has the reason `dataMovedNoPointer` and
+/// names the target, which holds everything, in its detail `dataDir`.
 Result<MoveReport> move_data_folder(const fs::path& current, const fs::path& target,
-                                    const std::vector<std::string>& left_out, const fs::path& default_home);
+                                    const std::vector<std::string>& left_out, const fs::path& default_home,
+                                    const ArrivalStep& arrived);
 
 } // namespace q7::app

@@ -86,6 +86,12 @@ bool is_printable_header(std::string_view value)
     return std::ranges::all_of(value, [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
 }
 
+/// Puts rules that were just checked in force, so that they are not compiled a second time.
+void keep_crash_rules(AppState& app, diag::CrashRuleSet rules)
+{
+    *app.part<CrashRuleCache>().remote.lock() = std::make_shared<const diag::CrashRuleSet>(std::move(rules));
+}
+
 void stamp_check(const fs::path& folder)
 {
     log::if_failed(os::write_file_atomic(folder / "crashkv.checked", to_rfc3339(now())), "crash rules check");
@@ -133,7 +139,8 @@ Result<std::string> check_remote_crash_rules(AppState& app)
     if (!text::is_valid_utf8(reply->body)) {
         return ErrorInfo(ErrorCode::parse, "crash rules file is not UTF-8").with_detail("url", url);
     }
-    const auto rules = TRY(diag::merge_remote_crash_rules(reply->body));
+    auto rules = TRY(diag::merge_remote_crash_rules(reply->body));
+    const auto count = rules.rules.size();
     TRY(os::write_file_atomic(document, reply->body));
     const auto etag = reply->header("etag");
     if (etag && is_printable_header(*etag)) {
@@ -142,8 +149,8 @@ Result<std::string> check_remote_crash_rules(AppState& app)
         log::if_failed(os::remove_file_if_exists(folder / "crashkv.etag"), "crash rules tag");
     }
     stamp_check(folder);
-    invalidate_crash_rules(app);
-    return fmt::format("bản mới {} luật", rules.rules.size());
+    keep_crash_rules(app, std::move(rules));
+    return fmt::format("bản mới {} luật", count);
 }
 
 } // namespace

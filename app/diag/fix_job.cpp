@@ -5,7 +5,6 @@
 #include "app/core/settings.hpp"
 #include "app/diag/crash_rules.hpp"
 #include "app/diag/repair_job.hpp"
-#include "app/play/game_services.hpp"
 #include "app/play/install_job.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/install/install.hpp"
@@ -15,11 +14,13 @@
 #include "q7-diag/matching.hpp"
 #include "q7-launch/memory.hpp"
 #include "q7-loader/install.hpp"
-#include "q7-meta/install.hpp"
 #include "q7-model/rel_path.hpp"
+#include "q7-os/environment.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/memory.hpp"
 #include "q7-store/instances.hpp"
+
+#include <array>
 
 namespace q7::app {
 
@@ -45,12 +46,28 @@ namespace {
 Result<std::optional<std::uint32_t>> version_java(AppState& app, const Instance& instance,
                                                   const ProgressReporter& progress)
 {
-    auto& [meta, java] = app.part<GameServices>();
     const auto version = loader::launch_version_id(app.paths(), instance).value_or(instance.mc);
-    const auto installed =
-        TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), version, {progress}));
+    const auto installed = TRY(install_game_version(app, version, {progress}));
     const auto& wanted = installed.plan.version.java_version;
     return wanted ? std::optional(wanted->major_version) : std::nullopt;
+}
+
+/// The variable of the game's environment whose options include `arg`: Java reads options from these as well as
+/// from its command line.
+std::optional<std::string> java_options_variable(std::string_view arg)
+{
+    static constexpr std::array variables{"JDK_JAVA_OPTIONS", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS"};
+    if (arg.empty()) {
+        return std::nullopt;
+    }
+    const auto environment = os::child_environment();
+    for (const std::string_view variable : variables) {
+        const auto value = environment.find(variable);
+        if (value != environment.end() && value->second.contains(arg)) {
+            return std::string(variable);
+        }
+    }
+    return std::nullopt;
 }
 
 /// What the game would get with no memory setting: the launcher's default, else the automatic heap.
@@ -72,16 +89,22 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
                       const diag::LastCrash& crash)
 {
     auto instance = TRY(app.instances().load(id));
-    const auto save = [&](const Instance& changed) {
-        return app.instances().change(id, [&](Instance& saved) -> Result<void> {
-            saved = changed;
+    // The record as the fix last saved or read it. A save carries over what the fix changed since, and no more: a
+    // repair or a download can take minutes, and settings saved meanwhile stay.
+    auto last_seen = instance;
+    const auto save = [&](const Instance& changed) -> Result<void> {
+        TRY(app.instances().change(id, [&](Instance& current) -> Result<void> {
+            diag::carry_fix_changes(last_seen, changed, current);
             return {};
-        });
+        }));
+        last_seen = changed;
+        return {};
     };
     const auto ram_mb = os::total_ram_mb();
     const diag::FixContext context{
         .game_dir = app.paths().game_dir(id),
         .save_instance = save,
+        .jvm_arg_variable = java_options_variable,
         .ram_mb = ram_mb,
         .automatic_heap_mb = unset_memory_mb(app, ram_mb),
         .version_java = [&](const Instance& each) { return version_java(app, each, job.progress); },
@@ -95,6 +118,7 @@ Result<Notes> run_fix(AppState& app, const Job& job, const std::string& id, cons
             const auto installed =
                 TRY(content::install_project_version(install_context(app, job.progress), id, project));
             each = TRY(app.instances().load(id));
+            last_seen = each;
             std::vector<std::string> files;
             files.reserve(installed.files.size());
             for (const auto& file : installed.files) {

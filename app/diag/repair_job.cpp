@@ -2,7 +2,6 @@
 
 #include "app/content/catalogs.hpp"
 #include "app/core/app_state.hpp"
-#include "app/play/game_services.hpp"
 #include "app/play/install_job.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/catalogs.hpp"
@@ -11,7 +10,6 @@
 #include "q7-content/modrinth/api.hpp"
 #include "q7-diag/repair.hpp"
 #include "q7-loader/install.hpp"
-#include "q7-meta/install.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-net/download.hpp"
 #include "q7-store/instances.hpp"
@@ -100,10 +98,8 @@ Result<Notes> run_repair(AppState& app, const Job& job, const std::string& id)
 
 Result<FullRepair> repair_instance_files(AppState& app, const Instance& instance, const ProgressReporter& progress)
 {
-    auto& [meta, java] = app.part<GameServices>();
     const auto version_id = TRY(loader::launch_version_id(app.paths(), instance));
-    const auto installed = TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), version_id,
-                                                     {.progress = progress, .full_check = true}));
+    const auto installed = TRY(install_game_version(app, version_id, {.progress = progress, .full_check = true}));
     FullRepair repair{
         .version_checked = installed.libraries.total + installed.assets.total,
         .version_fetched = installed.libraries.fetched + installed.assets.fetched,

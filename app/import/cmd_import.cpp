@@ -7,6 +7,7 @@
 #include "app/window/pickers.hpp"
 #include "q7-pack/import/archive.hpp"
 #include "q7-pack/import/find.hpp"
+#include "q7-pack/import/prism.hpp"
 
 namespace q7::app {
 namespace {
@@ -84,6 +85,9 @@ Result<ImportScan> import_scan(AppState& app, const std::string& token)
     auto& sources = app.part<ImportSources>();
     const auto source = TRY(sources.find(token));
     auto scan = TRY(pack::scan_import_folder(source.path, app.quitting()));
+    if (source.tmp) {
+        pack::leave_out_code_arguments(scan);
+    }
     sources.keep_scan(token, scan);
     if (source.tmp) {
         scan.path = scan.label;

@@ -14,6 +14,7 @@
 #include "q7-model/slug.hpp"
 #include "q7-store/instances.hpp"
 #include "q7-store/shared/folders.hpp"
+#include "q7-store/unused_objects.hpp"
 
 namespace q7::app {
 namespace {
@@ -79,7 +80,11 @@ Result<void> delete_instance(AppState& app, std::string_view given_id)
 {
     const auto id = TRY(normalize_rel_path(given_id)).str();
     const auto hold = TRY(app.jobs().hold(id));
+    // A record that cannot be read names no content to give back, and still must not keep its folder.
+    const auto record = app.instances().load(id);
+    const auto content = record ? record->content : std::vector<InstalledContent>();
     TRY(app.instances().remove(id, app.quitting()));
+    store::remove_unused_objects(app.instances(), app.objects(), store::content_gone(content, {}));
     // A new instance may take the same id, and must not inherit the files that this one waited for.
     cf_manual_forget(app, id);
     return deselect_instance(app.settings(), id);

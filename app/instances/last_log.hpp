@@ -15,7 +15,8 @@ struct LastLog {
 };
 Q7_RECORD(LastLog, path, lines, truncated);
 
-/// The last 5000 lines of the newest log of the instance's game, as they were shown while it ran.
+/// The last 5000 lines of the newest log of the instance's game, as they were shown while it ran: at most as many as
+/// its last few MiB hold.
 Result<LastLog> read_log_tail(const DataPaths& paths, std::string_view id);
 
 } // namespace q7::app

@@ -4,12 +4,12 @@
 #include "app/core/settings.hpp"
 #include "app/play/game_services.hpp"
 #include "app/play/running_games.hpp"
+#include "app/worlds/server_lists.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/scope_exit.hpp"
 #include "q7-java/runtime_folder.hpp"
 #include "q7-launch/game_watch.hpp"
 #include "q7-store/instances.hpp"
-#include "q7-store/shared/folders.hpp"
 
 namespace q7::app {
 
@@ -77,8 +77,7 @@ Result<void> record_play(AppState& app, const GameRun& run)
         return {};
     }));
     if (!instance.shared.empty()) {
-        log::if_failed(store::sync_shared_folders_back(app.paths(), instance, app.quitting()),
-                       "shared folders not synced back");
+        log::if_failed(sync_shared_folders_back(app, instance), "shared folders not synced back");
     }
     return {};
 }

@@ -10,14 +10,22 @@
 
 namespace q7::app {
 
-Result<void> install_game(AppState& app, Instance& instance, const ProgressReporter& progress)
+Result<meta::VersionInstall> install_game_version(AppState& app, std::string_view version_id,
+                                                  const meta::InstallOptions& options)
 {
     auto& [meta, java] = app.part<GameServices>();
     TRY(check_known_arch(java.host()));
+    return meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), version_id, options);
+}
+
+Result<void> install_game(AppState& app, Instance& instance, const ProgressReporter& progress)
+{
     if (instance.loader.loader == LoaderKind::vanilla) {
-        TRY(meta::install_version(meta, app.file_index(), meta::platform_of(java.host()), instance.mc, {progress}));
+        TRY(install_game_version(app, instance.mc, {progress}));
         return {};
     }
+    auto& [meta, java] = app.part<GameServices>();
+    TRY(check_known_arch(java.host()));
     const auto loader =
         TRY(loader::install_loader({meta, app.file_index(), java, progress}, instance.mc, instance.loader));
     instance.loader.version = loader.loader_version;

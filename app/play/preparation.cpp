@@ -4,6 +4,7 @@
 #include "app/core/settings.hpp"
 #include "app/play/game_services.hpp"
 #include "app/play/install_job.hpp"
+#include "app/worlds/server_lists.hpp"
 #include "q7-loader/install.hpp"
 
 namespace q7::app {
@@ -22,6 +23,11 @@ Result<launch::LaunchRequest> install_for_launch(AppState& app, std::string_view
 Result<launch::PreparedLaunch> prepare_launch(AppState& app, const launch::LaunchRequest& request,
                                               const ProgressReporter& progress)
 {
+    if (!request.instance.shared.empty()) {
+        if (const auto linked = link_shared_folders(app, request.instance); !linked) {
+            progress.notice("shared folders not synced: " + linked.error().message);
+        }
+    }
     const auto& services = app.part<GameServices>();
     return launch::prepare_launch({services.meta, services.java, app.file_index(), progress}, request);
 }

@@ -15,4 +15,8 @@ inline constexpr std::uint64_t max_update_package = 256 * MiB;
 Result<os::PartFile> download_package(const net::HttpClient& http, const std::string& url, const fs::path& executable,
                                       const ProgressReporter& progress, std::uint64_t limit = max_update_package);
 
+/// Whether the downloaded package at `path` is an executable that this build's processor runs, as the launcher it
+/// replaces must be. Fails with the reason `updateInstall` otherwise.
+Result<void> check_runs_here(const fs::path& path);
+
 } // namespace q7::app

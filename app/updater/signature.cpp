@@ -80,7 +80,7 @@ std::vector<std::string_view> signature_lines(std::string_view signature, std::s
 
 } // namespace
 
-Result<void> verify_minisign(const fs::path& file, std::string_view signature, std::string_view public_key)
+Result<std::string> verify_minisign(const fs::path& file, std::string_view signature, std::string_view public_key)
 {
     const auto key_lines = lines_of(public_key);
     const auto key = key_lines.empty() ? std::nullopt : from_base64(key_lines.back());
@@ -117,7 +117,21 @@ Result<void> verify_minisign(const fs::path& file, std::string_view signature, s
     if (!ed25519_valid(key_bytes, *global, std::string(sig_bytes) + std::string(comment))) {
         return bad_signature("the update's trusted comment does not match its signature");
     }
-    return {};
+    return std::string(comment);
+}
+
+std::optional<std::string> signed_version(std::string_view comment)
+{
+    std::optional<std::string> from_file;
+    for (const auto field : text::split_any(comment, " \t")) {
+        if (const auto version = text::strip_prefix(field, "version:")) {
+            return std::string(*version);
+        }
+        if (const auto version = text::strip_prefix(field, "file:korvane-launcher-")) {
+            from_file = std::string(*version);
+        }
+    }
+    return from_file;
 }
 
 } // namespace q7::app

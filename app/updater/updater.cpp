@@ -329,6 +329,9 @@ UpdateStatus run_update_check(AppState& app)
     } else if (!manifest->release) {
         status.state = "error";
         status.error = fmt::format("the release has no package for {}", update_platform());
+    } else if (!is_https_url(manifest->release->url)) {
+        status.state = "error";
+        status.error = fmt::format("the update package must come over https: {}", manifest->release->url);
     } else {
         status.state = "available";
         *app.part<UpdateState>().pending.lock() = manifest->release;
@@ -355,14 +358,29 @@ ErrorInfo install_failure(ErrorInfo error, const fs::path& folder)
     return std::move(error).with_detail("reason", "updateInstall").with_detail("path", folder);
 }
 
+/// A package signed for another release, an older one perhaps, is not installed as this one.
+Result<void> check_signed_as(std::string_view comment, const Release& release)
+{
+    const auto signed_as = signed_version(comment);
+    if (signed_as && (is_newer_version(*signed_as, release.version) || is_newer_version(release.version, *signed_as))) {
+        return ErrorInfo(ErrorCode::hash_mismatch,
+                         fmt::format("the update was signed as version {}, not {}", *signed_as, release.version))
+            .with_detail("reason", "updateSignature");
+    }
+    return {};
+}
+
 Result<Notes> app_update_job(AppState& app, const Release& release, const Job& job)
 {
     const auto executable = TRY(os::own_executable());
     auto package = TRY(download_package(app.http(), release.url, executable, job.progress));
-    if (auto verified = verify_minisign(package.path(), release.signature, *update_key().lock()); !verified) {
-        return std::move(verified.error()).with_detail("reason", "updateSignature");
+    auto comment = verify_minisign(package.path(), release.signature, *update_key().lock());
+    if (!comment) {
+        return std::move(comment.error()).with_detail("reason", "updateSignature");
     }
+    TRY(check_signed_as(*comment, release));
     log::line("[q7] gói cập nhật {} đã kiểm chữ ký ({} byte)", release.version, TRY(package.file().info()).size);
+    TRY(check_runs_here(package.path()));
     // The running launcher keeps its old file open until it ends.
     if (auto synced = package.file().sync(); !synced) {
         return install_failure(std::move(synced.error()), executable.parent_path());
@@ -390,8 +408,15 @@ Result<JobId> install_app_update(AppState& app)
         return ErrorInfo::refusal("busyUpdate", "close the game first");
     }
     JobSpec spec{.kind = TaskKind::appupdate, .title = release->version};
-    return app.jobs().spawn_task(
+    auto started = app.jobs().spawn_task(
         std::move(spec), [&app, release = *release](const Job& job) { return app_update_job(app, release, job); });
+    if (!started) {
+        // Still offered, unless a check meanwhile found a newer one.
+        if (auto pending = state.pending.lock(); !*pending) {
+            *pending = std::move(release);
+        }
+    }
+    return started;
 }
 
 Duration check_delay()

@@ -4,7 +4,6 @@
 #include "app/core/jobs.hpp"
 #include "app/worlds/game_folder.hpp"
 #include "q7-store/instances.hpp"
-#include "q7-store/shared/folders.hpp"
 
 namespace q7::app {
 namespace {
@@ -26,6 +25,18 @@ Result<std::vector<world::ServerEntry>> read_servers(AppState& app, const Instan
         TRY(store::bring_shared_servers(app.paths(), instance));
     }
     return world::read_server_list(app.paths().game_dir(instance.id));
+}
+
+Result<store::SharedChange> link_shared_folders(AppState& app, const Instance& instance)
+{
+    const auto lock = app.part<ServerListLocks>().lock(instance);
+    return store::link_shared_folders(app.paths(), instance, app.quitting());
+}
+
+Result<store::SharedChange> sync_shared_folders_back(AppState& app, const Instance& instance)
+{
+    const auto lock = app.part<ServerListLocks>().lock(instance);
+    return store::sync_shared_folders_back(app.paths(), instance, app.quitting());
 }
 
 Result<void> change_servers(AppState& app, std::string_view id,

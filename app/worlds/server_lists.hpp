@@ -3,6 +3,7 @@
 // The instances' server lists, kept in step with the common one where they share it.
 
 #include "q7-model/instance.hpp"
+#include "q7-store/shared/folders.hpp"
 #include "q7-world/servers.hpp"
 
 #include <functional>
@@ -12,6 +13,10 @@ namespace q7::app {
 class AppState;
 
 Result<std::vector<world::ServerEntry>> read_servers(AppState& app, const Instance& instance);
+
+/// The shared folders' copies before and after a game run. The server list does not change meanwhile.
+Result<store::SharedChange> link_shared_folders(AppState& app, const Instance& instance);
+Result<store::SharedChange> sync_shared_folders_back(AppState& app, const Instance& instance);
 
 /// Lets `change` work on the list in the game folder that it is given. Refused while the instance's game runs.
 Result<void> change_servers(AppState& app, std::string_view id,

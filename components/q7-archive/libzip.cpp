@@ -13,7 +13,7 @@ Result<ZipHandle> open_source(zip_source_t* source, const fs::path& path)
 {
     zip_error_t error;
     zip_error_init(&error);
-    if (ZipHandle zip{zip_open_from_source(source, ZIP_RDONLY, &error)}) {
+    if (ZipHandle zip{zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)}) {
         return zip;
     }
     zip_source_free(source);

@@ -54,6 +54,11 @@ Result<Regex> Regex::compile(std::string_view pattern, std::int64_t program_byte
     return regex;
 }
 
+std::int64_t Regex::program_size() const
+{
+    return compiled_->ProgramSize();
+}
+
 bool Regex::found_in(std::string_view text) const
 {
     return RE2::PartialMatch(text, *compiled_);

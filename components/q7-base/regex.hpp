@@ -50,6 +50,9 @@ public:
 
     std::vector<std::string> group_names() const;
 
+    /// The instructions of its compiled program, about 8 bytes each: what it costs to hold.
+    std::int64_t program_size() const;
+
     /// A pattern that matches `literal` and nothing else.
     static std::string escape(std::string_view literal);
 

@@ -1,6 +1,7 @@
 #include "q7-diag/bisect_estimate.hpp"
 
 #include "q7-base/text.hpp"
+#include "q7-base/units.hpp"
 #include "q7-diag/bisect.hpp"
 #include "q7-diag/bisect_search.hpp"
 #include "q7-os/files.hpp"
@@ -13,6 +14,9 @@
 namespace q7::diag {
 
 namespace {
+
+/// Where a log tells its start-up: the game is on its title screen long before a log grows this large.
+constexpr std::uint64_t startup_head_bytes = 8 * MiB;
 
 std::optional<std::int64_t> leading_integer(std::string_view text)
 {
@@ -87,7 +91,7 @@ std::optional<double> newest_startup_secs(const fs::path& launch_logs_dir)
     const auto from = logs.size() > 10 ? logs.size() - 10 : 0;
     for (auto i = logs.size(); i > from; --i) {
         const auto& name = logs[i - 1];
-        const auto text = os::read_file(launch_logs_dir / name);
+        const auto text = os::read_file_head(launch_logs_dir / name, startup_head_bytes);
         if (const auto secs = text ? startup_of(name, text::to_valid_utf8(*text)) : std::nullopt) {
             return secs;
         }

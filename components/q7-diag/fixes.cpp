@@ -36,15 +36,19 @@ ErrorInfo no_auto_fix(const Diagnosis& diagnosis)
         .with_detail("rule", diagnosis.rule_id);
 }
 
-void remove_jvm_arg(Instance& instance, const std::string& arg, FixOutcome& outcome)
+void remove_jvm_arg(const FixContext& context, Instance& instance, const std::string& arg, FixOutcome& outcome)
 {
     const auto removed =
         arg.empty() ? 0 : std::erase_if(instance.jvm_args, [&](const auto& each) { return each.contains(arg); });
-    // The rule knew the argument was wrong but not which: none of them is better than a game that won't start.
-    if (removed == 0) {
-        instance.jvm_args.clear();
+    if (removed > 0) {
+        outcome.notes.push_back("jvmArgs:" + arg);
+        return;
     }
-    outcome.notes.push_back("jvmArgs:" + arg);
+    // Java got the option from outside the instance's settings, where only the player can take it out: the
+    // instance's own arguments did not cause the crash, so they stay.
+    const auto variable = context.jvm_arg_variable ? context.jvm_arg_variable(arg) : std::nullopt;
+    outcome.notes.push_back(variable ? "jvmArgEnv:" + *variable : "jvmArgOutside:" + arg);
+    outcome.advice = true;
 }
 
 Result<void> set_java(const FixContext& context, Instance& instance, const Diagnosis& diagnosis, FixOutcome& outcome)
@@ -267,7 +271,7 @@ Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, cons
     const auto& fix = *diagnosis.fix;
     FixOutcome outcome{.kind = fix.kind};
     if (fix.kind == "remove_jvm_arg") {
-        remove_jvm_arg(instance, fix_arg(fix, "arg"), outcome);
+        remove_jvm_arg(context, instance, fix_arg(fix, "arg"), outcome);
     } else if (fix.kind == "raise_memory") {
         instance.memory_mb = raised_memory_mb(instance.memory_mb.value_or(context.automatic_heap_mb), context.ram_mb);
         outcome.notes.push_back(fmt::format("memory:{}", *instance.memory_mb));
@@ -297,6 +301,36 @@ Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, cons
         return ErrorInfo(ErrorCode::unsupported, "unknown fix kind in rules").with_detail("kind", fix.kind);
     }
     return outcome;
+}
+
+void carry_fix_changes(const Instance& before, const Instance& after, Instance& current)
+{
+    const auto has = [](const std::vector<std::string>& args, const std::string& arg) {
+        return std::ranges::find(args, arg) != args.end();
+    };
+    std::erase_if(current.jvm_args,
+                  [&](const std::string& arg) { return has(before.jvm_args, arg) && !has(after.jvm_args, arg); });
+    const auto take = [&](auto Instance::* field) {
+        if (before.*field != after.*field) {
+            current.*field = after.*field;
+        }
+    };
+    take(&Instance::memory_mb);
+    take(&Instance::java);
+    take(&Instance::loader_profile_id);
+    if (before.loader.version != after.loader.version) {
+        current.loader.version = after.loader.version;
+    }
+    // A fix changes entries in place: it switches them off, and leaves adding them to the content installer.
+    for (std::size_t at = 0; at < std::min(before.content.size(), after.content.size()); ++at) {
+        const auto& was = before.content[at];
+        const auto& is = after.content[at];
+        const auto found = std::ranges::find(current.content, was.file, &InstalledContent::file);
+        if (was != is && found != current.content.end()) {
+            found->file = is.file;
+            found->enabled = is.enabled;
+        }
+    }
 }
 
 std::uint32_t raised_memory_mb(std::uint32_t current_mb, std::uint64_t ram_mb)

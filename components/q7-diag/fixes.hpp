@@ -19,6 +19,8 @@ struct FixContext {
     /// Saves the record as it stands. Called each time a file that the record tracks is switched off, so that a fix
     /// that fails later leaves a record that tells the folder's truth.
     std::function<Result<void>(const Instance&)> save_instance;
+    /// The environment variable through which the game's Java gets this option, when one does.
+    std::function<std::optional<std::string>(std::string_view arg)> jvm_arg_variable;
     std::uint64_t ram_mb = 0;
     /// The heap that a run would get without a memory setting of its own.
     std::uint32_t automatic_heap_mb = 0;
@@ -44,6 +46,11 @@ struct FixOutcome {
 };
 
 Result<FixOutcome> apply_fix(const FixContext& context, Instance& instance, const Diagnosis& diagnosis);
+
+/// Carries what a fix changed from `before` to `after` over to `current`, the record as it stands at the save, so that
+/// what other commands changed meanwhile stays: the Java arguments that the fix removed, the memory, Java and loader
+/// version that it set, and the content entries that it switched off.
+void carry_fix_changes(const Instance& before, const Instance& after, Instance& current);
 
 /// The heap to try after the game ran out of memory: twice the current, at least 4 GiB and at most half the machine.
 std::uint32_t raised_memory_mb(std::uint32_t current_mb, std::uint64_t ram_mb);

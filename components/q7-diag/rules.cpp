@@ -12,6 +12,53 @@ constexpr std::int64_t remote_program_limit = 4 * MiB;
 constexpr std::size_t remote_expressions = 32;
 constexpr std::size_t remote_expression_bytes = 4000;
 
+/// What a whole downloaded document may cost, whatever its rules are each allowed: past any of these it is refused.
+struct DocumentBudget {
+    std::size_t rules = 128;
+    std::size_t expressions = 256;
+    std::size_t text_bytes = 128 * KiB;
+    /// About 16 MiB of compiled programs.
+    std::int64_t instructions = 2'000'000;
+};
+constexpr DocumentBudget remote_budget;
+
+ErrorInfo too_large(std::string_view limit)
+{
+    return ErrorInfo(ErrorCode::parse, "crash rules from Korvane are too large").with_detail("limit", limit);
+}
+
+/// The budget's cheap checks, made before anything is compiled.
+Result<void> check_remote_size(const RulesFile& file)
+{
+    std::size_t expressions = 0;
+    std::size_t text_bytes = 0;
+    for (const auto& rule : file.rules) {
+        expressions += rule.match.size();
+        for (const auto& expression : rule.match) {
+            text_bytes += expression.size();
+        }
+    }
+    if (file.rules.size() > remote_budget.rules) {
+        return too_large("rules");
+    }
+    if (expressions > remote_budget.expressions) {
+        return too_large("expressions");
+    }
+    if (text_bytes > remote_budget.text_bytes) {
+        return too_large("text");
+    }
+    return {};
+}
+
+std::int64_t program_size(const CrashRule& rule)
+{
+    std::int64_t size = 0;
+    for (const auto& pattern : rule.patterns) {
+        size += pattern.program_size();
+    }
+    return size;
+}
+
 /// The rules that come from the maker's service are refused whole unless they say they only add.
 bool appends(const RulesFile& file)
 {
@@ -87,9 +134,16 @@ Result<CrashRuleSet> merge_remote_crash_rules(std::string_view document)
         return ErrorInfo(ErrorCode::parse, "crash rules from Korvane must be version 1, mode append")
             .with_detail("version", std::to_string(file.version));
     }
+    TRY(check_remote_size(file));
     CrashRuleSet set{.version = 1};
+    std::int64_t instructions = 0;
     for (auto& raw : file.rules) {
         if (auto rule = usable_remote_rule(std::move(raw))) {
+            // Stopped as soon as the budget is spent, so that compiling costs no more than the budget either.
+            instructions += program_size(*rule);
+            if (instructions > remote_budget.instructions) {
+                return too_large("compiled");
+            }
             set.rules.push_back(std::move(*rule));
         }
     }

@@ -7,6 +7,7 @@
 #include "q7-java/select.hpp"
 #include "q7-launch/client_jar.hpp"
 #include "q7-launch/command.hpp"
+#include "q7-launch/launch_logs.hpp"
 #include "q7-launch/legacy_forge.hpp"
 #include "q7-launch/natives.hpp"
 #include "q7-meta/install.hpp"
@@ -14,7 +15,6 @@
 #include "q7-os/files.hpp"
 #include "q7-os/memory.hpp"
 #include "q7-os/tree.hpp"
-#include "q7-store/shared/folders.hpp"
 
 namespace q7::launch {
 
@@ -69,8 +69,6 @@ public:
     Result<PreparedLaunch> run()
     {
         Timings timings;
-        link_shared_folders();
-        timings.mark("shared");
         TRY(check_known_arch(context_.java.host()));
         TRY(check_platform());
         timings.mark("compat");
@@ -90,6 +88,7 @@ public:
         TRY(build_command(auth));
         timings.mark("command");
         TRY(os::create_parent_dirs(start_.log_file));
+        prune_launch_logs(start_.log_file.parent_path(), kept_launch_logs - 1);
         progress_.stage(LaunchStage::launch, 1, 1);
         timings.mark("logdir");
 
@@ -100,16 +99,6 @@ public:
     }
 
 private:
-    void link_shared_folders() const
-    {
-        if (instance_.shared.empty()) {
-            return;
-        }
-        if (const auto linked = store::link_shared_folders(paths_, instance_, stop_); !linked) {
-            progress_.notice("shared folders not synced: " + linked.error().message);
-        }
-    }
-
     /// A player who has chosen the Java is trusted to know what runs here.
     Result<void> check_platform()
     {
@@ -147,7 +136,7 @@ private:
 
     void name_this_run()
     {
-        const auto stamp = format_local(now(), "%Y%m%d-%H%M%S");
+        const auto stamp = format_local(now(), launch_stamp_format);
         start_.log_file = paths_.game_logs_dir(instance_.id) / (stamp + ".log");
         start_.run_dir = paths_.tmp_dir() / fmt::format("run-{}-{}-{}", instance_.id, stamp, os::own_pid());
         folders_ = {

@@ -13,6 +13,18 @@ namespace {
 
 constexpr std::string_view part_extension = ".part";
 
+/// Whether `end` is exactly "<process id>-<n>.part" for a process that has ended.
+bool ends_for_ended_process(std::string_view end)
+{
+    const auto stem = text::strip_suffix(end, part_extension);
+    const auto counted = stem ? text::split_once(*stem, "-") : std::nullopt;
+    if (!counted || !text::is_digits(counted->first) || !text::is_digits(counted->second)) {
+        return false;
+    }
+    const auto pid = text::to_number<Pid>(counted->first);
+    return pid && *pid > 0 && !process_exists(*pid);
+}
+
 } // namespace
 
 fs::path path_with_suffix(const fs::path& path, std::string_view suffix)
@@ -31,17 +43,19 @@ std::string part_name_end()
     return unique_name() + std::string(part_extension);
 }
 
-bool is_abandoned_part(std::string_view name)
+bool is_abandoned_part(std::string_view name, std::optional<std::string_view> target)
 {
     const auto stem = text::strip_suffix(name, part_extension);
-    const auto counted = stem ? text::rsplit_once(*stem, "-") : std::nullopt;
-    if (!counted || !text::to_number<std::uint64_t>(counted->second)) {
+    const auto owned = stem ? text::rsplit_once(*stem, ".") : std::nullopt;
+    if (!owned || owned->first.empty() || (target && owned->first != *target)) {
         return false;
     }
-    const auto& before = counted->first;
-    const auto digits = before.size() - std::min(before.size(), before.find_last_not_of("0123456789") + 1);
-    const auto pid = text::to_number<Pid>(before.substr(before.size() - digits));
-    return pid && *pid > 0 && !process_exists(*pid);
+    return ends_for_ended_process(name.substr(owned->first.size() + 1));
+}
+
+bool is_abandoned_scratch(std::string_view name, std::string_view prefix)
+{
+    return name.starts_with(prefix) && ends_for_ended_process(name.substr(prefix.size()));
 }
 
 fs::path part_path_for(const fs::path& target)

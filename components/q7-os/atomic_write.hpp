@@ -3,6 +3,7 @@
 #include "q7-base/error.hpp"
 #include "q7-os/file.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,13 @@ fs::path part_path_for(const fs::path& target);
 /// "<process id>-<n>.part": how the name of every part file and scratch folder of this process ends.
 std::string part_name_end();
 
-/// Whether `name` ends as `part_name_end` makes names end, for a process that has ended: what a killed launcher left
-/// half made. The process id alone is looked at, so one that a later process has taken keeps its leftovers a while.
-bool is_abandoned_part(std::string_view name);
+/// Whether `name` is "<target's name>.<process id>-<n>.part", as `part_path_for` names a part file, of any target or
+/// of `target` alone, for a process that has ended: what a killed launcher left half made. The process id alone is
+/// looked at, so one that a later process has taken keeps its leftovers a while.
+bool is_abandoned_part(std::string_view name, std::optional<std::string_view> target = std::nullopt);
+
+/// The same for "<prefix><process id>-<n>.part", as `ScratchDir` names its folders.
+bool is_abandoned_scratch(std::string_view name, std::string_view prefix);
 
 /// The next content of a file, under a part name beside it. Removes itself unless it is committed.
 class PartFile {

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -199,6 +200,24 @@ Result<void> sync_file_system(const fs::path& path)
 {
     const auto open = TRY(owned(::open(path.c_str(), O_RDONLY | O_CLOEXEC), path));
     return checked(::syncfs(open.get()), path);
+}
+
+Result<void> check_room(const fs::path& folder, std::uint64_t bytes)
+{
+    constexpr std::uint64_t kept_free = 256 * MiB;
+    auto existing = absolute_path(folder);
+    while (!path_exists(existing) && existing.has_relative_path()) {
+        existing = existing.parent_path();
+    }
+    struct statvfs status{};
+    TRY(checked(::statvfs(existing.c_str(), &status), existing));
+    const std::uint64_t free = std::uint64_t{status.f_bavail} * status.f_frsize;
+    if (free < kept_free || bytes > free - kept_free) {
+        return system_failure(std::errc::no_space_on_device, folder)
+            .with_detail("needed", bytes)
+            .with_detail("free", free);
+    }
+    return {};
 }
 
 Result<std::vector<DirEntry>> list_dir_if_exists(const fs::path& dir)

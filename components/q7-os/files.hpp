@@ -50,6 +50,10 @@ struct DirEntry {
 /// Puts on the disk all that has been written to the file system that holds `path`: one wait for many new files.
 Result<void> sync_file_system(const fs::path& path);
 
+/// Fails with `no_space_on_device`, and the details `needed` and `free`, when `bytes` written into `folder` would leave
+/// its file system less free than a margin that the game and the system need. `folder` need not exist yet.
+Result<void> check_room(const fs::path& folder, std::uint64_t bytes);
+
 /// Sorted by name in byte order. An entry that vanishes meanwhile is left out.
 Result<std::vector<DirEntry>> list_dir(const fs::path& dir);
 /// The same, with no entries for a folder that does not exist.

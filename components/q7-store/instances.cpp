@@ -177,7 +177,7 @@ IdReservation InstanceStore::reserve_id(std::string_view name)
     const auto reserved = reserved_.lock();
     // A slug such as "con" would be refused by every command that checks its id.
     const auto is_free = [&](const std::string& id) {
-        return normalize_rel_path(id) && !reserved->contains(id) && !exists(id);
+        return normalize_rel_path(id) && !reserved->contains(id) && !exists(id) && !has_backups(id);
     };
     auto id = slug;
     for (unsigned number = 2; !is_free(id); ++number) {
@@ -185,6 +185,13 @@ IdReservation InstanceStore::reserve_id(std::string_view name)
     }
     reserved->insert(id);
     return {reserved_, std::move(id)};
+}
+
+bool InstanceStore::has_backups(const std::string& id) const
+{
+    // A folder that cannot be read may hold them too.
+    const auto backups = os::list_dir_if_exists(paths_.backups_dir() / id);
+    return !backups || !backups->empty();
 }
 
 Result<Instance> InstanceStore::create(const IdReservation& reservation, Instance instance)

@@ -73,8 +73,9 @@ public:
     /// The same, giving the record as it was saved.
     Result<Instance> update(std::string_view id, const std::function<Result<void>(Instance&)>& edit);
 
-    /// The slug of `name`, or the first of "<slug>-2", "<slug>-3", ... that has no record. Fill the folder first and
-    /// `create` last, so that a half-made instance is never listed.
+    /// The slug of `name`, or the first of "<slug>-2", "<slug>-3", ... that has neither a record nor world backups: a
+    /// new instance would take a deleted one's backups for its own and prune them. Fill the folder first and `create`
+    /// last, so that a half-made instance is never listed.
     IdReservation reserve_id(std::string_view name);
     /// Saves the first record of an instance, under the reserved id, and makes its game folder.
     Result<Instance> create(const IdReservation& reservation, Instance instance);
@@ -89,6 +90,7 @@ private:
     Result<Instance> read(const std::string& slug) const;
     Result<Instance> load_locked(const std::string& slug) const;
     Result<void> save(const Instance& instance) const;
+    bool has_backups(const std::string& id) const;
 
     DataPaths paths_;
     mutable KeyedMutex locks_;

@@ -183,6 +183,19 @@ Result<Placed> ObjectStore::place(const Sha1& sha1, const fs::path& destination)
     return link_or_copy_file(object, destination);
 }
 
+Result<bool> ObjectStore::remove_unlinked(const Sha1& sha1) const
+{
+    const auto object = path_of(sha1);
+    // Under the lock that `place` takes, so that a link made meanwhile is seen.
+    const auto lock = writing_.lock(sha1.str());
+    const auto info = os::link_info(object);
+    if (!info || !info->is_file() || info->link_count > 1) {
+        return false;
+    }
+    TRY(os::remove_file(object));
+    return true;
+}
+
 Result<Placed> link_or_copy_file(const fs::path& source, const fs::path& destination)
 {
     TRY(os::create_parent_dirs(destination));

@@ -60,6 +60,8 @@ public:
     Result<PlaceMode> place_checked(const Sha1& sha1, const fs::path& copy, GoodCopy kind = GoodCopy::keep);
     /// Puts the object at `destination`, as `link_or_copy_file` does.
     Result<Placed> place(const Sha1& sha1, const fs::path& destination) const;
+    /// Deletes the object while no other name links to it. Gives whether it went.
+    Result<bool> remove_unlinked(const Sha1& sha1) const;
 
 private:
     fs::path dir_;

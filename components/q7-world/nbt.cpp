@@ -77,6 +77,9 @@ private:
         if (id == 0 || id > readers.size()) {
             return broken("kiểu thẻ lạ " + std::to_string(id));
         }
+        if (++tags_ > max_nbt_tags) {
+            return broken("quá nhiều thẻ");
+        }
         NbtTag tag;
         TRY((this->*readers[id - 1])(tag));
         return tag;
@@ -137,6 +140,7 @@ private:
     std::string_view rest_;
     std::size_t total_;
     std::size_t depth_ = 0;
+    std::size_t tags_ = 0;
 };
 
 struct NbtWriter {
@@ -237,7 +241,7 @@ Result<NbtTag> read_nbt(std::string_view bytes)
 
 Result<NbtTag> read_nbt_file(const fs::path& file)
 {
-    auto root = read_nbt(TRY(os::read_file(file)));
+    auto root = read_nbt(TRY(os::read_file_capped(file, max_unpacked_size)));
     if (!root) {
         return root.error().with_detail("path", file);
     }

@@ -50,6 +50,10 @@ struct NbtEntry {
     NbtTag value;
 };
 
+/// The most tags that one file may hold. An empty compound takes one byte on disk and some forty in memory, so a small
+/// file must not be let become a great many of them; the largest files that the game writes hold far fewer.
+inline constexpr std::size_t max_nbt_tags = std::size_t{1} << 20U;
+
 /// The root compound of a file, plain or gzip-compressed; its name is dropped. Fails with "broken NBT: ...".
 Result<NbtTag> read_nbt(std::string_view bytes);
 /// The same; an error names the file.

@@ -6,6 +6,7 @@
 #include "q7-world/nbt.hpp"
 
 #include <algorithm>
+#include <span>
 
 namespace q7::world {
 namespace {
@@ -24,16 +25,29 @@ Result<NbtTag> read_server_dat(const fs::path& game_dir)
     return root;
 }
 
-Servers server_list_of(const NbtTag& root)
+/// The servers as they stand in the file: a long list is looked at in place, never copied.
+std::span<const NbtTag> server_list_of(const NbtTag& root)
 {
     const auto* list = std::get_if<NbtList>(&root["servers"]);
-    return list ? list->items : Servers();
+    return list ? std::span(list->items) : std::span<const NbtTag>();
+}
+
+/// Moved out of the file's root, which gets them back once changed.
+Servers take_server_list(NbtTag& root)
+{
+    auto* entries = std::get_if<NbtCompound>(&root);
+    if (entries == nullptr) {
+        return {};
+    }
+    const auto found = std::ranges::find(*entries, "servers", &NbtEntry::name);
+    auto* list = found == entries->end() ? nullptr : std::get_if<NbtList>(&found->value);
+    return list ? std::move(list->items) : Servers();
 }
 
 Result<void> change_servers(const fs::path& game_dir, const std::function<Result<void>(Servers&)>& change)
 {
     auto root = TRY(read_server_dat(game_dir));
-    auto servers = server_list_of(root);
+    auto servers = take_server_list(root);
     TRY(change(servers));
     root.set("servers", NbtList{NbtTag::compound_id, std::move(servers)});
 

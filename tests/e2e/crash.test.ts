@@ -16,6 +16,14 @@ async function tooNewAgent(classVersion: number): Promise<Buffer> {
   return zip({ 'META-INF/MANIFEST.MF': manifest, 'standin/Loader.class': loader });
 }
 
+/** Pictures the crash panel in the smallest window. It stands under the content list, which here says that there are
+ *  no mods. */
+async function pictureCrashPanel(launcher: Launcher, name: string): Promise<void> {
+  await launcher.resize(900, 560);
+  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView({ block: 'end' }));
+  await launcher.screenshotThemes(name);
+}
+
 test('the real JVM is told why it would not start, and the cause is shown', async ({ launcher, desktop }) => {
   const instance = await createInstance(launcher);
   const agent = desktop.path('agent.jar');
@@ -57,14 +65,29 @@ test('the real JVM is told why it would not start, and the cause is shown', asyn
   await launcher.sees('The fix was applied');
   await launcher.sees('Set the memory to 4096');
   await launcher.seesNo('Find the broken mod');
-  // It stands under the content list, which here says that there are no mods.
-  await launcher.resize(900, 560);
-  await launcher.evaluate(() => document.querySelector('.crash-panel')?.scrollIntoView({ block: 'end' }));
-  await launcher.screenshotThemes('crash-panel');
+  await pictureCrashPanel(launcher, 'crash-panel');
   await launcher.click({ name: 'Dismiss', within: { css: '.crash-panel' } });
 
   await launcher.seesNo('The fix was applied');
   expect(await launcher.invoke('last_crash', { id: instance.id })).toBeNull();
+});
+
+test('an unknown Java option from the environment is named, and the instance keeps its own', async ({ launcher }) => {
+  await launcher.restart({ env: { _JAVA_OPTIONS: '-XX:+UseFastFoo' } });
+  const instance = await createInstance(launcher);
+  await launcher.invoke('update_instance', { id: instance.id, patch: { jvmArgs: '-Dkept=1' } });
+  const { error } = await launcher.job(await instance.launch(), 'failed');
+  expect(error?.context).toMatchObject({ reason: 'gameCrashed', rule: 'jvm.unrecognized_option' });
+
+  const { notes } = await launcher.job(await launcher.invoke('fix_last_crash', { id: instance.id }), 'done');
+  expect(notes).toEqual(['fix:remove_jvm_arg', 'change:jvmArgEnv:_JAVA_OPTIONS', 'advice']);
+  expect(await launcher.invoke('get_instance', { id: instance.id })).toMatchObject({ jvmArgs: ['-Dkept=1'] });
+
+  await launcher.reload();
+  await launcher.click('Survival');
+  await launcher.sees('This one needs your help to fix');
+  await launcher.sees('comes from the environment variable _JAVA_OPTIONS');
+  await pictureCrashPanel(launcher, 'crash-panel-advice');
 });
 
 test('a damaged library is explained without a word left to fill in', async ({ launcher }) => {

@@ -3,18 +3,10 @@ import { existsSync } from 'node:fs';
 import { mkdir, readdir, readFile, readlink, stat, writeFile } from 'node:fs/promises';
 import { join, relative } from 'node:path';
 import { modrinthId } from '../services/modrinth';
+import { Updates } from '../services/updates';
 import { buildDir, digest, expect, type Launcher, test, until } from './rig';
 import { createInstance, Instance } from './rig/instances';
-
-/** Mounts a small file system of its own, or gives nothing where this machine does not let us. */
-function mountTmpfs(at: string): (() => void) | undefined {
-  try {
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=256m', 'tmpfs', at], { stdio: 'ignore' });
-    return () => execFileSync('umount', ['-l', at]);
-  } catch {
-    return undefined;
-  }
-}
+import { mountTmpfs } from './rig/mounts';
 
 /** Waits for the launcher to restart itself after a move, and takes control of the new one. */
 async function restarted(launcher: Launcher): Promise<void> {
@@ -49,7 +41,7 @@ async function changeBeforeRestart(launcher: Launcher): Promise<() => Promise<vo
 
 async function moveTo(launcher: Launcher, folder: string) {
   expect(await launcher.invoke('pick_data_dir')).toBe(folder);
-  const job = await launcher.invoke('move_data_dir');
+  const job = await launcher.invoke('move_data_dir', { folder });
   const done = await launcher.job(job);
   const changed = await changeBeforeRestart(launcher);
   await restarted(launcher);
@@ -144,6 +136,64 @@ test('the data folder moves within one file system and across two, and back, los
   expect(services.requests()).toEqual([]);
 });
 
+/** Makes the folder take no new file, root's included: immutable where its file system allows that, else mounted
+ * read-only over itself. Gives the way back, or nothing where neither works. */
+function refuseNewFiles(folder: string): (() => void) | undefined {
+  const tries: [string[], string[]][] = [
+    [
+      ['chattr', '+i', folder],
+      ['chattr', '-i', folder],
+    ],
+    [
+      ['mount', '--bind', '-o', 'ro', folder, folder],
+      ['umount', folder],
+    ],
+  ];
+  for (const [[command, ...args], [undo, ...undoArgs]] of tries) {
+    try {
+      execFileSync(command!, args, { stdio: 'ignore' });
+      return () => execFileSync(undo!, undoArgs);
+    } catch {
+      // Not on this machine: the next way.
+    }
+  }
+  return undefined;
+}
+
+test('a default folder that takes no new file refuses the move with nothing moved, and the next start finds the data', async ({
+  stoppedLauncher,
+  desktop,
+}) => {
+  const xdg = desktop.path('home', '.local', 'share');
+  const home = join(xdg, 'KVNLauncher');
+  const beside = desktop.path('home', 'Games', 'Korvane');
+  const other = desktop.path('home', 'Games', 'Elsewhere');
+  const env = { Q7_HOME: undefined, XDG_DATA_HOME: xdg };
+
+  const launcher = await stoppedLauncher.start({ env: { ...env, Q7_TEST_PICK_FOLDER: beside } });
+  const { id } = await createInstance(launcher);
+  await moveTo(launcher, beside);
+  await startAgain(launcher, { env: { ...env, Q7_TEST_PICK_FOLDER: other } });
+
+  const allow = refuseNewFiles(home);
+  if (!allow) {
+    console.warn('no folder could be made to refuse new files here: the refused move goes untried');
+    return;
+  }
+  try {
+    expect(await launcher.invoke('pick_data_dir')).toBe(other);
+    await launcher.job(await launcher.invoke('move_data_dir', { folder: other }), 'failed');
+  } finally {
+    allow();
+  }
+  expect(existsSync(join(beside, 'instances', id, 'instance.json'))).toBe(true);
+  expect(existsSync(join(other, 'instances'))).toBe(false);
+  expect(await readFile(join(home, 'data-location.txt'), 'utf8')).toBe(beside);
+  await startAgain(launcher, { env });
+  expect((await launcher.invoke('app_info')).dataDir).toBe(beside);
+  expect((await launcher.invoke('list_instances')).map((instance) => instance.id)).toEqual([id]);
+});
+
 /** Every file below `folder`, by its path there, with its digest. */
 async function filesOf(folder: string): Promise<Record<string, string>> {
   const files: Record<string, string> = {};
@@ -183,9 +233,10 @@ function mountFreezable(at: string, image: string) {
   };
 }
 
-test('while the data moves, Play, an install and a backup are refused, and a world saved just before arrives whole', async ({
+test('while the data moves, Play, an install, a backup and an update are refused, and a world saved just before arrives whole', async ({
   stoppedLauncher,
   desktop,
+  services,
   modrinth,
 }) => {
   const xdg = desktop.path('home', '.local', 'share');
@@ -245,6 +296,13 @@ test('while the data moves, Play, an install and a backup are refused, and a wor
     await expect.poll(refusals).toHaveLength(refusedBefore + 1);
     expect(await theme()).toBe(shownTheme);
     await launcher.screenshot('data-moving-refused');
+    // The update that the player chose stays offered: a refusal is no reason to check again.
+    new Updates(services).publish('beta', { version: '9.0.0', package: Buffer.from('package'), signature: 'signed' });
+    expect((await launcher.invoke('check_app_update')).state).toBe('available');
+    for (const attempt of ['first', 'second']) {
+      const refused = await launcher.rejection('install_app_update');
+      expect(refused.context.reason, attempt).toBe('dataMoving');
+    }
     const tasks = await launcher.invoke('list_tasks');
     expect(tasks.map(({ kind, state }) => [kind, state])).toEqual([['move', 'running']]);
 

@@ -34,6 +34,15 @@ const prismInstance: Files = {
   'minecraft/saves/Island/level.dat': 'another world',
 };
 
+/** The same instance as another player exported it, with Java arguments that run what the archive brings. */
+const exported: Files = {
+  ...prismInstance,
+  'instance.cfg':
+    '[General]\nname=Skyblock\nOverrideJavaArgs=true\n' +
+    'JvmArgs="-Dsky=blue -javaagent:minecraft/agent.jar -Xss2m -XX:OnOutOfMemoryError=minecraft/run.sh"\n',
+  'minecraft/agent.jar': zip({ 'META-INF/MANIFEST.MF': 'Premain-Class: Agent\n' }),
+};
+
 async function writeFolder(desktop: Desktop, folder: string, files: Files): Promise<string> {
   for (const [name, content] of Object.entries(files)) await desktop.write(join(folder, name), content);
   return desktop.path(folder);
@@ -110,7 +119,7 @@ test('an exported instance is picked as a file and imported, and a wrong folder 
 }) => {
   services.route('POST https://api.modrinth.com/v2/version_files', () => ({}));
   const env = {
-    Q7_TEST_PICK_FILE: await desktop.write('home/export.zip', zip(prismInstance)),
+    Q7_TEST_PICK_FILE: await desktop.write('home/export.zip', zip(exported)),
     Q7_TEST_PICK_FOLDER: desktop.path('home'),
   };
   const launcher = await stoppedLauncher.start({ env });
@@ -128,7 +137,21 @@ test('an exported instance is picked as a file and imported, and a wrong folder 
   const unpacked = async () => (await readdir(launcher.path('tmp'))).filter((name) => name.startsWith('import-'));
   expect(await unpacked()).toHaveLength(1);
 
-  expect(await importTicked(launcher, 'Skyblock')).toEqual(['instance:skyblock', 'mods:1', 'worlds:1']);
-  expect(await readdir(new Instance(launcher, 'skyblock').path('saves'))).toEqual(['Island']);
+  await launcher.sees(
+    "Java arguments that would load code from this archive (agents, native library folders, argument files) aren't carried over.",
+  );
+  await launcher.screenshotThemes('import-archive-choice');
+  expect(await importTicked(launcher, 'Skyblock')).toEqual([
+    'instance:skyblock',
+    'mods:1',
+    'worlds:1',
+    'warn:jvmArgsLeftOut',
+  ]);
+  const skyblock = new Instance(launcher, 'skyblock');
+  expect(await readdir(skyblock.path('saves'))).toEqual(['Island']);
+  const record = JSON.parse(await readFile(launcher.path('instances', 'skyblock', 'instance.json'), 'utf8')) as {
+    jvmArgs: string[];
+  };
+  expect(record.jvmArgs).toEqual(['-Dsky=blue', '-Xss2m']);
   await expect.poll(unpacked).toEqual([]);
 });

@@ -1,4 +1,4 @@
-import { readFile, stat } from 'node:fs/promises';
+import { mkdir, readdir, readFile, stat, statfs } from 'node:fs/promises';
 import { curseForgeFileId, curseForgeId } from '../services/curseforge';
 import { stableFabricLoader } from '../services/fabric';
 import type { Content } from '../services/formats';
@@ -7,6 +7,7 @@ import { latestRelease } from '../services/mojang';
 import { digest, expect, type Launcher, modJar, type Services, test, until, zip } from './rig';
 import { dragFiles } from './rig/drag';
 import { Instance } from './rig/instances';
+import { mountTmpfs } from './rig/mounts';
 
 const cdn = 'https://cdn.modrinth.com/data/pack';
 const playBar = { css: 'footer.play-bar' };
@@ -170,6 +171,33 @@ test('a pack with a damaged file or an unsafe path fails and says why', async ({
   await launcher.sees('This file tries to write outside its folder');
   await expect(stat(launcher.path('instances/x'))).rejects.toThrow();
   await launcher.screenshotThemes('pack-failed');
+});
+
+test('a pack whose overrides unpack to far more than the disk holds is refused before it writes', async ({
+  launcher,
+  desktop,
+}) => {
+  await pastFirstRun(launcher);
+  const instances = launcher.path('instances');
+  await mkdir(instances, { recursive: true });
+  const unmount = mountTmpfs(instances, '512m');
+  if (!unmount) {
+    console.warn('no tmpfs could be mounted: the free space of a small disk goes untried');
+    return;
+  }
+  try {
+    // A gigabyte of zeros packs into about a megabyte.
+    const zeros = Buffer.alloc(64 << 20);
+    const overrides = Object.fromEntries(Array.from({ length: 16 }, (_, n) => [`overrides/config/${n}.bin`, zeros]));
+    const pack = mrpack([], overrides);
+    const refused = await dropped(launcher, await desktop.write('home/swollen.mrpack', pack), 'failed');
+    const { bavail, bsize, blocks } = await statfs(instances);
+    console.info(`a pack of ${pack.length >> 10} KiB left ${((blocks - bavail) * bsize) >> 20} MiB on the disk`);
+    expect(await readdir(instances)).toEqual([]);
+    expect(refused.error).toMatchObject({ code: 'io', context: { needed: String(16 * zeros.length) } });
+  } finally {
+    unmount();
+  }
 });
 
 test('a CurseForge pack picked in the import dialog installs what it may and lists the file to download by hand', async ({

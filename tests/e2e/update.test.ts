@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFile, mkdir, readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { minisign, Updates } from '../services/updates';
-import { buildDir, digest, expect, test, until } from './rig';
+import { buildDir, type Desktop, digest, expect, test, until } from './rig';
 
 /** Makes the folder read-only for root too, or gives false where this machine does not let us. */
 function readOnly(folder: string): boolean {
@@ -19,17 +19,22 @@ const testKeyProgram = join(buildDir, 'korvane-launcher-test-key');
 /** Bucket 10 of the roll-out. */
 const installId = `0000000a${'0'.repeat(24)}`;
 
+/** A launcher that knows the test key, installed as a player's would be, and the digest of its file. */
+async function installLauncher(desktop: Desktop) {
+  const folder = desktop.path('opt', 'korvane');
+  const installed = join(folder, 'korvane-launcher');
+  await mkdir(folder, { recursive: true });
+  await copyFile(testKeyProgram, installed);
+  return { folder, installed, before: digest('sha1', await readFile(installed)) };
+}
+
 test('an update signed with the real minisign replaces the executable and restarts it, one flipped byte changes nothing', async ({
   stoppedLauncher: launcher,
   desktop,
   services,
 }) => {
-  const folder = desktop.path('opt', 'korvane');
-  const installed = join(folder, 'korvane-launcher');
-  await mkdir(folder, { recursive: true });
-  await copyFile(testKeyProgram, installed);
+  const { folder, installed, before } = await installLauncher(desktop);
   await desktop.write(launcher.path('install-id'), `${installId}\n`);
-  const before = digest('sha1', await readFile(installed));
 
   // The package is another build of the launcher, so that its arrival shows in the file.
   const newer = await readFile(join(buildDir, 'korvane-launcher'));
@@ -111,8 +116,8 @@ test('an update signed with the real minisign replaces the executable and restar
   await until('the part file to go', async () => (await readdir(folder)).length === 1);
   expect(digest('sha1', await readFile(installed))).toBe(before);
 
-  // Signatures also come in Base64, as some services keep them.
-  publish(100, newer, Buffer.from(signature).toString('base64'));
+  // Signatures also come in Base64, as some services keep them, and may name the release that they were made for.
+  publish(100, newer, Buffer.from(minisign(newer, secretKey, 'version:9.0.0')).toString('base64'));
   await launcher.invoke('check_app_update');
   // The launcher restarts as soon as the job is done, which may be before even the command's answer is read.
   const install = launcher.invoke('install_app_update').catch((error: unknown) => {
@@ -122,6 +127,45 @@ test('an update signed with the real minisign replaces the executable and restar
   await launcher.attach();
   expect(digest('sha1', await readFile(installed))).toBe(digest('sha1', newer));
   expect(await readdir(folder)).toEqual(['korvane-launcher']);
+});
+
+test('an update installs only over https, as the release that it was signed for, and as a program for this processor', async ({
+  stoppedLauncher: launcher,
+  desktop,
+  services,
+}) => {
+  const { folder, installed, before } = await installLauncher(desktop);
+  const newer = await readFile(join(buildDir, 'korvane-launcher'));
+  // The same launcher marked for another processor: x86-64 and ARM64 are 62 and 183 in an ELF header.
+  const foreign = Buffer.from(newer);
+  foreign.writeUInt16LE(foreign.readUInt16LE(18) === 62 ? 183 : 62, 18);
+  const updates = new Updates(services);
+  await launcher.start({ executable: installed });
+
+  updates.publish('beta', {
+    version: '9.0.0',
+    package: newer,
+    signature: minisign(newer, secretKey),
+    url: 'http://dl.korvane.invalid/beta/korvane-launcher-9.0.0',
+  });
+  expect(await launcher.invoke('check_app_update')).toMatchObject({
+    state: 'error',
+    error: 'the update package must come over https: http://dl.korvane.invalid/beta/korvane-launcher-9.0.0',
+  });
+  expect((await launcher.rejection('install_app_update')).code).toBe('notFound');
+
+  for (const [what, bytes, comment, reason] of [
+    ['signed as an older release', newer, 'timestamp:1764547200\tfile:korvane-launcher-0.1.0', 'updateSignature'],
+    ['signed as another release', newer, 'version:9.0.1', 'updateSignature'],
+    ['for another processor', foreign, 'version:9.0.0', 'updateInstall'],
+  ] as const) {
+    updates.publish('beta', { version: '9.0.0', package: bytes, signature: minisign(bytes, secretKey, comment) });
+    expect((await launcher.invoke('check_app_update')).state, what).toBe('available');
+    const refused = await launcher.job(await launcher.invoke('install_app_update'), 'failed');
+    expect(refused.error?.context.reason, what).toBe(reason);
+    expect(digest('sha1', await readFile(installed)), what).toBe(before);
+    expect(await readdir(folder), what).toEqual(['korvane-launcher']);
+  }
 });
 
 test('a build without a key installs no update', async ({ stoppedLauncher: launcher, services }) => {

@@ -2,7 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { createSocket } from 'node:dgram';
 import { once } from 'node:events';
-import { cp, mkdir, readdir, readFile, symlink, truncate, writeFile } from 'node:fs/promises';
+import { cp, mkdir, readdir, readFile, symlink, truncate, utimes, writeFile } from 'node:fs/promises';
 import { type AddressInfo, createServer, type Server } from 'node:net';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
@@ -10,7 +10,7 @@ import nbt from 'prismarine-nbt';
 import { projectDir } from '../services/cache';
 import { serveGame } from '../services/game-server';
 import { buildDir, expect, test, zip } from './rig';
-import { createInstance, installInstance } from './rig/instances';
+import { createInstance, type Instance, installInstance } from './rig/instances';
 import { memoryGrowth } from './rig/memory';
 
 const unnamed = (entries: object) => nbt.writeUncompressed(nbt.comp(entries, '') as nbt.NBT);
@@ -150,6 +150,30 @@ test('a world is backed up, deleted, restored, copied and played', async ({ laun
     .toContain('--quickPlaySingleplayer Island');
 });
 
+test("a deleted instance's backup outlives a new instance of its name and that one's backups", async ({ launcher }) => {
+  const writeLevel = async (instance: Instance) => {
+    await mkdir(instance.path('saves', 'New World'), { recursive: true });
+    await writeFile(instance.path('saves', 'New World', 'level.dat'), gzipSync(unnamed({ Data: nbt.comp({}) })));
+  };
+  const deleted = await createInstance(launcher);
+  await writeLevel(deleted);
+  const { file } = await launcher.invoke('backup_world', { id: deleted.id, dir: 'New World' });
+  await launcher.invoke('delete_instance', { id: deleted.id });
+
+  const again = await createInstance(launcher);
+  await writeLevel(again);
+  // One more backup than are kept, each in a second of its own, since a backup is named by its second.
+  const { keep } = await launcher.invoke('list_worlds', { id: again.id });
+  const made = new Set<string>();
+  while (made.size <= keep) {
+    const second = Math.floor(Date.now() / 1000);
+    made.add((await launcher.invoke('backup_world', { id: again.id, dir: 'New World' })).file);
+    await expect.poll(() => Math.floor(Date.now() / 1000)).toBeGreaterThan(second);
+  }
+  expect(await readdir(launcher.path('backups', deleted.id))).toEqual([file]);
+  expect((await launcher.invoke('list_worlds', { id: again.id })).backups).toHaveLength(keep);
+});
+
 test('a world of a gigabyte is backed up in flat memory', async ({ launcher }) => {
   const instance = await installInstance(launcher);
   const world = instance.path('saves', 'Big');
@@ -175,6 +199,24 @@ test('a world of a gigabyte is backed up in flat memory', async ({ launcher }) =
   const [backup] = await readdir(launcher.path('backups', instance.id));
   const listing = execFileSync('unzip', ['-l', launcher.path('backups', instance.id, backup!)], { encoding: 'utf8' });
   expect(listing).toContain(`${regionBytes}  1980-01-01 00:00   Big/region/r.4.0.mca`);
+});
+
+test('a level.dat that unpacks to millions of tags is refused in flat memory', async ({ launcher }) => {
+  const instance = await createInstance(launcher);
+  const world = instance.path('saves', 'Bomb');
+  await mkdir(world, { recursive: true });
+  // A list of empty compounds: one byte each in the file, and tens of bytes each once read.
+  const count = 32 << 20;
+  const head = Buffer.from([0x0a, 0, 0, 0x09, 0, 0, 0x0a, 0, 0, 0, 0]);
+  head.writeInt32BE(count, 7);
+  const file = gzipSync(Buffer.concat([head, Buffer.alloc(count + 1)]), { level: 9 });
+  await writeFile(join(world, 'level.dat'), file);
+
+  const growth = await memoryGrowth(launcher.program.pid, async () => {
+    expect(await launcher.invoke('list_worlds', { id: instance.id })).toMatchObject({ worlds: [], broken: 1 });
+  });
+  console.info(`a level.dat of ${file.length >> 10} KiB took the launcher's memory ${growth >> 20} MiB higher`);
+  expect(growth).toBeLessThan(256 << 20);
 });
 
 test('a server is added, pinged, edited and joined; tags that we do not know stay', async ({
@@ -213,6 +255,22 @@ test('a server is added, pinged, edited and joined; tags that we do not know sta
 
   await launcher.click({ name: 'Join', within: { css: '.row', text: address } });
   await expect.poll(async () => (await instance.game.report())?.args).toContain(address);
+});
+
+test('a server that the game adds to a shared list outlives the next read of the list', async ({ launcher }) => {
+  const instance = await createInstance(launcher);
+  await launcher.invoke('set_shared', { id: instance.id, kind: 'servers', on: true });
+  await launcher.invoke('add_server', { id: instance.id, name: 'Town', ip: 'town.example' });
+
+  // The game saves its list while no launcher runs, so nothing carries it back.
+  const servers = ['Town', 'Cave'].map((name) => ({ name: nbt.string(name), ip: nbt.string(`${name}.example`) }));
+  await writeFile(instance.path('servers.dat'), unnamed({ servers: nbt.list(nbt.comp(servers)) }));
+  const later = new Date(Date.now() + 60_000);
+  await utimes(instance.path('servers.dat'), later, later);
+
+  const [listed] = (await launcher.invoke('my_servers')).filter(({ id }) => id === instance.id);
+  expect(listed?.servers.map(({ name }) => name)).toEqual(['Town', 'Cave']);
+  expect(await readFile(launcher.path('common', 'servers.dat'))).toEqual(await readFile(instance.path('servers.dat')));
 });
 
 test('32 silent servers take two time-outs, and Bedrock servers answer over both kinds of address', async ({

@@ -8,12 +8,12 @@ const updateHost = 'https://dl.korvane.invalid';
 const updatePlatform = 'linux-x86_64';
 
 /** Signs `data` with the real minisign tool and the secret key at `secretKey`, and gives the signature file. */
-export function minisign(data: Buffer, secretKey: string): string {
+export function minisign(data: Buffer, secretKey: string, trustedComment = 'korvane update'): string {
   const folder = mkdtempSync(join(tmpdir(), 'kvn-sign-'));
   try {
     const file = join(folder, 'package');
     writeFileSync(file, data);
-    execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-t', 'korvane update'], { input: '' });
+    execFileSync('minisign', ['-S', '-s', secretKey, '-m', file, '-t', trustedComment], { input: '' });
     return readFileSync(`${file}.minisig`, 'utf8');
   } finally {
     rmSync(folder, { recursive: true });
@@ -26,15 +26,18 @@ interface Release {
   signature: string;
   rollout?: number;
   notes?: string;
+  /** Where the manifest says the package is; by default where it is served. */
+  url?: string;
 }
 
 /** The launcher's update service: `latest.json` of each channel, and the packages it names. */
 export class Updates {
   constructor(private readonly services: Services) {}
 
-  publish(channel: string, { version, package: bytes, signature, rollout, notes }: Release): void {
-    const url = `${updateHost}/${channel}/korvane-launcher-${version}`;
-    this.services.file(url, bytes);
+  publish(channel: string, { version, package: bytes, signature, rollout, notes, url: named }: Release): void {
+    const served = `${updateHost}/${channel}/korvane-launcher-${version}`;
+    const url = named ?? served;
+    this.services.file(served, bytes);
     this.services.file(`${updateHost}/${channel}/latest.json`, {
       version,
       notes,

@@ -135,7 +135,7 @@ TEST_F(CatalogFiles, AModelPlanOffersItsFilesAndMissingMods)
     }
 }
 
-TEST_F(CatalogFiles, AModelIsDownloadedIntoItsFolder)
+TEST_F(CatalogFiles, AModelIsDownloadedIntoItsFolderBesideAFileOfTheSameName)
 {
     const auto file =
         entry("model", "model.install", json::Object{{"target", "config/models"}, {"reload_hint", "Press F3+T"}},
@@ -145,15 +145,23 @@ TEST_F(CatalogFiles, AModelIsDownloadedIntoItsFolder)
             "model_install",
             json::Object{{"instance", "pack"}, {"id", "kvn:model"}, {"md5", std::string(33, 'a')}, {"title", "Model"}}),
         ErrorCode::other, "bad file id"));
-    const auto job = finished(must(call("model_install", json::Object{{"instance", "pack"},
-                                                                      {"id", "kvn:model"},
-                                                                      {"md5", text::to_upper(file.md5)},
-                                                                      {"title", "Model"}}))
-                                  .u64()
-                                  .value());
-    ASSERT_EQ(job.state, TaskState::done) << (job.error ? job.error->to_string() : "");
+    const auto install = [&] {
+        auto job = finished(must(call("model_install", json::Object{{"instance", "pack"},
+                                                                    {"id", "kvn:model"},
+                                                                    {"md5", text::to_upper(file.md5)},
+                                                                    {"title", "Model"}}))
+                                .u64()
+                                .value());
+        EXPECT_EQ(job.state, TaskState::done) << (job.error ? job.error->to_string() : "");
+        return job.notes;
+    };
+    EXPECT_EQ(install(), (Notes{"model:config/models/Model.YSM", "modelhint:Press F3+T"}));
     EXPECT_EQ(test::read(game() / "config/models/Model.YSM"), "model");
-    EXPECT_EQ(job.notes, (Notes{"model:config/models/Model.YSM", "modelhint:Press F3+T"}));
+
+    test::write(game() / "config/models/Model.YSM", "the player's own");
+    EXPECT_EQ(install().front(), "model:config/models/Model (2).YSM");
+    EXPECT_EQ(test::read(game() / "config/models/Model.YSM"), "the player's own");
+    EXPECT_EQ(test::read(game() / "config/models/Model (2).YSM"), "model");
 }
 
 } // namespace

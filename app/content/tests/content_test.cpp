@@ -218,6 +218,17 @@ TEST_F(Content, RowsAreIdentifiedOnceTheCatalogsAnswer)
     EXPECT_EQ(rows().back().sha1, net::sha1_hex("e"));
 }
 
+TEST_F(Content, ARecordedRowIsNamedWithoutAnyOfItsDisabledSuffixes)
+{
+    must(app.instances().change("pack", [](Instance& instance) -> Result<void> {
+        instance.content.push_back(
+            {.file = must(normalize_rel_path("mods/fancy.jar.disabled.disabled")), .enabled = false});
+        return {};
+    }));
+    const auto row = rows().front();
+    EXPECT_EQ(std::tie(row.file, row.file_name), std::tuple("mods/fancy.jar.disabled.disabled", "fancy.jar"));
+}
+
 TEST_F(Content, TheWatchedInstanceAnnouncesChanges)
 {
     EXPECT_FAILS(call("watch_content", Object{{"id", "../pack"}}), ErrorCode::unsafe_path);

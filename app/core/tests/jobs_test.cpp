@@ -28,6 +28,13 @@ TEST_F(JobRegistry, AnExclusiveJobHoldsItsInstanceAndARefusalTakesNoId)
     EXPECT_EQ(must(app.jobs().spawn_task({TaskKind::content, "a"}, succeed)), 2);
     EXPECT_OK(app.jobs().spawn_task({TaskKind::launch, "b"}, succeed));
     EXPECT_EQ(finished(2).notes, Notes{"added:1"});
+
+    // A fix saves the record as it goes: what a content job wrote meanwhile would be the fix's to overwrite.
+    must(app.jobs().spawn_task({TaskKind::fix, "c"}, wait_for_quit));
+    for (const auto kind : {TaskKind::content, TaskKind::update}) {
+        EXPECT_FAILS(app.jobs().spawn_task({kind, "c"}, succeed), ErrorCode::other, "instance=c | reason=busy")
+            << enum_name(kind);
+    }
     EXPECT_TRUE(app.shut_down(deadline_in(1min)));
 }
 

@@ -79,7 +79,7 @@ class DataMove : public testing::Test {
 protected:
     Result<MoveReport> move(const fs::path& from, const fs::path& to, std::vector<std::string> left_out = {})
     {
-        return move_data_folder(from, to, left_out, default_home);
+        return move_data_folder(from, to, left_out, default_home, [] { return Result<void>(); });
     }
 
     test::TempDir root;
@@ -223,17 +223,25 @@ protected:
 
 TEST_F(DataMoveCommands, MovesThePickedFolderPointsToItAndRestarts)
 {
-    EXPECT_EQ(call("move_data_dir").error().message, "pick a folder first");
     const auto target = elsewhere / "moved";
+    EXPECT_EQ(call("move_data_dir", json::Object{{"folder", target.native()}}).error().message, "pick a folder first");
     {
         const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", home.path());
         EXPECT_EQ(call("pick_data_dir").error().reason(), "sameDataDir");
     }
-    const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", target);
-    EXPECT_EQ(test::must(call("pick_data_dir")), json::Value(target.native()));
+    const auto pick = [this](const fs::path& folder) {
+        const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", folder);
+        return call("pick_data_dir");
+    };
+    EXPECT_EQ(test::must(pick(target)), json::Value(target.native()));
+    // Picked after the confirmed one, and never confirmed: a retry of the first move still goes where it went.
+    test::must(pick(elsewhere / "picked later"));
+    const auto unpicked = call("move_data_dir", json::Object{{"folder", (elsewhere / "never picked").native()}});
+    ASSERT_FALSE(unpicked) << json::compact(*unpicked);
+    EXPECT_EQ(unpicked.error().message, "pick a folder first");
 
     test::write(home / "settings.json", "{}");
-    const auto id = test::must(call("move_data_dir")).u64().value();
+    const auto id = test::must(call("move_data_dir", json::Object{{"folder", target.native()}})).u64().value();
     const auto task = finished(id);
     ASSERT_EQ(task.state, TaskState::done) << json::compact(task.error);
     EXPECT_THAT(task.notes, ElementsAre("method:rename", "files:1", "relinked:0"));
@@ -244,24 +252,65 @@ TEST_F(DataMoveCommands, MovesThePickedFolderPointsToItAndRestarts)
     }
 }
 
+TEST_F(DataMoveCommands, ADefaultFolderThatTakesNoPointerKeepsTheDataWhereTheNextStartLooks)
+{
+    const auto target = elsewhere / "moved";
+    const auto default_home = elsewhere / "KVNLauncher";
+    const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", target);
+    test::write(home / "settings.json", "{}");
+    const auto move = [&] {
+        test::must(call("pick_data_dir"));
+        return finished(test::must(call("move_data_dir", json::Object{{"folder", target.native()}})).u64().value());
+    };
+
+    // No file can be made there: refused before anything moves.
+    test::write(default_home, "a file where the folder should be");
+    for (const bool cross : {false, true}) {
+        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", cross ? "1" : "0");
+        EXPECT_EQ(move().state, TaskState::failed) << cross;
+        EXPECT_EQ(test::read(home / "settings.json"), "{}") << cross;
+        EXPECT_THAT(test::files_below(target), ElementsAre()) << cross;
+    }
+    test::must(os::remove_file(default_home));
+
+    // The scratch is written, but the pointer cannot take its place. A copy keeps the old data; renamed, the data
+    // stays where it went, the job says where, and nothing more is written into the old folder.
+    test::write(default_home / data_pointer_file / "in the way", "");
+    {
+        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", "1");
+        EXPECT_EQ(move().state, TaskState::failed);
+        EXPECT_EQ(test::read(home / "settings.json"), "{}");
+        EXPECT_THAT(test::files_below(target), ElementsAre());
+    }
+    const auto renamed = move();
+    ASSERT_EQ(renamed.state, TaskState::failed);
+    EXPECT_EQ(renamed.error->detail("dataDir"), target.native());
+    EXPECT_EQ(test::read(target / "settings.json"), "{}");
+    EXPECT_EQ(app.jobs().writing().error().reason(), "dataMoving");
+    EXPECT_THAT(test::files_below(default_home), ElementsAre("data-location.txt/in the way"));
+    EXPECT_EQ(desktop.restarts, 0);
+}
+
 TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
 {
-    const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", elsewhere / "moved");
+    const auto target = elsewhere / "moved";
+    const test::ScopedEnv picked("Q7_TEST_PICK_FOLDER", target);
     test::must(call("pick_data_dir"));
+    const json::Object args{{"folder", target.native()}};
     std::atomic<bool> release = false;
     test::must(
         app.jobs().spawn_task({.kind = TaskKind::content, .title = "download"}, [&](const Job&) -> Result<Notes> {
             release.wait(false);
             return Notes{};
         }));
-    EXPECT_EQ(call("move_data_dir").error().reason(), "busyMove");
+    EXPECT_EQ(call("move_data_dir", args).error().reason(), "busyMove");
     release = true;
     release.notify_all();
     while (std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active)) {
         std::this_thread::sleep_for(10ms);
     }
     std::ignore = app.part<RunningGames>().add("survival");
-    EXPECT_EQ(call("move_data_dir").error().reason(), "busyMove");
+    EXPECT_EQ(call("move_data_dir", args).error().reason(), "busyMove");
 
     app.part<Startup>().data_dir_source = DataDirSource::env;
     EXPECT_EQ(call("pick_data_dir").error().reason(), "dataDirEnv");

@@ -2,6 +2,8 @@
 #include "app/tests/test_app.hpp"
 #include "q7-archive/zip_writer.hpp"
 
+#include <fmt/ranges.h>
+
 namespace q7::app {
 namespace {
 
@@ -63,6 +65,40 @@ TEST_F(ImportTest, ForgettingDeletesWhatWasUnpackedButNeverAPickedFolder)
     EXPECT_TRUE(test::eventually([&] { return nothing_unpacked(); }));
     EXPECT_TRUE(fs::exists(instance));
     EXPECT_FAILS(call("import_scan", Object{{"token", folder}}), ErrorCode::not_found, "reason=importExpired");
+}
+
+TEST_F(ImportTest, AnArchiveBringsNoJavaArgumentThatRunsCodeOfItsOwn)
+{
+    const std::vector<std::string> kept = {"-Xss2m", "-XX:+UseG1GC", "-Dsky=blue"};
+    const std::vector<std::string> left_out = {"-javaagent:agent.jar",
+                                               "-agentpath:/x/a.so",
+                                               "-agentlib:a",
+                                               "-Xruna",
+                                               "-XX:OnOutOfMemoryError=sh",
+                                               "-XX:OnError=sh",
+                                               "@more.txt",
+                                               "-XX:Flags=f",
+                                               "-XX:VMOptionsFile=f",
+                                               "-Djava.library.path=n",
+                                               "-Dorg.lwjgl.librarypath=n",
+                                               "-Djna.library.path=n",
+                                               "-Xbootclasspath/a:x.jar"};
+    auto all = kept;
+    all.insert(all.end(), left_out.begin(), left_out.end());
+    const auto config = fmt::format("OverrideJavaArgs=true\nJvmArgs=\"{}\"\n", fmt::join(all, " "));
+    const auto instance = test::write(downloads / "instance/mmc-pack.json", components).parent_path();
+    test::write(instance / "instance.cfg", config);
+    const auto scan = [&](const json::Value& picked) {
+        const auto choice = must(call("import_scan", Object{{"token", picked["token"]}}))["choices"][0];
+        return std::pair(must(json::parse<std::vector<std::string>>(json::compact(choice["jvmArgs"]), "test")),
+                         json::compact(choice["notes"]));
+    };
+
+    const test::ScopedEnv answer("Q7_TEST_PICK_FOLDER", instance);
+    EXPECT_EQ(scan(must(call("import_pick_folder"))), std::pair(all, std::string("[]")))
+        << "another launcher's folder on this machine keeps what its player set";
+    const auto archive = zip("export.zip", {{"mmc-pack.json", components}, {"instance.cfg", config}});
+    EXPECT_EQ(scan(must(pick(archive))), std::pair(kept, std::string(R"(["jvmArgsLeftOut"])")));
 }
 
 TEST(ImportSources, ForgettingHandsBackTheUnpackedTreeToDeleteLater)

@@ -4,6 +4,9 @@
 #include "app/play/running_games.hpp"
 #include "app/tests/test_app.hpp"
 #include "q7-base/text.hpp"
+#include "q7-base/units.hpp"
+#include "q7-store/instances.hpp"
+#include "q7-store/objects.hpp"
 
 namespace q7::app {
 namespace {
@@ -100,6 +103,28 @@ TEST_F(InstanceCommands, DeletingSparesSharedContentAndClearsOnlyWhatWasItsOwn)
 {
     must(create("A"));
     must(create("B"));
+    const auto stored = [&](std::string_view bytes) { return must(app.objects().add(test::write(home / "f", bytes))); };
+    const auto own = stored("only a's");
+    const auto both = stored("a's and b's");
+    const auto linked_elsewhere = stored("a's and a server's");
+    const auto give = [&](std::string_view id, std::initializer_list<const store::StoredObject*> objects) {
+        must(app.instances().change(id, [&](Instance& instance) -> Result<void> {
+            for (const auto* object : objects) {
+                auto file = "mods/" + object->sha1.str() + ".jar";
+                TRY(app.objects().place(object->sha1, app.paths().game_dir(id) / file));
+                instance.content.push_back({.file = must(normalize_rel_path(file)), .sha1 = object->sha1.str()});
+            }
+            return {};
+        }));
+    };
+    give("a", {&own, &both, &linked_elsewhere});
+    give("b", {&both});
+    const auto plugins = home.path() / "servers/lobby/plugins";
+    fs::create_directories(plugins);
+    fs::create_hard_link(app.objects().path_of(linked_elsewhere.sha1), plugins / "p.jar");
+    const auto in_store = [&](const store::StoredObject& object) {
+        return fs::exists(app.objects().path_of(object.sha1));
+    };
     test::write(app.paths().game_dir("a") / "screenshots/shot.png", "picture");
     EXPECT_EQ(must(on("set_shared", "a"))["moved"], 1);
     EXPECT_EQ(must(on("shared_status", "b"))[2]["others"][0], "A");
@@ -108,10 +133,13 @@ TEST_F(InstanceCommands, DeletingSparesSharedContentAndClearsOnlyWhatWasItsOwn)
     }
 
     must(on("delete_instance", "a"));
+    EXPECT_FALSE(in_store(own));
+    EXPECT_TRUE(in_store(both) && in_store(linked_elsewhere));
     EXPECT_EQ(selected(), "b");
     EXPECT_TRUE(cf_manual_pending(app, "a").empty());
     EXPECT_EQ(cf_manual_pending(app, "b").size(), 1U);
     must(on("delete_instance", "b"));
+    EXPECT_FALSE(in_store(both));
     EXPECT_EQ(selected(), std::nullopt);
     EXPECT_EQ(test::read(app.paths().common_dir() / "screenshots/shot.png"), "picture");
 }
@@ -136,6 +164,12 @@ TEST_F(InstanceCommands, TheLastLogIsTheTailOfTheNewestFileWithoutItsMarks)
         EXPECT_EQ(std::tuple(tail.lines.size(), tail.lines.front().text, tail.truncated),
                   std::tuple(5000, "line", truncated));
     }
+
+    // Only the end of a long log is read: what lies before it, and the line cut in two, are left out.
+    test::write(log, "# header\n" + std::string(5 * MiB, 'x') + "\n# kept\nlast");
+    const auto tail = must(read_log_tail(app.paths(), "a"));
+    EXPECT_EQ(json::compact(tail.lines), R"([{"level":"info","text":"# kept"},{"level":"info","text":"last"}])");
+    EXPECT_TRUE(tail.truncated);
 }
 
 TEST_F(InstanceCommands, AFolderIsCreatedAndHandedToTheDesktop)

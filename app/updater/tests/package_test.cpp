@@ -56,5 +56,67 @@ TEST_F(UpdatePackage, RefusesAReplyLargerThanAnyReleaseAndLeavesNothing)
     EXPECT_THAT(beside(), testing::IsEmpty());
 }
 
+/// The first bytes of a Linux executable: 64-bit or not, little-endian or not, its kind and its processor.
+std::string elf_header(bool wide, bool little, std::uint16_t kind, std::uint16_t machine)
+{
+    std::string header = "\x7f"
+                         "ELF";
+    header += static_cast<char>(wide ? 2 : 1);
+    header += static_cast<char>(little ? 1 : 2);
+    header += '\x01';
+    header.resize(16, '\0');
+    for (const auto half : {kind, machine}) {
+        const auto low = static_cast<char>(half & 0xff);
+        const auto high = static_cast<char>(half >> 8);
+        header += little ? low : high;
+        header += little ? high : low;
+    }
+    header.resize(64, '\0');
+    return header;
+}
+
+constexpr std::uint16_t shared_object = 3;
+constexpr std::uint16_t relocatable = 1;
+
+/// Of the build under test: its processor's number, another one's, and whether it is 64-bit.
+struct Machines {
+    std::uint16_t own;
+    std::uint16_t other;
+    bool wide;
+};
+constexpr Machines machines =
+#if defined(__x86_64__)
+    {62, 183, true};
+#elif defined(__aarch64__)
+    {183, 62, true};
+#elif defined(__i386__)
+    {3, 40, false};
+#elif defined(__arm__)
+    {40, 3, false};
+#endif
+
+TEST_F(UpdatePackage, RunsOnlyAsAnExecutableForThisBuildsProcessor)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {elf_header(machines.wide, true, shared_object, machines.own), true},
+        {elf_header(machines.wide, true, 2, machines.own), true},
+        {elf_header(machines.wide, true, shared_object, machines.other), false},
+        {elf_header(!machines.wide, true, shared_object, machines.own), false},
+        {elf_header(machines.wide, false, shared_object, machines.own), false},
+        {elf_header(machines.wide, true, relocatable, machines.own), false},
+        {elf_header(machines.wide, true, shared_object, machines.own).substr(0, 19), false},
+        {"#!/bin/sh\necho hello\n", false},
+        {"<html>Blocked by your network</html>", false},
+    };
+    for (const auto& [bytes, runs] : cases) {
+        test::write(executable, bytes);
+        const auto checked = check_runs_here(executable);
+        EXPECT_EQ(checked.has_value(), runs) << testing::PrintToString(bytes);
+        if (!checked) {
+            EXPECT_EQ(checked.error().reason(), "updateInstall");
+        }
+    }
+}
+
 } // namespace
 } // namespace q7::app

@@ -1,3 +1,4 @@
+#include "app/core/jobs.hpp"
 #include "app/tests/test_app.hpp"
 #include "app/updater/updater.hpp"
 #include "q7-model/product.hpp"
@@ -9,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <sys/personality.h>
 
 namespace q7::app {
 namespace {
@@ -68,15 +70,59 @@ TEST(Updater, ComparesVersionsAsTheirRulesDo)
     }
 }
 
+/// The processor that this test was compiled for, as `uname` names it.
+constexpr std::string_view compiled_arch =
+#if defined(__x86_64__)
+    "x86_64";
+#elif defined(__aarch64__)
+    "aarch64";
+#elif defined(__i386__)
+    "i686";
+#elif defined(__arm__)
+    "armv7l";
+#endif
+
+/// While it lives, this thread's `uname` names the 32-bit form of the processor, as under `setarch`.
+class Personality32 {
+public:
+    Personality32() : before_(::personality(0xffffffff))
+    {
+        changed_ = before_ != -1 && ::personality(PER_LINUX32) != -1;
+    }
+    ~Personality32()
+    {
+        if (changed_) {
+            ::personality(static_cast<unsigned long>(before_));
+        }
+    }
+    Personality32(const Personality32&) = delete;
+    Personality32& operator=(const Personality32&) = delete;
+
+    /// Whether the kernel now answers otherwise than before.
+    bool differs(std::string_view before) const { return changed_ && os::system_info().machine != before; }
+
+private:
+    int before_;
+    bool changed_ = false;
+};
+
 TEST(Updater, FillsWhatAnEndpointAsksOfThisBuild)
 {
     const test::ScopedEnv endpoint("Q7_UPDATE_ENDPOINT",
                                    "https://example.org/{channel}/{{target}}-{{arch}}/{{current_version}}/"
                                    "{{bundle_type}}.json");
-    // Of this build, whatever the kernel says: `setarch i686` must not fetch a 32-bit launcher.
-    EXPECT_THAT(update_endpoints("beta"),
-                testing::ElementsAre(
-                    fmt::format("https://example.org/beta/linux-x86_64/{}/executable.json", product_version())));
+    const auto expected =
+        fmt::format("https://example.org/beta/linux-{}/{}/executable.json", compiled_arch, product_version());
+    EXPECT_THAT(update_endpoints("beta"), testing::ElementsAre(expected));
+
+    // Of this build, whatever the kernel says: under `setarch` no launcher for another processor is fetched.
+    const auto kernel = os::system_info().machine;
+    const Personality32 narrow;
+    if (!narrow.differs(kernel)) {
+        GTEST_SKIP() << "this machine names its processor the same under every personality";
+    }
+    EXPECT_THAT(update_endpoints("beta"), testing::ElementsAre(expected))
+        << "the kernel says " << os::system_info().machine;
 }
 
 class UpdateCheck : public TestApp {};
@@ -90,6 +136,51 @@ TEST_F(UpdateCheck, RefusesAnEndpointThatIsNotHttps)
     EXPECT_EQ(status.state, "error");
     EXPECT_THAT(status.error, testing::Optional(testing::HasSubstr("https")));
     EXPECT_EQ(server.count(), 0U);
+}
+
+TEST_F(UpdateCheck, NothingStartsBesideTheUpdateWhoseRestartWouldCutItOff)
+{
+    std::atomic<bool> release = false;
+    const auto held = [&](Result<Notes> outcome) {
+        return [&release, outcome = std::move(outcome)](const Job&) {
+            release.wait(false);
+            return outcome;
+        };
+    };
+    const auto spawn = [&](TaskKind kind, Result<Notes> outcome = Notes{}) {
+        const auto instance = kind == TaskKind::launch ? std::optional<std::string>("survival") : std::nullopt;
+        return app.jobs().spawn_task({.kind = kind, .instance = instance, .title = "job"}, held(std::move(outcome)));
+    };
+    const auto refusal = [&](TaskKind kind) {
+        const auto started = spawn(kind);
+        return started ? std::string("started") : std::string(started.error().reason());
+    };
+    const auto let_go = [&](JobId id) {
+        release = true;
+        release.notify_all();
+        const auto task = finished(id);
+        release = false;
+        return task.state;
+    };
+
+    const auto download = test::must(spawn(TaskKind::content));
+    EXPECT_EQ(refusal(TaskKind::appupdate), "busyUpdate");
+    EXPECT_EQ(let_go(download), TaskState::done);
+
+    // Only a failed update lets the launcher go on as before; one that succeeded restarts it.
+    for (const bool succeeds : {false, true}) {
+        const auto update = test::must(
+            spawn(TaskKind::appupdate, succeeds ? Result<Notes>(Notes{}) : ErrorInfo(ErrorCode::http, "503")));
+        for (const auto kind : {TaskKind::launch, TaskKind::content, TaskKind::modpack, TaskKind::move}) {
+            EXPECT_EQ(refusal(kind), "busyUpdate") << enum_name(kind) << succeeds;
+        }
+        EXPECT_EQ(let_go(update), succeeds ? TaskState::done : TaskState::failed);
+        const auto after = spawn(TaskKind::launch);
+        EXPECT_EQ(after ? "" : after.error().reason(), succeeds ? "busyUpdate" : "") << succeeds;
+        if (after) {
+            let_go(*after);
+        }
+    }
 }
 
 } // namespace

@@ -141,5 +141,16 @@ TEST_F(Zip, ReadsDeflateAndLzmaEntriesButNoneThatLies)
     }
 }
 
+TEST_F(Zip, RefusesEntriesThatShareOnePayload)
+{
+    ASSERT_OK(write_zip(archive, {{"a", std::string(1000, 'a')}, {"b", std::string(1000, 'b')}}));
+    auto bytes = os::read_file(archive).value();
+    // The second entry of the directory points at the first one's data.
+    constexpr std::size_t data_offset_field = 42;
+    const auto second = bytes.find("PK\1\2", bytes.find("PK\1\2") + 1);
+    bytes.replace(second + data_offset_field, 4, std::string(4, '\0'));
+    EXPECT_FAILS(ZipReader::from_bytes(bytes), ErrorCode::parse, "");
+}
+
 } // namespace
 } // namespace q7::archive

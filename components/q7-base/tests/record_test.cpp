@@ -46,10 +46,12 @@ struct Drawing {
     std::optional<std::array<std::uint32_t, 2>> size;
     std::optional<Timestamp> made;
     json::Value extra;
+    std::optional<std::variant<std::uint32_t, std::string>> layer;
 };
 Q7_RECORD_WITH(Drawing, (from_array), (title, alias("name")), line_width, (colour, omit_absent), (shapes, defaulted),
                (pages, null_as_default, validated<check_even>, omit_if<is_zero>), (tags, defaulted, omit_empty),
-               (size, omit_absent), (made, omit_absent, key("made-at")), (extra, defaulted, omit_empty));
+               (size, omit_absent), (made, omit_absent, key("made-at")), (extra, defaulted, omit_empty),
+               (layer, omit_absent));
 
 struct Framed {
     Drawing drawing;
@@ -96,6 +98,7 @@ TEST(Record, RefusesWithTheReason)
         {R"({"pages":3})", "[Other] odd at line 1 column 11"},
         {R"({"size":[1]})", "invalid length 1"},
         {R"({"tags":{"a":[1,2]}})", "data did not match any variant of untagged enum Tag at line 1 column 18"},
+        {R"({"layer":true})", "data did not match any variant: boolean `true` at line 1 column 13"},
         {R"({"made-at":"2023-02-29T00:00:00Z"})", "invalid value: string"},
         {R"([])", "invalid length 0"},
         {R"("a")", "expected struct Drawing"},

@@ -7,6 +7,7 @@
 #include "q7-content/kinds.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/files.hpp"
+#include "q7-store/unused_objects.hpp"
 
 #include <fmt/core.h>
 
@@ -179,7 +180,9 @@ Result<InstallOutcome> commit_files(const InstallContext& context, std::string_v
     take_inventory(context.instances.game_dir(instance_id), TRY(context.instances.load(instance_id)), *context.jars);
 
     FileChanges changes(context.instances, instance_id);
+    std::vector<std::string> replaced;
     auto outcome = TRY(context.instances.change(instance_id, [&](Instance& instance) -> Result<InstallOutcome> {
+        const auto before = instance.content;
         auto applied = Commit(context, instance, options, changes).apply(files);
         if (!applied) {
             changes.undo();
@@ -188,9 +191,11 @@ Result<InstallOutcome> commit_files(const InstallContext& context, std::string_v
             changes.abandon();
             return ErrorInfo(ErrorCode::other, "stopped before the record was saved (Q7_TEST_STOP_BEFORE_RECORD)");
         }
+        replaced = store::content_gone(before, instance.content);
         return applied;
     }));
     changes.keep();
+    store::remove_unused_objects(context.instances, context.objects, replaced);
     return outcome;
 }
 

@@ -3,8 +3,10 @@
 #include "q7-base/log.hpp"
 #include "q7-base/record.hpp"
 #include "q7-base/text.hpp"
+#include "q7-net/file_sha1.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/environment.hpp"
+#include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/json_file.hpp"
 
@@ -44,6 +46,26 @@ bool recorded(const Instance& instance, const std::vector<FileChanges::Change>& 
     return std::ranges::none_of(changes, names);
 }
 
+// Since the launcher was killed, the player or another program may have put a file of its own under either name.
+
+Result<void> remove_if_still_placed(const fs::path& path, std::string_view sha1)
+{
+    if (net::file_sha1(path) != sha1) {
+        return {};
+    }
+    return os::remove_file(path);
+}
+
+Result<void> put_back(const fs::path& aside, const fs::path& path)
+{
+    auto moved = os::rename_no_replace(aside, path);
+    if (!moved && os::failed_with(moved.error(), std::errc::file_exists)) {
+        log::line("[q7] không đặt lại {}: tên đã có tệp khác; tệp cũ vẫn ở {}", path.native(), aside.native());
+        return {};
+    }
+    return moved;
+}
+
 Result<void> settle(const fs::path& game_dir, const std::vector<FileChanges::Change>& changes, bool made)
 {
     if (made) {
@@ -56,9 +78,9 @@ Result<void> settle(const fs::path& game_dir, const std::vector<FileChanges::Cha
     }
     for (const auto& change : changes | std::views::reverse) {
         if (change.aside.empty()) {
-            TRY(os::remove_file_if_exists(game_dir / change.path));
+            TRY(remove_if_still_placed(game_dir / change.path, change.sha1));
         } else if (os::is_file(game_dir / change.aside)) {
-            TRY(os::rename_path(game_dir / change.aside, game_dir / change.path));
+            TRY(put_back(game_dir / change.aside, game_dir / change.path));
         }
     }
     return {};

@@ -28,6 +28,9 @@ protected:
         return install_project_version(context, "pack", project);
     }
     std::vector<std::string> files() const { return test::files_below(game); }
+    std::vector<fs::path> journals() const;
+    /// Gives the one journal the name of a launcher that has ended.
+    void abandon_journal() const;
 
     std::vector<std::string> recorded() const
     {
@@ -110,17 +113,25 @@ TEST_F(Install, AFailureChangesNothing)
     EXPECT_EQ(instance().content.back().version_id, b.id);
 }
 
+std::vector<fs::path> Install::journals() const
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : must(os::list_dir(paths.instance_dir("pack")))) {
+        if (entry.name.starts_with(".content-changes-")) {
+            found.push_back(entry.path);
+        }
+    }
+    return found;
+}
+
+void Install::abandon_journal() const
+{
+    ASSERT_EQ(journals().size(), 1U);
+    fs::rename(journals()[0], paths.instance_dir("pack") / ".content-changes-999999999-0");
+}
+
 TEST_F(Install, AStartSettlesAnUpdateThatAKilledLauncherLeftUnrecorded)
 {
-    const auto journals = [&] {
-        std::vector<fs::path> found;
-        for (const auto& entry : must(os::list_dir(paths.instance_dir("pack")))) {
-            if (entry.name.starts_with(".content-changes-")) {
-                found.push_back(entry.path);
-            }
-        }
-        return found;
-    };
     for (const bool saved : {false, true}) {
         SCOPED_TRACE(saved ? "the record was saved" : "the record was not saved");
         const auto old = server.modrinth_mod("a", {}, saved ? 3 : 1);
@@ -139,7 +150,7 @@ TEST_F(Install, AStartSettlesAnUpdateThatAKilledLauncherLeftUnrecorded)
         ASSERT_EQ(journals().size(), 1U);
         EXPECT_EQ(files().size(), 2U);
 
-        fs::rename(journals()[0], paths.instance_dir("pack") / ".content-changes-999999999-0");
+        abandon_journal();
         if (saved) {
             edit([&](Instance& changed) {
                 changed.content[0].file = must(normalize_rel_path(new_name));
@@ -155,6 +166,31 @@ TEST_F(Install, AStartSettlesAnUpdateThatAKilledLauncherLeftUnrecorded)
         EXPECT_THAT(recorded(), ElementsAre(saved ? new_name : old_name));
         must(remove_content(instances, "pack", recorded()[0]));
     }
+}
+
+TEST_F(Install, TakingBackAKilledUpdateKeepsWhatWasPutUnderItsNamesSince)
+{
+    const auto old = server.modrinth_mod("a", {}, 1);
+    must(install("a"));
+    server.modrinth_mod("a", {}, 2);
+    {
+        const test::ScopedEnv stop("Q7_TEST_STOP_BEFORE_RECORD", "1");
+        EXPECT_FAILS(install("a"), ErrorCode::other);
+    }
+    abandon_journal();
+    // The placed file is a link into the store, which a write in place would change too.
+    fs::remove(game / "mods/a-2.jar");
+    test::write(game / "mods/a-2.jar", "the player's");
+    test::write(game / "mods/a-1.jar", "the player's too");
+
+    settle_unfinished_changes(instances);
+
+    EXPECT_THAT(journals(), IsEmpty());
+    EXPECT_EQ(test::read(game / "mods/a-2.jar"), "the player's");
+    EXPECT_EQ(test::read(game / "mods/a-1.jar"), "the player's too");
+    const auto left = files();
+    ASSERT_EQ(left.size(), 3U);
+    EXPECT_EQ(must(net::hash_file(game / left[0])).hashes.sha1, *old.files[0].hashes.sha1) << left[0];
 }
 
 TEST_F(Install, OverlappingInstallsAreBothRecorded)
@@ -284,6 +320,8 @@ TEST_F(Install, UpdatesAreNewerReleasesOfUnlockedFiles)
     must(update());
     EXPECT_THAT(files(),
                 ElementsAre("mods/ahead-2.jar", "mods/beta-3.jar", "mods/locked-2.jar", "mods/off-3.jar.disabled"));
+    // The releases that were replaced leave the store too.
+    EXPECT_EQ(test::files_below(objects.dir()).size(), files().size());
 }
 
 TEST_F(Install, UpdatesFromModrinthLandTogetherOrNotAtAll)

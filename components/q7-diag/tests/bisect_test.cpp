@@ -1,5 +1,6 @@
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/json.hpp"
+#include "q7-base/units.hpp"
 #include "q7-diag/bisect.hpp"
 #include "q7-diag/bisect_estimate.hpp"
 #include "q7-diag/bisect_search.hpp"
@@ -310,6 +311,9 @@ TEST(BisectEstimate, FromTheCandidatesAndTheLastStartUp)
     // Newer logs whose time cannot count are passed over.
     test::write(logs / "20260102-100000.log", "[10:00:00] Sound engine started\n");
     test::write(logs / "20260102-110000.log", "no title screen\n");
+    EXPECT_EQ(newest_startup_secs(logs.path()), 22.0);
+    // Only the start of a log is read, where the start-up is written: never a long game's whole log.
+    test::write(logs / "20260102-120000.log", std::string(9 * MiB, 'x') + "\n[12:00:30] Sound engine started\n");
     EXPECT_EQ(newest_startup_secs(logs.path()), 22.0);
 }
 

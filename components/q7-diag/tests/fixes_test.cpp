@@ -37,8 +37,6 @@ TEST(Fixes, ChangeTheRecordAsTheRuleSays)
     auto outcome = test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xms"}})));
     EXPECT_THAT(instance.jvm_args, testing::ElementsAre("-Xmx4G"));
     EXPECT_THAT(outcome.notes, testing::ElementsAre("jvmArgs:-Xms"));
-    test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xss"}})));
-    EXPECT_TRUE(instance.jvm_args.empty()) << "none of them is better than a game that won't start";
 
     // Without a setting of its own the game had the automatic heap, which is what is doubled: never lowered.
     test::must(apply_fix(context, instance, with_fix("raise_memory")));
@@ -64,6 +62,22 @@ TEST(Fixes, ChangeTheRecordAsTheRuleSays)
     EXPECT_TRUE(test::must(apply_fix(context, instance, with_fix("update_gpu_driver"))).advice);
     EXPECT_EQ(apply_fix(context, instance, with_fix("Raise_Memory")).error().message, "unknown fix kind in rules");
     EXPECT_EQ(apply_fix(context, instance, {.rule_id = "r"}).error().detail("reason"), "noAutoFix");
+}
+
+// Java also takes options from its environment variables and the loader's profile: the instance's own stay.
+TEST(Fixes, AJavaOptionThatTheInstanceLacksChangesNothingAndSaysWhereItComesFrom)
+{
+    for (const auto& [variable, note] : std::vector<std::pair<std::optional<std::string>, std::string>>{
+             {std::nullopt, "jvmArgOutside:-Xss1k"}, {"_JAVA_OPTIONS", "jvmArgEnv:_JAVA_OPTIONS"}}) {
+        const FixContext context{
+            .jvm_arg_variable = [&](std::string_view arg) { return arg == "-Xss1k" ? variable : std::nullopt; }};
+        auto instance = new_instance("a", "A", "1.21.1");
+        instance.jvm_args = {"-Xms2G", "-Xmx4G"};
+        const auto outcome = test::must(apply_fix(context, instance, with_fix("remove_jvm_arg", {{"arg", "-Xss1k"}})));
+        EXPECT_THAT(instance.jvm_args, testing::ElementsAre("-Xms2G", "-Xmx4G")) << note;
+        EXPECT_THAT(outcome.notes, testing::ElementsAre(note));
+        EXPECT_TRUE(outcome.advice) << note;
+    }
 }
 
 TEST(Fixes, ASwitchedOffFileIsNeverReplaced)
@@ -107,6 +121,41 @@ TEST(Fixes, EachTrackedFileSwitchedOffIsSavedAtOnce)
     EXPECT_FALSE(saved[0].content[0].enabled);
     EXPECT_TRUE(saved[0].content[1].enabled);
     EXPECT_EQ(test::read(game / "mods/b.jar.disabled"), "old");
+}
+
+// A repair or an install can take minutes, while the player goes on changing the instance.
+TEST(Fixes, ASaveCarriesOverOnlyWhatTheFixChanged)
+{
+    const test::TempDir game;
+    const FixContext context{.game_dir = game.path(), .ram_mb = 16384};
+    const auto entry = [](const char* file) {
+        return InstalledContent{.file = test::must(normalize_rel_path(file)), .enabled = true};
+    };
+    test::write(game / "mods/a.jar", "a");
+    auto before = new_instance("a", "A", "1.21.1");
+    before.jvm_args = {"-Xss1k", "-Xmx4G"};
+    before.content = {entry("mods/a.jar"), entry("mods/b.jar")};
+    auto after = before;
+    for (const auto& fix : {with_fix("remove_jvm_arg", {{"arg", "-Xss"}}), with_fix("raise_memory"),
+                            with_fix("disable_mod", {{"files", "a.jar"}})}) {
+        test::must(apply_fix(context, after, fix));
+    }
+    auto current = before;
+    current.name = "Renamed";
+    current.jvm_args.emplace_back("-Dplayer=1");
+    current.content = {entry("mods/c.jar"), entry("mods/a.jar")};
+    current.content[1].locked = true;
+
+    carry_fix_changes(before, after, current);
+
+    EXPECT_EQ(current.name, "Renamed");
+    EXPECT_THAT(current.jvm_args, testing::ElementsAre("-Xmx4G", "-Dplayer=1"));
+    EXPECT_EQ(current.memory_mb, 4096U);
+    ASSERT_EQ(current.content.size(), 2U) << "the entry removed meanwhile stays removed";
+    EXPECT_EQ(current.content[0], entry("mods/c.jar"));
+    EXPECT_EQ(current.content[1].file.str(), "mods/a.jar.disabled");
+    EXPECT_FALSE(current.content[1].enabled);
+    EXPECT_TRUE(current.content[1].locked);
 }
 
 } // namespace

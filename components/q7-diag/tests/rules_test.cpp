@@ -333,5 +333,44 @@ TEST(CrashRules, DownloadedRulesOnlyAddAndAreBounded)
     EXPECT_OK(build_crash_rules(R"({"version": 2, "rules": [{"id": "h", "match": ["\\pL{500}"], "explain": {}}]})"));
 }
 
+// Each rule within its own bounds, yet together far more than a crash check may cost.
+TEST(CrashRules, ADownloadedDocumentPastItsBudgetIsRefusedWhole)
+{
+    const auto document = [](std::size_t rules, std::size_t expressions, const std::string& expression) {
+        std::vector<std::string> written;
+        for (std::size_t at = 0; at < rules; ++at) {
+            written.push_back(fmt::format(R"({{"id": "crashkv.r{}", "match": {}, "explain": {{}}}})", at,
+                                          json::compact(std::vector<std::string>(expressions, expression))));
+        }
+        return R"({"version": 1, "mode": "append", "rules": [)" + text::join(written, ",") + "]}";
+    };
+    // About a quarter of a million instructions each.
+    const std::string heavy = "(?:\\pL|\\pN){200}x";
+    struct Case {
+        std::size_t rules;
+        std::size_t expressions;
+        std::string expression;
+        std::optional<std::string> refused;
+    };
+    for (const auto& [rules, expressions, expression, refused] : std::to_array<Case>({
+             {128, 2, "x", std::nullopt},
+             {129, 1, "x", "rules"},
+             {8, 32, "x", std::nullopt},
+             {9, 29, "x", "expressions"},
+             {32, 1, std::string(4000, 'x'), std::nullopt},
+             {33, 1, std::string(4000, 'x'), "text"},
+             {7, 1, heavy, std::nullopt},
+             {8, 1, heavy, "compiled"},
+         })) {
+        const auto built = merge_remote_crash_rules(document(rules, expressions, expression));
+        if (refused) {
+            EXPECT_FAILS(built, ErrorCode::parse, "crash rules from Korvane are too large") << *refused;
+            EXPECT_EQ(built ? "" : built.error().detail("limit"), *refused);
+        } else {
+            EXPECT_EQ(built ? built->rules.size() : 0, rules) << rules << " of " << expressions;
+        }
+    }
+}
+
 } // namespace
 } // namespace q7::diag

@@ -92,11 +92,19 @@ TEST_F(Files, PartsAreNamedAfterTheirTargetAndKeepSecretsPrivate)
     EXPECT_THAT(part_path_for("d/a.json").native(), MatchesRegex(R"(d/a\.json\.[0-9]+-[0-9]+\.part)"));
     EXPECT_FALSE(is_abandoned_part(part_path_for("a.json").filename().native()));
     // No process has the id 999999999.
-    for (const auto* name : {"a.json.999999999-0.part", "content-999999999-12.part", "999999999-1.part"}) {
+    for (const auto* name : {"a.json.999999999-0.part", ".m.999999999-12.part"}) {
         EXPECT_TRUE(is_abandoned_part(name)) << name;
     }
-    for (const auto* name : {"a.json.999999999-0", "a-1.part", "a.x-1.part", "a.999999999-x.part", ".part"}) {
+    for (const auto* name :
+         {"a.json.999999999-0", "a-1.part", "a.x-1.part", "a.999999999-x.part", ".part", "999999999-1.part",
+          "Parkour999999999-1.part", "a.json.+999999999-0.part", "content-999999999-12.part", ".999999999-0.part"}) {
         EXPECT_FALSE(is_abandoned_part(name)) << name;
+    }
+    EXPECT_TRUE(is_abandoned_part("a.json.999999999-0.part", "a.json"));
+    EXPECT_FALSE(is_abandoned_part("a.json.999999999-0.part", "json"));
+    EXPECT_TRUE(is_abandoned_scratch("content-999999999-12.part", "content-"));
+    for (const auto* name : {"content-x999999999-12.part", "pack-999999999-12.part", "content-999999999-12"}) {
+        EXPECT_FALSE(is_abandoned_scratch(name, "content-")) << name;
     }
     EXPECT_OK(write_file_atomic(root / std::string(255, 'n'), "longest name"));
     const auto key = put("key", "old");

@@ -31,7 +31,9 @@ Result<ZipKind> scan_import_zip(const fs::path& archive, const fs::path& destina
         return ZipKind::modrinth_pack;
     }
     if (const auto prefix = instance_prefix(zip)) {
-        for (const auto& file : TRY(files_below(zip, *prefix))) {
+        const auto files = TRY(files_below(zip, *prefix));
+        TRY(check_room_for(files, destination));
+        for (const auto& file : files) {
             TRY(zip.extract(file.entry, destination / file.path, stop));
         }
         return ZipKind::instance_folder;

@@ -13,6 +13,23 @@ namespace {
 using Components = std::span<const json::Value>;
 using Config = std::map<std::string, std::string>;
 
+/// Agents, commands that the Java runtime runs when it fails, files of more arguments, and the places that native
+/// libraries and boot classes are loaded from.
+constexpr std::array<std::string_view, 12> code_argument_starts = {
+    "-javaagent:",
+    "-agentlib:",
+    "-agentpath:",
+    "-Xrun",
+    "-XX:On",
+    "@",
+    "-XX:Flags=",
+    "-XX:VMOptionsFile=",
+    "-Xbootclasspath",
+    "-Djava.library.path=",
+    "-Dorg.lwjgl.librarypath=",
+    "-Djna.library.path=",
+};
+
 constexpr std::array<std::pair<std::string_view, LoaderKind>, 4> loader_uids{{
     {"net.fabricmc.fabric-loader", LoaderKind::fabric},
     {"org.quiltmc.quilt-loader", LoaderKind::quilt},
@@ -123,6 +140,19 @@ Result<FolderScan> scan_prism_instance(const fs::path& folder)
     take_loader(choice, components);
     take_java_settings(choice, read_instance_cfg(folder));
     return FolderScan{.path = folder, .kind = SourceKind::prism, .label = name, .choices = {std::move(choice)}};
+}
+
+void leave_out_code_arguments(FolderScan& scan)
+{
+    const auto loads_code = [](std::string_view argument) {
+        return std::ranges::any_of(code_argument_starts,
+                                   [&](std::string_view start) { return argument.starts_with(start); });
+    };
+    for (auto& choice : scan.choices) {
+        if (std::erase_if(choice.jvm_args, loads_code) > 0) {
+            choice.notes.push_back(ImportNote::jvm_args_left_out);
+        }
+    }
 }
 
 } // namespace q7::pack

@@ -15,8 +15,8 @@ enum class SourceKind {
 Q7_ENUM(SourceKind, minecraft, prism);
 
 /// What an import does not carry over as it was.
-enum class ImportNote { neoforge1201_as_forge, optifine_skipped };
-Q7_ENUM(ImportNote, neoforge1201_as_forge, optifine_skipped);
+enum class ImportNote { neoforge1201_as_forge, optifine_skipped, jvm_args_left_out };
+Q7_ENUM(ImportNote, neoforge1201_as_forge, optifine_skipped, jvm_args_left_out);
 
 /// One game version of a game folder, or one instance.
 struct ImportChoice {

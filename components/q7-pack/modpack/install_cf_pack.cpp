@@ -1,3 +1,4 @@
+#include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/curseforge/api.hpp"
 #include "q7-content/curseforge/files.hpp"
@@ -75,15 +76,18 @@ Result<InstalledCfPack> install_cf_pack_contents(const PackContext& context, con
 {
     auto pack = TRY(read_cf_manifest(path));
     const auto& manifest = pack.manifest;
+    TRY(check_room_for(pack.overrides, context.instances.paths().instances_dir()));
     auto plan = TRY(resolve_files(context.catalogs.curseforge, manifest));
 
     name = text::trim(name);
     const auto id =
         TRY(create_pack_instance(context, name.empty() ? manifest.name : name, manifest.mc, manifest.loader));
+    ScopeExit remove_unfinished([&] { (void)context.instances.remove(id); });
     auto outcome = TRY(content::carry_out(context, id, std::move(plan), {.mode = content::InstallMode::modpack}));
     TRY(extract_pack_overrides(pack.zip, pack.overrides, context.instances.game_dir(id),
                                context.catalogs.http.quit_token()));
     TRY(record_pack(context, id, {.name = manifest.name}));
+    remove_unfinished.dismiss();
     return InstalledCfPack{{id, std::move(outcome.notes)}, std::move(outcome.origins), std::move(outcome.manual)};
 }
 

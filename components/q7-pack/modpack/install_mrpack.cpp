@@ -1,3 +1,4 @@
+#include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/folder/listing.hpp"
 #include "q7-content/install/fetch.hpp"
@@ -81,7 +82,9 @@ PackOrigin origin_of(const content::ModrinthClient& modrinth, const MrPack& pack
 Result<InstalledPack> install_mrpack(const PackContext& context, const fs::path& path)
 {
     auto pack = TRY(read_mrpack(path));
+    TRY(check_room_for(pack.overrides, context.instances.paths().instances_dir()));
     const auto id = TRY(create_pack_instance(context, pack.index.name, pack.index.mc, pack.index.loader));
+    ScopeExit remove_unfinished([&] { (void)context.instances.remove(id); });
     const auto game_dir = context.instances.game_dir(id);
     const auto files = client_files(pack.index);
     context.progress.stage(LaunchStage::content);
@@ -99,6 +102,7 @@ Result<InstalledPack> install_mrpack(const PackContext& context, const fs::path&
 
     TRY(record_pack(context, id, origin_of(context.catalogs.modrinth, pack), std::move(entries)));
     TRY(os::write_json_file(context.instances.instance_dir(id) / "pack-state.json", state));
+    remove_unfinished.dismiss();
     return InstalledPack{id, warnings_of(failures)};
 }
 

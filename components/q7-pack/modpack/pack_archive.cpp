@@ -4,6 +4,9 @@
 #include "q7-base/text.hpp"
 #include "q7-model/debug_escape.hpp"
 #include "q7-os/atomic_write.hpp"
+#include "q7-os/files.hpp"
+
+#include <limits>
 
 namespace q7::pack {
 
@@ -43,6 +46,16 @@ Result<void> check_entry_names(const archive::ZipReader& zip, std::string_view m
         }
     }
     return {};
+}
+
+Result<void> check_room_for(std::span<const OverrideEntry> files, const fs::path& folder)
+{
+    constexpr auto most = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t declared = 0;
+    for (const auto& file : files) {
+        declared = file.entry.size > most - declared ? most : declared + file.entry.size;
+    }
+    return os::check_room(folder, declared);
 }
 
 Result<FileDigests> extract_pack_overrides(archive::ZipReader& zip, std::span<const OverrideEntry> plan,

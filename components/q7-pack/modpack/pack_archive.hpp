@@ -31,6 +31,10 @@ Result<std::vector<OverrideEntry>> files_below(const archive::ZipReader& zip, st
 /// Fails with `unsafe_path` and `message` when any entry, wanted or not, is absolute or climbs out of the archive.
 Result<void> check_entry_names(const archive::ZipReader& zip, std::string_view message);
 
+/// Refuses, before a byte is written, files that together declare more than the free space where they go allows
+/// (`os::check_room`). The sizes that an archive declares bound what its entries deliver.
+Result<void> check_room_for(std::span<const OverrideEntry> files, const fs::path& folder);
+
 /// SHA-1s by relative path.
 using FileDigests = std::map<std::string, std::string>;
 

@@ -108,6 +108,21 @@ TEST_F(CfPackTest, NothingIsCreatedWhileCurseForgeIsAway)
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
 }
 
+TEST_F(CfPackTest, AFailedInstallLeavesNoInstanceBehind)
+{
+    const auto with_overrides = [&](Files files) {
+        files.emplace_back("manifest.json", manifest_of("", R"("name":"Pack","files":[])"));
+        return write_zip(outside / "b.zip", files);
+    };
+    EXPECT_FAILS(install_cf_pack_contents(context, swell(with_overrides(small_files("overrides")), "overrides/")),
+                 ErrorCode::io, "needed=");
+    EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
+
+    EXPECT_FAILS(install_cf_pack_contents(context, with_overrides({{"overrides/a", ""}, {"overrides/a/b", ""}})),
+                 ErrorCode::io, "");
+    EXPECT_THAT(test::files_below(instances.paths().instances_dir()), testing::IsEmpty());
+}
+
 TEST_F(CfPackTest, TheNewestClientReleaseIsDownloadedAndChecked)
 {
     const Object release{{"releaseType", 1}};

@@ -6,6 +6,7 @@
 #include "tests/support/files.hpp"
 #include "tests/support/http_server.hpp"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 namespace q7::pack {
@@ -26,6 +27,37 @@ inline fs::path write_zip(const fs::path& path, const Files& files)
     }
     must(archive::write_zip(path, items));
     return path;
+}
+
+/// `count` files below `folder`, each of one byte.
+inline Files small_files(std::string_view folder, std::size_t count = 20'000)
+{
+    Files files;
+    for (std::size_t index = 0; index < count; ++index) {
+        files.emplace_back(fmt::format("{}/f{}", folder, index), "x");
+    }
+    return files;
+}
+
+/// Makes the headers of each file below `folder` say that it unpacks to nearly 4 GiB: an archive that is consistent
+/// but for bytes that are never reached, and whose files together declare more than any disk holds.
+inline fs::path swell(const fs::path& zip, std::string_view folder)
+{
+    constexpr std::string_view declared = "\xf0\xff\xff\xff";
+    struct Header {
+        std::string_view signature;
+        std::size_t size_field;
+        std::size_t name_field;
+    };
+    auto bytes = test::read(zip);
+    for (const auto& [signature, size_field, name_field] : {Header{"PK\3\4", 22, 30}, Header{"PK\1\2", 24, 46}}) {
+        for (auto at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
+            if (std::string_view(bytes).substr(at + name_field).starts_with(folder)) {
+                bytes.replace(at + size_field, declared.size(), declared);
+            }
+        }
+    }
+    return test::write(zip, bytes);
 }
 
 inline fs::path write_folder(const fs::path& folder, const Files& files)

@@ -179,6 +179,12 @@ TEST(ImportZip, TellsItsKindsApartAndUnpacksOnlyTheInstance)
     mark_as_link(exported, "A/.minecraft/link");
     EXPECT_EQ(scan_import_zip(exported, dir / "out"), ZipKind::instance_folder);
     EXPECT_THAT(test::files_below(dir / "out"), ElementsAre(".minecraft/a", "mmc-pack.json"));
+
+    auto swollen = small_files("A/.minecraft");
+    swollen.emplace_back("A/mmc-pack.json", "");
+    EXPECT_FAILS(scan_import_zip(swell(write_zip(dir / "b.zip", swollen), "A/.minecraft/"), dir / "swollen"),
+                 ErrorCode::io, "needed=");
+    EXPECT_FALSE(fs::exists(dir / "swollen"));
 }
 
 class ImportInstance : public InstallTest {

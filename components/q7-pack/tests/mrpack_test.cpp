@@ -113,6 +113,19 @@ TEST_F(MrPackTest, AnOverrideReplacesALinkedFileAndLeavesTheStoreIntact)
     EXPECT_EQ(state["versionId"].text(), "2.0");
 }
 
+TEST_F(MrPackTest, AFailedInstallLeavesNoInstanceBehind)
+{
+    // Overrides that would not fit on the disk are refused before anything is made.
+    EXPECT_FAILS(install_mrpack(context, swell(pack(index_of(), small_files("overrides")), "overrides/")),
+                 ErrorCode::io, "needed=");
+    EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
+
+    // One that fails once the instance exists takes it away again.
+    const auto file_in_the_way = pack(index_of({stored("config/a", "stored")}), {{"overrides/config/a/b", ""}});
+    EXPECT_FAILS(install_mrpack(context, file_in_the_way), ErrorCode::io, "config/a");
+    EXPECT_THAT(test::files_below(instances.paths().instances_dir()), testing::IsEmpty());
+}
+
 TEST_F(MrPackTest, InstallsAtOnceGetIdsOfTheirOwnAndAvoidALeftoverFolder)
 {
     const auto path = pack(index_of());

@@ -147,15 +147,42 @@ Result<std::uint64_t> copy_if_different(const fs::path& from, const fs::path& to
     return 1;
 }
 
+/// False while either cannot be read.
+bool written_after(const fs::path& file, const fs::path& other)
+{
+    const auto info = os::file_info(file);
+    const auto other_info = os::file_info(other);
+    return info && other_info && info->modified > other_info->modified;
+}
+
+// A shared file of the instance that is newer than the common one holds changes that were never carried back: the
+// game outlived the launcher.
+
 Result<void> bring_options(const Share& share, SharedChange& change)
 {
-    // A newer file of the instance holds changes that were never carried back: the game outlived the launcher.
-    const auto own = os::file_info(share.own);
-    const auto common = os::file_info(share.common);
-    if (own && common && own->modified > common->modified) {
+    if (written_after(share.own, share.common)) {
         change.keys += TRY(merge_option_keys(share.own, share.common, ExistingKeys::overwrite));
     }
     change.keys += TRY(apply_options(share.common, share.own));
+    return {};
+}
+
+Result<void> bring_servers(const Share& share, SharedChange& change)
+{
+    if (written_after(share.own, share.common)) {
+        change.copied += TRY(copy_if_different(share.own, share.common));
+    } else {
+        change.copied += TRY(copy_if_different(share.common, share.own));
+    }
+    return {};
+}
+
+/// A list older than the common one is one that the game left alone while another instance changed the common one.
+Result<void> carry_servers(const Share& share, SharedChange& change)
+{
+    if (!written_after(share.common, share.own)) {
+        change.copied += TRY(copy_if_different(share.own, share.common));
+    }
     return {};
 }
 
@@ -165,8 +192,7 @@ Result<void> bring_to_instance(const Share& share, SharedChange& change, const s
         return bring_options(share, change);
     }
     if (share.kind == SharedFolder::servers) {
-        change.copied += TRY(copy_if_different(share.common, share.own));
-        return {};
+        return bring_servers(share, change);
     }
     if (TRY(drop_dead_link(share))) {
         return attach(share, change, stop);
@@ -182,7 +208,7 @@ Result<void> carry_to_common(const Share& share, SharedChange& change, const std
     if (share.kind == SharedFolder::options) {
         change.keys += TRY(merge_option_keys(share.own, share.common, ExistingKeys::overwrite));
     } else if (share.kind == SharedFolder::servers) {
-        change.copied += TRY(copy_if_different(share.own, share.common));
+        TRY(carry_servers(share, change));
     } else if (!share.is_linked()) {
         change.copied += TRY(copy_newer(share.own, share.common, stop));
     }

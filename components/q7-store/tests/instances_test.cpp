@@ -124,6 +124,18 @@ TEST_F(Instances, RemovalIsFinalAndTakesOnlyAWholeInstance)
     EXPECT_THAT(test::files_below(home.path()), ElementsAre("tmp/other"));
 }
 
+TEST_F(Instances, TheIdOfADeletedInstanceStaysTakenWhileItsBackupsAreKept)
+{
+    for (const auto* name : {"Survival", "Creative"}) {
+        ASSERT_OK(instances.remove(create(name).id));
+    }
+    test::write(paths.backups_dir() / "survival/World__20260101-000000.zip", "the only copy");
+    fs::create_directories(paths.backups_dir() / "creative");
+
+    EXPECT_EQ(create("Survival").id, "survival-2");
+    EXPECT_EQ(create("Creative").id, "creative");
+}
+
 TEST_F(Instances, ADuplicateLinksContentAndLeavesOutLogsAndLinks)
 {
     create("Pack");

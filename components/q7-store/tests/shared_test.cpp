@@ -122,6 +122,25 @@ TEST_F(Sharing, AServerListThatDiffersIsKeptAsideAndTheSharedOneTravels)
     EXPECT_EQ(test::read(own), "played elsewhere");
 }
 
+TEST_F(Sharing, TheNewerServerListIsKeptInEitherDirection)
+{
+    const auto common = test::write(paths.common_dir() / "servers.dat", "common");
+    share(servers);
+    const auto own = game / "servers.dat";
+
+    // A game that outlived the launcher wrote its list, and nothing carried it back.
+    write_later(own, "added in the game");
+    before_play();
+    EXPECT_EQ(test::read(own), "added in the game");
+    EXPECT_EQ(test::read(common), "added in the game");
+
+    // Another instance that shares the list carried its change back while this game ran and left the list alone.
+    test::write(common, "added elsewhere");
+    fs::last_write_time(common, fs::last_write_time(own) + 1min);
+    after_play();
+    EXPECT_EQ(test::read(common), "added elsewhere");
+}
+
 TEST_F(Sharing, OnlyBindingsVolumesAndTheLanguageTravel)
 {
     const auto own = test::write(game / "options.txt", "fov:90\r\nlang:vi_vn\nserver:\xff\nnote\nsoundCategory_a:1\n");

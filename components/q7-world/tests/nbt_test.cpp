@@ -2,6 +2,8 @@
 #include "q7-base/encoding.hpp"
 #include "q7-base/text.hpp"
 #include "q7-base/units.hpp"
+#include "q7-os/failure.hpp"
+#include "q7-world/big_endian.hpp"
 #include "q7-world/nbt.hpp"
 #include "q7-world/servers.hpp"
 #include "tests/support/expect.hpp"
@@ -15,6 +17,13 @@ using test::must;
 std::string bytes(std::string_view hex)
 {
     return from_hex(text::replace_all(hex, " ", "")).value();
+}
+
+/// A root that holds a list of empty compounds, `tags` tags in all: each costs one byte on disk.
+std::string empty_compounds(std::uint32_t tags)
+{
+    const auto count = tags - 2;
+    return bytes("0a0000 090000 0a") + to_big_endian(count) + std::string(count, '\0') + '\0';
 }
 
 std::string nested(std::size_t levels)
@@ -35,6 +44,7 @@ TEST(Nbt, WritesBackWhatItRead)
         EXPECT_EQ(root["s"].text(), std::string("A\0é\U00010000", 8));
     }
     EXPECT_OK(read_nbt(nested(512)));
+    EXPECT_OK(read_nbt(empty_compounds(max_nbt_tags)));
 
     const auto long_text = write_nbt(NbtCompound{{"s", std::string(65'531, 'a') + "\U00010000"}}, Compression::gzip);
     EXPECT_EQ(to_hex(long_text.substr(0, 10)), "1f8b08000000000000ff");
@@ -54,10 +64,19 @@ TEST(Nbt, SaysWhatIsBroken)
         {bytes("0a0000 080000 0002eda0 00"), "chuỗi Modified UTF-8 sai"},
         {nested(513), "lồng quá sâu"},
         {archive::gzip(std::string((64 * MiB) + 1, '\0')), "gzip: "},
+        {archive::gzip(empty_compounds(max_nbt_tags + 1)), "quá nhiều thẻ"},
     };
     for (const auto& [file, detail] : cases) {
         EXPECT_FAILS(read_nbt(file), ErrorCode::parse, std::string("broken NBT: ") + detail);
     }
+}
+
+TEST(Nbt, AFileIsReadNoFurtherThanItMayUnpackTo)
+{
+    const test::TempDir dir;
+    const auto file = test::write(dir / "level.dat", nested(1));
+    fs::resize_file(file, (64 * MiB) + 1);
+    EXPECT_TRUE(os::failed_with(read_nbt_file(file), std::errc::file_too_large));
 }
 
 TEST(ServerList, AnEditKeepsWhatTheGameStored)

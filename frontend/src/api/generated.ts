@@ -407,7 +407,7 @@ export type ImportChoice = {
   jvmArgs: string[];
 };
 
-export type ImportNote = "neoforge1201AsForge" | "optifineSkipped";
+export type ImportNote = "neoforge1201AsForge" | "optifineSkipped" | "jvmArgsLeftOut";
 
 export type ImportPick = ({ kind: "source" } & PickedSource) | ({ kind: "mrpack" } & PickedPack);
 
@@ -1592,7 +1592,7 @@ export interface Commands {
   mc_versions: { args: Record<string, never>; result: McVersions };
   model_install: { args: { instance: string; id: string; md5: string; title: string }; result: number };
   model_plan: { args: { id: string; instance: string }; result: ModelPlan };
-  move_data_dir: { args: Record<string, never>; result: number };
+  move_data_dir: { args: { folder: string }; result: number };
   my_servers: { args: Record<string, never>; result: InstanceServers[] };
   open_external: { args: { url: string }; result: null };
   open_folder: { args: { what: string; instance?: string | null }; result: null };

@@ -13,7 +13,7 @@ interface MoveDataDialogProps {
 /** Asks before the whole data folder moves; the launcher restarts once it is there. */
 export function MoveDataDialog({ from, to, onClose }: MoveDataDialogProps) {
   async function move() {
-    const start = async () => track(await api.moveDataDir({}), () => void start());
+    const start = async () => track(await api.moveDataDir({ folder: to }), () => void start());
     await start();
   }
 

@@ -4,7 +4,7 @@ import { useEffect } from 'react';
 import { api } from '../../../api/bridge';
 import type { InstanceView, LastCrash, Similar } from '../../../api/generated';
 import { textOf } from '../../../i18n';
-import { crashChangeText } from '../../../i18n/crashChange';
+import { crashChangeText, leftToThePlayer } from '../../../i18n/crashChange';
 import { formatDuration } from '../../../i18n/format';
 import { bisectQuery, offersSearch } from '../../../stores/bisect';
 import { dismissCrash, lastCrashQuery, similarCrashQuery } from '../../../stores/crash';
@@ -34,7 +34,7 @@ const AUTOMATIC_FIXES = new Set([
 ]);
 
 function heading({ at, fixed }: LastCrash): string {
-  if (fixed !== null) return textOf('crash.fixedHead');
+  if (fixed !== null) return textOf(leftToThePlayer(fixed) ? 'crash.fixAdvice' : 'crash.fixedHead');
   const seconds = Math.max(0, (Date.now() - Date.parse(at)) / 1000);
   const when = seconds < JUST_NOW_S ? textOf('crash.justNow') : textOf('crash.ago', { time: formatDuration(seconds) });
   return textOf('crash.head', { when });
@@ -112,7 +112,7 @@ function Crash({ instance, crash }: { instance: InstanceView; crash: LastCrash }
   return (
     <section className="crash-panel" aria-label={textOf('crash.title')}>
       <Note
-        tone={fixed !== null ? 'accent' : 'bad'}
+        tone={fixed === null ? 'bad' : leftToThePlayer(fixed) ? 'warn' : 'accent'}
         title={heading(crash)}
         actions={
           <>
