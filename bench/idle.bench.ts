@@ -4,7 +4,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { buildDir, type Desktop, expect, until } from '../tests/e2e/rig';
 import { Tray } from '../tests/e2e/rig/tray';
 import { runTool } from '../tests/services/cache';
-import { benchmark } from './frame';
+import { benchmark, paintAsOnAPlayersMachine } from './frame';
 
 const settleMs = 5000;
 const quietMs = 20_000;
@@ -107,6 +107,7 @@ async function idleShare(desktop: Desktop): Promise<number> {
 }
 
 benchmark('idle', async ({ stoppedLauncher, desktop, report }) => {
+  paintAsOnAPlayersMachine(desktop);
   const percent = (measured: number) => ({ measured, reference: 1, against: '1% of a core', unit: '%' });
   // The first start asks for the player's name, in a field that has the focus and a blinking caret.
   report({ what: 'idle after the first start', ...percent(await idleShare(desktop)) });
@@ -118,6 +119,7 @@ benchmark('idle', async ({ stoppedLauncher, desktop, report }) => {
 });
 
 benchmark('tray', async ({ stoppedLauncher, desktop, report }) => {
+  paintAsOnAPlayersMachine(desktop);
   await Tray.start(desktop);
   const launcher = await stoppedLauncher.start({ executable: join(buildDir, 'test-desktop-launcher') });
   await launcher.invoke('set_nick', { nick: 'Steve' });

@@ -1,7 +1,7 @@
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { buildDir, type Desktop, until } from '../tests/e2e/rig';
-import { benchmark, median } from './frame';
+import { benchmark, median, paintAsOnAPlayersMachine } from './frame';
 
 const rounds = 9;
 
@@ -22,6 +22,7 @@ async function timeUntil(desktop: Desktop, program: string, line: string): Promi
 }
 
 benchmark('start', async ({ desktop, report }) => {
+  paintAsOnAPlayersMachine(desktop);
   const launcher = [];
   const bare = [];
   for (let round = 0; round < rounds; round++) {

@@ -123,9 +123,8 @@ void on_second_start(app::AppState& state, GtkDesktop& desktop, const Arguments&
 /// Starts the launcher's file again once this process has ended, so that the new one finds the guard, the inspector
 /// port and every other thing of ours let go of. The waiting child keeps none of our descriptors but the standard
 /// ones, and calls only what is safe after a fork until it becomes the launcher. No shell is involved.
-void start_again(Start& start)
+void start_again(const Start& start)
 {
-    start.instance.reset();
     if (!start.program) {
         log::line("[q7] cannot start again: the launcher's own path is unknown");
         return;
@@ -153,13 +152,20 @@ void start_again(Start& start)
     }
 }
 
-void run_until_quit(Start& start, const app::Commands& commands, app::AppState& state, GtkDesktop& desktop)
+/// Until `ending`, later starts are passed to `on_second_start`; from then until the thread ends, they are told to wait
+/// and start once this launcher has ended, since its end can take long. The guard itself lasts as long as the process.
+std::jthread serve_later_starts(Start& start, app::AppState& state, GtkDesktop& desktop, const std::stop_token& ending)
 {
-    const auto second_starts = spawn_thread("q7-instance", [&](const std::stop_token& stop) {
+    return spawn_thread("q7-instance", [&start, &state, &desktop, ending](const std::stop_token& stop) {
         if (start.instance) {
-            start.instance->serve([&](const Arguments& later) { on_second_start(state, desktop, later); }, stop);
+            const auto on_start = [&](const Arguments& later) { on_second_start(state, desktop, later); };
+            start.instance->serve(on_start, ending, stop);
         }
     });
+}
+
+void run_until_quit(Start& start, const app::Commands& commands, app::AppState& state, GtkDesktop& desktop)
+{
     desktop.run({
         .started = start.time,
         .folders = web_folders(state.paths().home(), start.portable_data),
@@ -201,7 +207,10 @@ int run_application(Start start, const app::Commands& commands)
     app::queue_deep_links(state, start.arguments);
     app::start_features(state);
 
+    std::stop_source ending;
+    const auto later_starts = serve_later_starts(start, state, desktop, ending.get_token());
     run_until_quit(start, commands, state, desktop);
+    ending.request_stop();
 
     app::stop_features(state);
     const bool ended = state.shut_down(deadline_in(shutdown_time_limit));

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <thread>
+#include <utility>
 
 namespace q7::shell {
 namespace {
@@ -25,7 +26,10 @@ constexpr auto retry_interval = 25ms;
 /// A start writes its message at once; one that does not must not hold up the next.
 constexpr auto read_time_limit = 2s;
 constexpr std::string_view separator("\0", 1);
-constexpr std::string_view acknowledgement = "1";
+/// The answers to a start: its command line was taken, or this launcher is ending and the start is to wait for the
+/// lock. A launcher of an earlier version reads either as the first.
+constexpr std::string_view taken = "1";
+constexpr std::string_view ending_answer = "0";
 
 fs::path lock_file(const fs::path& folder)
 {
@@ -84,8 +88,8 @@ std::optional<os::Stream> connect_to(const fs::path& folder)
     return os::Stream(std::move(socket));
 }
 
-/// The message is the working folder and then each argument behind a NUL byte.
-Result<void> deliver(os::Stream& launcher, const SingleInstance::Arguments& arguments, const os::Wait& wait)
+/// The message is the working folder and then each argument behind a NUL byte. Gives the launcher's answer.
+Result<std::string> deliver(os::Stream& launcher, const SingleInstance::Arguments& arguments, const os::Wait& wait)
 {
     std::error_code unknown_folder;
     std::string message = text::to_valid_utf8(fs::current_path(unknown_folder).native());
@@ -95,8 +99,7 @@ Result<void> deliver(os::Stream& launcher, const SingleInstance::Arguments& argu
     }
     TRY(launcher.write(message, wait));
     launcher.finish_writing();
-    TRY(launcher.read_exact(acknowledgement.size(), wait));
-    return {};
+    return launcher.read_exact(taken.size(), wait);
 }
 
 Result<SingleInstance::Arguments> receive(os::Stream& sender, const os::Wait& wait)
@@ -136,18 +139,43 @@ Result<fs::path> SingleInstance::default_folder()
 Result<std::optional<SingleInstance>>
 SingleInstance::claim_or_forward(const fs::path& folder, const Arguments& arguments, const Patience& patience)
 {
-    for (const auto search = os::Wait::at_most(patience.to_connect); search.check();) {
-        if (auto lock = TRY(os::FileLock::try_acquire(lock_file(folder)))) {
-            return SingleInstance(std::move(*lock), TRY(listen_in(folder)));
+    const auto lock = lock_file(folder);
+    const auto take = [&](os::FileLock claimed) -> Result<std::optional<SingleInstance>> {
+        return SingleInstance(std::move(claimed), TRY(listen_in(folder)));
+    };
+    bool waits_for_end = false;
+    for (auto search = os::Wait::at_most(patience.to_connect); search.check();) {
+        if (auto claimed = TRY(os::FileLock::try_acquire(lock))) {
+            return take(std::move(*claimed));
         }
-        if (auto launcher = connect_to(folder)) {
-            if (const auto sent = deliver(*launcher, arguments, os::Wait::at_most(patience.to_deliver)); !sent) {
-                log::line("[q7] the arguments could not be forwarded to the running launcher within {} ms: {}",
-                          patience.to_deliver.count(), sent.error().message);
-            }
+        auto launcher = connect_to(folder);
+        if (!launcher) {
+            std::this_thread::sleep_for(retry_interval);
+            continue;
+        }
+        const auto answer = deliver(*launcher, arguments, os::Wait::at_most(patience.to_deliver));
+        if (!answer && !os::failed_with(answer, std::errc::timed_out)) {
+            // It closed the connection without an answer, as one does at the very end of its end: its lock is
+            // about to be free.
+            std::this_thread::sleep_for(retry_interval);
+            continue;
+        }
+        if (!answer) {
+            log::line("[q7] the arguments could not be forwarded to the running launcher within {} ms: {}",
+                      patience.to_deliver.count(), answer.error().message);
+        }
+        if (!answer || *answer != ending_answer) {
             return std::nullopt;
         }
-        std::this_thread::sleep_for(retry_interval);
+        if (!std::exchange(waits_for_end, true)) {
+            log::line("[q7] the running launcher is ending; this one starts once it has ended");
+        }
+        // Its end may take long (servers stop one by one). It is asked again whenever this wait runs out, so that
+        // one that stops answering is given up on as before.
+        if (auto claimed = TRY(os::FileLock::acquire(lock, os::Wait::at_most(patience.to_connect)))) {
+            return take(std::move(*claimed));
+        }
+        search = os::Wait::at_most(patience.to_connect);
     }
     log::line("[q7] a running launcher holds the lock, but its socket was not found within {} ms",
               patience.to_connect.count());
@@ -160,7 +188,8 @@ bool SingleInstance::is_claimed(const fs::path& folder)
     return lock && !*lock;
 }
 
-void SingleInstance::serve(const std::function<void(Arguments)>& on_start, const std::stop_token& stop)
+void SingleInstance::serve(const std::function<void(Arguments)>& on_start, const std::stop_token& ending,
+                           const std::stop_token& stop)
 {
     const os::Descriptor listener = std::move(listener_);
     while (os::wait_until_ready({listener.get()}, os::Ready::to_read, {.stop = stop})) {
@@ -171,8 +200,12 @@ void SingleInstance::serve(const std::function<void(Arguments)>& on_start, const
         os::Stream sender(std::move(socket));
         const auto wait = os::Wait::at_most(read_time_limit, stop);
         if (auto arguments = receive(sender, wait)) {
+            if (ending.stop_requested()) {
+                std::ignore = sender.write(ending_answer, wait);
+                continue;
+            }
             on_start(std::move(*arguments));
-            std::ignore = sender.write(acknowledgement, wait);
+            std::ignore = sender.write(taken, wait);
         }
     }
 }

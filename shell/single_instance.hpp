@@ -21,7 +21,8 @@ public:
     using Arguments = std::vector<std::string>;
 
     struct Patience {
-        /// For the socket of a launcher that has only just taken the lock, or for the lock of one that is ending.
+        /// For the socket of a launcher that has only just taken the lock, or for the lock of one that has stopped
+        /// answering as it ends. While it answers that it is ending, a start waits for its lock however long that is.
         std::chrono::milliseconds to_connect = std::chrono::seconds(1);
         std::chrono::milliseconds to_deliver = std::chrono::seconds(10);
     };
@@ -36,9 +37,11 @@ public:
 
     static bool is_claimed(const std::filesystem::path& folder);
 
-    /// Passes on the command line of every later start until `stop`, beginning with those that are already waiting.
-    /// From then on later starts wait for the lock.
-    void serve(const std::function<void(Arguments)>& on_start, const std::stop_token& stop);
+    /// Passes on the command line of every later start until `ending`, beginning with those that are already waiting.
+    /// From then on until `stop`, it tells each later start to wait for the lock, so that the start becomes the
+    /// launcher once this one has ended; after `stop` they look for the lock on their own.
+    void serve(const std::function<void(Arguments)>& on_start, const std::stop_token& ending,
+               const std::stop_token& stop);
 
 private:
     SingleInstance(os::FileLock lock, os::Descriptor listener);

@@ -42,6 +42,7 @@ Result<std::unique_ptr<skin::SkinServer>> start_skin_server(AppState& app, const
     const auto& state = server->state();
     TRY(skin::inject_agent(start.command.args, main_class, jar, state.base_url, skin::prefetched_metadata(state),
                            state.access_token));
+    start.secrets.push_back(state.access_token);
     return server;
 }
 
@@ -57,8 +58,10 @@ Result<void> point_at_service(AppState& app, const auth::LaunchSession& session,
         return ErrorInfo(ErrorCode::parse, "KVN ID metadata has no signing key");
     }
     const auto jar = TRY(skin::ensure_agent(app.paths().home(), app.http()));
-    return skin::inject_agent(start.command.args, main_class, jar, account_manager(app).id_base_url(),
-                              to_base64(session.metadata), session.access_token);
+    TRY(skin::inject_agent(start.command.args, main_class, jar, account_manager(app).id_base_url(),
+                           to_base64(session.metadata), session.access_token));
+    start.secrets.push_back(session.access_token);
+    return {};
 }
 
 void note_failure(const Job& job, std::string_view what, const ErrorInfo& error, launch::GameStart& start, Notes& notes)

@@ -1,6 +1,6 @@
 import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { join } from 'node:path';
-import { buildDir, test } from '../../tests/e2e/rig';
+import { buildDir, type Desktop, test } from '../../tests/e2e/rig';
 import { runTool } from '../../tests/services/cache';
 import type { Row } from './table';
 
@@ -24,6 +24,15 @@ export const benchmark = test.extend<Fixtures>({
     await rm(folder, { recursive: true });
   },
 });
+
+/**
+ * Lets the web view of programs started later paint as it does on a player's machine, with the GPU: the test desktop
+ * has it paint on the processor, which makes a start, an idle window and the memory of an open one differ from a
+ * player's.
+ */
+export function paintAsOnAPlayersMachine(desktop: Desktop): void {
+  desktop.env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = undefined;
+}
 
 /** How many milliseconds `work` takes. */
 export async function timed(work: () => Promise<unknown>): Promise<number> {

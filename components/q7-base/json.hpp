@@ -91,8 +91,11 @@ struct Member {
 };
 
 inline constexpr std::size_t max_depth = 128;
+/// Each value costs tens of bytes in the tree, and the largest document that the launcher reads has some thousands.
+inline constexpr std::size_t max_values = 1'000'000;
 
-/// Reads strict UTF-8 JSON, nested at most `max_depth` deep. The error has code `parse` and names line and column.
+/// Reads strict UTF-8 JSON of at most `max_values` values, nested at most `max_depth` deep. The error has code `parse`
+/// and names line and column.
 Result<Value> parse_tree(std::string_view text);
 
 /// " at line 3 column 14": where `node`, a value within `tree` as `parse_tree` read it out of `text`, ends. Empty

@@ -140,8 +140,20 @@ private:
         return array ? array->emplace_back() : std::get<Object>(parent).back().value;
     }
 
+    bool within_budget()
+    {
+        if (values_ == max_values) {
+            problem_ = "too many values";
+            return false;
+        }
+        return true;
+    }
+
     bool add(Value value)
     {
+        if (!within_budget()) {
+            return false;
+        }
         next_slot() = std::move(value);
         note_end(values_ - 1);
         return true;
@@ -159,6 +171,9 @@ private:
     {
         if (open_.size() == max_depth) {
             problem_ = "recursion limit exceeded";
+            return false;
+        }
+        if (!within_budget()) {
             return false;
         }
         open_.push_back(&(next_slot() = std::move(container)));

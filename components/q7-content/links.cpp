@@ -4,6 +4,7 @@
 #include "q7-base/text.hpp"
 #include "q7-model/endpoints.hpp"
 #include "q7-net/url.hpp"
+#include "q7-os/environment.hpp"
 
 #include <algorithm>
 
@@ -40,10 +41,14 @@ bool lies_within(std::string_view host, std::string_view domain)
     return before && !host.starts_with('.') && (before->empty() || before->ends_with('.'));
 }
 
-bool is_loopback_url(std::string_view text)
+/// A port of this machine, which stands in for the catalogs' file hosts in tests only.
+bool is_test_loopback_url(std::string_view text)
 {
+    if (!os::env_flag("Q7_TEST_LOOPBACK_DOWNLOADS") || !text.starts_with("http://127.0.0.1:") || text.contains('@')) {
+        return false;
+    }
     const auto url = net::parse_url(text);
-    return url && text.starts_with("http://") && url->host == "127.0.0.1" && !url->has_credentials;
+    return url && url->host == "127.0.0.1" && !url->has_credentials;
 }
 
 } // namespace
@@ -76,12 +81,12 @@ bool is_allowed_cf_download_url(std::string_view url)
 {
     const auto host = https_host(url);
     return lies_within(host, endpoints::curseforge_cdn_domain) || lies_within(host, endpoints::curseforge_domain) ||
-           (url.starts_with("http://127.0.0.1:") && !url.contains('@') && is_loopback_url(url));
+           is_test_loopback_url(url);
 }
 
 bool is_allowed_ticket_url(std::string_view url)
 {
-    return is_https_url(url) || is_loopback_url(url);
+    return is_https_url(url) || is_test_loopback_url(url);
 }
 
 bool is_https_url(std::string_view url)

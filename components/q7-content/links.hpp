@@ -16,10 +16,11 @@ bool is_korvane_download_url(std::string_view url);
 bool is_cf_page_url(std::string_view url);
 /// A file on one of CurseForge's file hosts, which may be fetched without asking the gateway.
 bool is_cf_cdn_url(std::string_view url);
-/// Where the gateway may redirect a download: CurseForge's own domains, or a port of this machine.
+/// Where the gateway may redirect a download: CurseForge's own domains. A port of this machine also passes while
+/// `Q7_TEST_LOOPBACK_DOWNLOADS` is "1", as it is for tests whose hosts stand on it.
 bool is_allowed_cf_download_url(std::string_view url);
 
-/// Where a download ticket may point: any https host, or this machine.
+/// Where a download ticket may point: any https host, or this machine as above.
 bool is_allowed_ticket_url(std::string_view url);
 
 /// Whether the front end may load it as a picture.

@@ -67,8 +67,12 @@ Result<std::vector<Asset>> fetch_assets(const JavaContext& context, const Build&
                                  context.config().adoptium_api, build.major, build.os, build.arch, build.image);
     const auto cache =
         fmt::format("adoptium-{}-{}-{}{}.json", build.major, build.os, build.arch, build.image == "jre" ? "" : "-jdk");
-    const auto fetched = TRY(net::get_cached(context.http(), url, context.cache_dir() / cache));
-    return json::parse<std::vector<Asset>>(fetched.bytes, url);
+    std::vector<Asset> assets;
+    TRY(net::get_cached(context.http(), url, context.cache_dir() / cache, [&](std::string_view bytes) -> Result<void> {
+        assets = TRY(json::parse<std::vector<Asset>>(bytes, url));
+        return {};
+    }));
+    return assets;
 }
 
 Result<net::FileSpec> package_spec(const JavaContext& context, const Build& build, const Package& package)

@@ -27,8 +27,12 @@ Result<std::shared_ptr<const RuntimeIndex>> JavaContext::fetch_java_runtime_inde
         return known.index;
     }
     const auto& url = config_.runtime_index_url;
-    const auto fetched = TRY(net::get_cached_fresh(config_.index_ttl, http_, url, cache_dir() / "all.json"));
-    auto index = std::make_shared<const RuntimeIndex>(TRY(json::parse<RuntimeIndex>(fetched.bytes, url)));
+    std::shared_ptr<const RuntimeIndex> index;
+    const auto fetched = TRY(net::get_cached_fresh(
+        config_.index_ttl, http_, url, cache_dir() / "all.json", [&](std::string_view bytes) -> Result<void> {
+            index = std::make_shared<const RuntimeIndex>(TRY(json::parse<RuntimeIndex>(bytes, url)));
+            return {};
+        }));
     if (!fetched.stale) {
         *remembered_.lock() = {deadline_in(config_.index_ttl), index};
     }

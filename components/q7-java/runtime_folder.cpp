@@ -25,6 +25,18 @@ fs::path replaced_dir(const JavaContext& context)
     return context.paths().java_dir() / ".replaced";
 }
 
+/// Held while a runtime is moved below `replaced_dir`, and while that folder is removed once empty: the removal could
+/// otherwise fall between another install's making the folder and its moving a runtime into it.
+Result<os::FileLock> lock_replaced_dir(const JavaContext& context)
+{
+    auto lock = TRY(os::FileLock::acquire(context.paths().home() / "locks" / "java-replaced.lock",
+                                          {.stop = context.http().quit_token()}));
+    if (!lock) {
+        return ErrorInfo::stopped();
+    }
+    return std::move(*lock);
+}
+
 /// A name below `replaced_dir` that nothing has yet.
 fs::path unused_name(const fs::path& dir, const fs::path& name)
 {
@@ -117,9 +129,13 @@ Result<void> RuntimeFolder::replace_with(const fs::path& unpacked) const
     if (!os::name_taken(path_)) {
         return os::rename_path(unpacked, path_);
     }
-    const auto aside = unused_name(replaced_dir(context_), path_.filename());
-    TRY(os::create_parent_dirs(aside));
-    TRY(os::rename_path(path_, aside));
+    fs::path aside;
+    {
+        const auto held = TRY(lock_replaced_dir(context_));
+        aside = unused_name(replaced_dir(context_), path_.filename());
+        TRY(os::create_parent_dirs(aside));
+        TRY(os::rename_path(path_, aside));
+    }
     if (auto placed = os::rename_path(unpacked, path_); !placed) {
         (void)os::rename_path(aside, path_);
         return placed;
@@ -143,7 +159,9 @@ void remove_replaced_runtimes(const JavaContext& context)
             (void)os::remove_tree(runtime.path, context.http().quit_token());
         }
     }
-    (void)os::remove_empty_dir(dir);
+    if (const auto held = lock_replaced_dir(context)) {
+        (void)os::remove_empty_dir(dir);
+    }
 }
 
 } // namespace q7::java

@@ -61,8 +61,24 @@ Result<std::vector<VendorItem>> find_vendor_java(const JavaContext& context, Tar
     const auto url = fmt::format("{}/java/list?major={}&os={}&arch={}&image={}", endpoints::source_api_url(), major, os,
                                  arch, image);
     const auto cache = context.cache_dir() / fmt::format("vendors-{}-{}-{}-{}.json", major, os, arch, image);
-    const auto fetched = TRY(net::get_cached_fresh(list_max_age, context.http(), url, cache));
-    return TRY(json::parse<ListResp>(fetched.bytes, url)).items;
+    ListResp list;
+    TRY(net::get_cached_fresh(list_max_age, context.http(), url, cache, [&](std::string_view bytes) -> Result<void> {
+        list = TRY(json::parse<ListResp>(bytes, url));
+        return {};
+    }));
+    return std::move(list.items);
+}
+
+/// The items that may name `vendor`'s build. Adoptium's build comes from Adoptium's own answer, as the automatic choice
+/// has it: both install into one folder, and a list kept for hours could name the build before the latest, so that
+/// the two would replace each other's runtime at every launch.
+Result<std::vector<VendorItem>> items_naming(const JavaContext& context, std::string_view vendor, Target target,
+                                             std::string_view image, std::uint32_t major)
+{
+    if (vendor == "adoptium" && target.arch != Arch::arm32) {
+        return adoptium_only(context, target, image, major);
+    }
+    return find_vendor_java(context, target, image, major);
 }
 
 const VendorItem* pick_vendor_item(const std::vector<VendorItem>& items, std::string_view vendor)
@@ -78,7 +94,7 @@ Result<VendorItem> find_build(const JavaContext& context, std::string_view vendo
         return ErrorInfo(ErrorCode::other, "unknown Java vendor").with_detail("vendor", vendor);
     }
     for (const auto image : java_images) {
-        const auto items = TRY(find_vendor_java(context, target, image, major));
+        const auto items = TRY(items_naming(context, vendor, target, image, major));
         if (const auto* item = pick_vendor_item(items, vendor)) {
             return *item;
         }

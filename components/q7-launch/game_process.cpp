@@ -24,17 +24,30 @@ constexpr Duration eager_window_scan_interval = 50ms;
 constexpr int out_of_sight = -2000;
 constexpr os::WindowPosition offscreen_position{-3000, -3000};
 
+constexpr std::string_view masked = "<token>";
+
 /// Logs get shared when a player asks for help, so the session's token stays out of them.
-std::string log_header(const os::Command& command)
+std::string without_secrets(std::string text, const std::vector<std::string>& secrets)
 {
+    for (const auto& secret : secrets) {
+        if (!secret.empty()) {
+            text = text::replace_all(text, secret, masked);
+        }
+    }
+    return text;
+}
+
+std::string log_header(const GameStart& start)
+{
+    const auto& command = start.command;
     std::string header = "# " + command.program.native();
     std::string_view previous;
     for (const std::string_view arg : command.args) {
         header += ' ';
-        header += previous == "--accessToken" || previous == "--session" ? "<token>" : arg;
+        header += previous == "--accessToken" || previous == "--session" ? masked : arg;
         previous = arg;
     }
-    return text::to_valid_utf8(header) + '\n';
+    return text::to_valid_utf8(without_secrets(std::move(header), start.secrets)) + '\n';
 }
 
 void move_offscreen(os::ForeignWindows& desktop, os::WindowId window)
@@ -58,6 +71,7 @@ struct GameProcess::State {
           log(std::move(log_file)),
           log_path(start.log_file),
           run_dir(start.run_dir),
+          secrets(start.secrets),
           options(std::move(spawn_options))
     {
         child.detach();
@@ -79,7 +93,7 @@ struct GameProcess::State {
     {
         const std::string_view prefix = stream == LogStream::err ? "[err] " : "";
         while (const auto bytes = pipe.read_line(wait).value_or(std::nullopt)) {
-            auto line = text::to_valid_utf8(text::trim_end(*bytes, "\r"));
+            auto line = without_secrets(text::to_valid_utf8(text::trim_end(*bytes, "\r")), secrets);
             // A full disk must not hold the game up.
             (void)log.lock()->write(fmt::format("{}{}\n", prefix, line));
             if (line.contains(game_is_up_line)) {
@@ -121,6 +135,7 @@ struct GameProcess::State {
     Guarded<os::File> log;
     fs::path log_path;
     fs::path run_dir;
+    std::vector<std::string> secrets;
     SpawnOptions options;
     Clock::time_point started_at = Clock::now();
     Guarded<std::optional<StartMilestone>> milestone;
@@ -192,7 +207,7 @@ Result<GameProcess> spawn_game_process(const GameStart& start, const SpawnOption
 {
     ScopeExit discard_run_dir([&] { (void)os::remove_tree(start.run_dir); });
     auto log = TRY(os::File::create(start.log_file));
-    (void)log.write(log_header(start.command));
+    (void)log.write(log_header(start));
     for (const auto& line : start.launcher_lines) {
         (void)log.write(fmt::format("[{}] {}\n", product_name, line));
     }

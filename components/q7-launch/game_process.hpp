@@ -21,6 +21,8 @@ struct GameStart {
     fs::path run_dir;
     /// The launcher's own lines, written into the log after the command line.
     std::vector<std::string> launcher_lines{};
+    /// Texts that the command carries and the log never shows, such as the session's token, wherever they stand.
+    std::vector<std::string> secrets{};
 };
 
 /// A line of the launcher's own about a run, such as why the skin is missing: the job's live log has it at once, and

@@ -35,7 +35,8 @@ Result<Versions> neoforge_versions(const meta::MetaClient& client, std::string_v
 {
     const auto url = sources.neoforge_maven + "/net/neoforged/neoforge/maven-metadata.xml";
     const auto cache = loader_lists_path(client.paths(), "neoforge-maven-metadata.xml");
-    const auto metadata = TRY(net::get_cached(client.http(), url, cache));
+    const auto metadata = TRY(net::get_cached(client.http(), url, cache,
+                                              [&](std::string_view bytes) { return read_maven_metadata(bytes, url); }));
 
     Versions versions;
     for (const auto version : maven_versions(metadata.bytes)) {
@@ -50,8 +51,12 @@ Result<json::Value> forge_promotions(const meta::MetaClient& client, const Loade
 {
     const auto url = sources.forge_files + "/net/minecraftforge/forge/promotions_slim.json";
     const auto cache = loader_lists_path(client.paths(), "forge-promotions_slim.json");
-    const auto fetched = TRY(net::get_cached(client.http(), url, cache));
-    return json::parse(fetched.bytes, url);
+    json::Value promotions;
+    TRY(net::get_cached(client.http(), url, cache, [&](std::string_view bytes) -> Result<void> {
+        promotions = TRY(json::parse(bytes, url));
+        return {};
+    }));
+    return promotions;
 }
 
 Result<Versions> forge_versions(const meta::MetaClient& client, std::string_view mc, const LoaderSources& sources)
@@ -93,12 +98,16 @@ Result<Versions> fabric_versions(const meta::MetaClient& client, LoaderKind kind
     Result<Versions> fallback = ErrorInfo(ErrorCode::not_found, "no meta source");
     for (const auto& base : loader_meta_bases(sources, kind)) {
         const auto url = fmt::format("{}/versions/loader/{}", base, url_segment(mc));
-        const auto fetched = net::get_cached(client.http(), url, cache);
+        Versions versions;
+        const auto fetched = net::get_cached(client.http(), url, cache, [&](std::string_view bytes) -> Result<void> {
+            versions = TRY(parse_fabric_list(bytes, url));
+            return {};
+        });
         if (fetched && !fetched->stale) {
-            return parse_fabric_list(fetched->bytes, url);
+            return versions;
         }
         if (!fallback) {
-            fallback = fetched ? parse_fabric_list(fetched->bytes, url) : Result<Versions>(fetched.error());
+            fallback = fetched ? Result<Versions>(std::move(versions)) : Result<Versions>(fetched.error());
         }
     }
     return fallback;

@@ -119,11 +119,15 @@ Result<FetchedManifest> MetaClient::load_manifest() const
         return FetchedManifest{.manifest = std::move(mirrored)};
     }
 
-    const auto fetched = TRY(net::get_cached(http_, config_.manifest_url, cache.file()));
+    SharedManifest manifest;
+    const auto fetched =
+        TRY(net::get_cached(http_, config_.manifest_url, cache.file(), [&](std::string_view bytes) -> Result<void> {
+            manifest = TRY(parse_manifest(bytes, config_.manifest_url));
+            return {};
+        }));
     if (!fetched.from_cache) {
         cache.forget_mirror_etag();
     }
-    auto manifest = TRY(parse_manifest(fetched.bytes, config_.manifest_url));
     return FetchedManifest{.manifest = std::move(manifest), .offline = fetched.stale};
 }
 

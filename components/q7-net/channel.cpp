@@ -36,6 +36,9 @@ void set_route(CURL* easy, const Hop& hop, const HttpConfig& config)
     curl_easy_setopt(easy, CURLOPT_URL, hop.url.to_string().c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(hop.connect_timeout.count()));
+    const auto slow_seconds = std::max(std::chrono::ceil<std::chrono::seconds>(config.slow_period).count(), 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(config.min_rate));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(slow_seconds));
 
     // Set even when empty, or libcurl would read the environment by its own rules.
     auto proxy = hop.url.scheme == "https" ? config.proxies.https : config.proxies.http;

@@ -29,7 +29,7 @@ bool is_usable_etag(std::string_view etag)
 /// A reply of success, or 304 when `have_copy`.
 Result<Reply> revalidate(const HttpClient& http, const std::string& url, const fs::path& cache, bool have_copy)
 {
-    Request request{.url = url};
+    Request request{.url = url, .timeout = http.config().document_timeout};
     if (const auto etag = os::read_file(etag_path(cache)); have_copy && etag && is_usable_etag(*etag)) {
         request.headers.push_back({"If-None-Match", *etag});
     }
@@ -60,6 +60,17 @@ Result<void> store(const fs::path& cache, const Reply& reply)
     return is_usable_etag(etag) ? os::write_file_atomic(etag_path(cache), etag) : Result<void>();
 }
 
+/// The cached copy, when there is one that `read` accepts.
+std::optional<std::string> readable_copy(const fs::path& cache, const DocumentReader& read)
+{
+    auto copy = os::read_file(cache);
+    if (copy && !read(*copy)) {
+        log::line("the cached {} is not readable and is fetched anew", cache.filename().string());
+        return std::nullopt;
+    }
+    return copy ? std::optional(std::move(*copy)) : std::nullopt;
+}
+
 bool is_younger_than(const fs::path& file, Duration max_age)
 {
     const auto info = os::file_info(file);
@@ -74,16 +85,22 @@ Result<std::string> get_with_retry(const HttpClient& http, const std::vector<std
     Reply reply;
     TRY(with_retries(http, urls, http.config().retries, [&](const std::string& url) -> Attempt {
         const auto permit = TRY(http.permits().acquire(http.quit_token()));
-        reply = TRY(http.send({.url = url}));
+        reply = TRY(http.send({.url = url, .timeout = http.config().document_timeout}));
         return reply.ok() ? Attempt() : std::unexpected(Setback::of_status(reply.status, url));
     }));
     return std::move(reply.body);
 }
 
-Result<Fetched> get_cached(const HttpClient& http, const std::string& url, const fs::path& cache)
+Result<Fetched> get_cached(const HttpClient& http, const std::string& url, const fs::path& cache,
+                           const DocumentReader& read)
 {
-    auto copy = os::read_file(cache);
+    auto copy = readable_copy(cache, read);
     auto reply = revalidate(http, url, cache, copy.has_value());
+    if (reply && reply->ok()) {
+        if (auto accepted = read(reply->body); !accepted) {
+            reply = std::move(accepted.error()).with_detail("url", url);
+        }
+    }
     if (!reply && !copy) {
         return reply.error().with_detail("cache", cache);
     }
@@ -99,14 +116,14 @@ Result<Fetched> get_cached(const HttpClient& http, const std::string& url, const
 }
 
 Result<Fetched> get_cached_fresh(Duration max_age, const HttpClient& http, const std::string& url,
-                                 const fs::path& cache)
+                                 const fs::path& cache, const DocumentReader& read)
 {
     if (is_younger_than(cache, max_age)) {
-        if (auto copy = os::read_file(cache)) {
+        if (auto copy = readable_copy(cache, read)) {
             return Fetched{.bytes = std::move(*copy), .from_cache = true};
         }
     }
-    return get_cached(http, url, cache);
+    return get_cached(http, url, cache, read);
 }
 
 } // namespace q7::net

@@ -19,13 +19,18 @@ struct Fetched {
     bool stale = false;
 };
 
-/// Fetches `url` through the file `cache`, revalidating it by the ETag kept in "<cache>.etag". With a cached copy, any
-/// failure of the network or the server gives that copy after at most two attempts. Without one, the error has the
-/// detail `cache`. Takes no permit.
-Result<Fetched> get_cached(const HttpClient& http, const std::string& url, const fs::path& cache);
+/// The caller's reader of a document: fails for bytes that are not one, such as a proxy's page answered with 200.
+using DocumentReader = std::function<Result<void>(std::string_view bytes)>;
+
+/// Fetches `url` through the file `cache`, revalidating it by the ETag kept in "<cache>.etag". Only bytes that `read`
+/// accepts are stored or given, and a copy that it refuses counts as none; the last bytes it accepted are the ones
+/// given. With a cached copy, any failure of the network or the server, or a body that `read` refuses, gives that copy
+/// after at most two attempts. Without one, the error has the detail `cache`. Takes no permit.
+Result<Fetched> get_cached(const HttpClient& http, const std::string& url, const fs::path& cache,
+                           const DocumentReader& read);
 
 /// The same, but a copy that was fetched or revalidated less than `max_age` ago is given without asking.
 Result<Fetched> get_cached_fresh(Duration max_age, const HttpClient& http, const std::string& url,
-                                 const fs::path& cache);
+                                 const fs::path& cache, const DocumentReader& read);
 
 } // namespace q7::net

@@ -209,8 +209,10 @@ HttpClient::HttpClient(HttpConfig config, std::stop_token quit)
 
 Exchange HttpClient::send(const Request& request) const
 {
+    auto bounded = request;
+    bounded.max_body = request.max_body.value_or(config().max_whole_body);
     std::string body;
-    auto reply = TRY(send(request, {.on_piece = [&](std::string_view piece) -> Result<void> {
+    auto reply = TRY(send(bounded, {.on_piece = [&](std::string_view piece) -> Result<void> {
                               body += piece;
                               return {};
                           }}));

@@ -24,6 +24,12 @@ struct HttpConfig {
     Duration connect_timeout = 15s;
     /// The wait for a reply's head, and for each further piece of it.
     Duration timeout = 60s;
+    /// A transfer that stays below `min_rate` bytes a second for `slow_period` fails as timed out: a host that sends
+    /// a byte now and then would hold its permit for as long as the launcher runs.
+    std::uint64_t min_rate = 1 * KiB;
+    Duration slow_period = 60s;
+    /// For the whole exchange of each attempt at a document, which `get_with_retry` and `get_cached` read.
+    Duration document_timeout = 2min;
     /// How many transfers hold a permit at once.
     std::size_t max_parallel = 16;
     /// A file known to be larger comes in `segments` ranges.
@@ -31,6 +37,9 @@ struct HttpConfig {
     std::uint64_t segments = 4;
     /// Attempts after the first.
     unsigned retries = 4;
+    /// The longest body that a whole-body read takes when its request sets no `max_body`: the launcher's documents
+    /// are far smaller, and a body without end would grow until the launcher is killed.
+    std::uint64_t max_whole_body = 32 * MiB;
 
     Proxies proxies{};
     /// Asked for the proxy of each request whose scheme `proxies` leaves unset: a proxy URL, or none to go direct.

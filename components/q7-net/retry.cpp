@@ -18,10 +18,14 @@ bool has_reserved_host(std::string_view url)
 
 } // namespace
 
-Setback::Setback(Failure failure)
-    : error(std::move(failure.error)),
-      outlook(failure.kind == Failure::Kind::unresolved ? Outlook::no_such_host : Outlook::passing)
+Setback::Setback(Failure failure) : error(std::move(failure.error)), outlook(Outlook::passing)
 {
+    if (failure.kind == Failure::Kind::unresolved) {
+        outlook = Outlook::no_such_host;
+    } else if (failure.kind == Failure::Kind::too_large) {
+        // The body would be as long the next time.
+        outlook = Outlook::lasting;
+    }
 }
 
 Setback Setback::of_status(int status, std::string_view url)

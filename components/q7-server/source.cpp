@@ -43,15 +43,20 @@ Result<std::string> source_get(const SourceContext& context, const std::string& 
 std::vector<std::string> disabled_sources(const SourceContext& context)
 {
     const auto read = [&]() -> Result<std::vector<std::string>> {
-        std::string bytes;
+        const auto url = url_of(context, "/");
+        Catalog catalog;
+        const auto read_catalog = [&](std::string_view bytes) -> Result<void> {
+            catalog = TRY(json::parse<Catalog>(bytes, url));
+            return {};
+        };
         if (context.service) {
             const auto cache = context.paths.meta_dir() / "src" / "catalog.json";
-            bytes = TRY(net::get_cached_fresh(catalog_max_age, context.http, url_of(context, "/"), cache)).bytes;
+            TRY(net::get_cached_fresh(catalog_max_age, context.http, url, cache, read_catalog));
         } else {
-            bytes = TRY(answer_from_public_sources(context, "/"));
+            TRY(read_catalog(TRY(answer_from_public_sources(context, "/"))));
         }
         std::vector<std::string> off;
-        for (auto& item : TRY(json::parse<Catalog>(bytes, url_of(context, "/"))).sources) {
+        for (auto& item : catalog.sources) {
             if (item.status != "on") {
                 off.push_back(std::move(item.id));
             }

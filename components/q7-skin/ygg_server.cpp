@@ -238,6 +238,25 @@ std::optional<std::uint64_t> content_length(std::string_view value)
     return error == std::errc() && end == value.data() + value.size() ? std::optional(length) : std::nullopt;
 }
 
+/// Each control character as its bytes in percent form, so that a request cannot write a line of its own.
+std::string without_controls(std::string_view text)
+{
+    std::string shown;
+    while (!text.empty()) {
+        const auto rest = text;
+        const auto c = text::pop_char(text);
+        const auto bytes = rest.substr(0, rest.size() - text.size());
+        if (!text::is_control(c)) {
+            shown += bytes;
+            continue;
+        }
+        for (const auto byte : bytes) {
+            shown += fmt::format("%{:02X}", static_cast<unsigned char>(byte));
+        }
+    }
+    return shown;
+}
+
 /// The decoded path and query, as the log shows them.
 std::string logged_target(const YggRequest& request)
 {
@@ -411,7 +430,8 @@ void SkinServerLog::note(std::string_view line)
 void SkinServerLog::request(std::string_view method, std::string_view target, int status)
 {
     const auto shown = text::first_bytes(target, most_target_bytes);
-    const auto line = fmt::format("{} {}{} -> {}", method, shown, shown.size() < target.size() ? "…" : "", status);
+    const auto line = fmt::format("{} {}{} -> {}", without_controls(method), without_controls(shown),
+                                  shown.size() < target.size() ? "…" : "", status);
     const auto logged = request_bytes_.lock();
     if (*logged >= most_request_bytes) {
         return;

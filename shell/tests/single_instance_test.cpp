@@ -32,7 +32,7 @@ TEST(SingleInstance, KeepsTheCommandLineOfAStartThatGaveUpWaiting)
 
     std::promise<Arguments> received;
     const auto server = spawn_thread("first", [&](const std::stop_token& stop) {
-        first->serve([&](Arguments later) { received.set_value(std::move(later)); }, stop);
+        first->serve([&](Arguments later) { received.set_value(std::move(later)); }, {}, stop);
     });
     EXPECT_EQ(received.get_future().get(), arguments);
 }
@@ -42,11 +42,18 @@ TEST(SingleInstance, TakesThePlaceOfALauncherThatIsEnding)
     const test::TempDir folder;
     auto ending = start(folder.path());
     ASSERT_TRUE(ending);
-    std::stop_source stopped;
-    stopped.request_stop();
-    ending->serve([](const Arguments&) {}, stopped.get_token());
+    std::stop_source window_closed;
+    window_closed.request_stop();
+    auto server = spawn_thread("ending", [&](const std::stop_token& stop) {
+        ending->serve([](const Arguments&) { ADD_FAILURE() << "an ending launcher took a command line"; },
+                      window_closed.get_token(), stop);
+    });
 
-    auto next = std::async(std::launch::async, [&] { return start(folder.path()).has_value(); });
+    constexpr SingleInstance::Patience brief{.to_connect = 50ms, .to_deliver = 60s};
+    auto next = std::async(std::launch::async, [&] { return start(folder.path(), {"launcher"}, brief).has_value(); });
+    // Its servers stop one by one, for longer than a start looks for a launcher.
+    std::this_thread::sleep_for(brief.to_connect * 4);
+    server = {};
     ending.reset();
     EXPECT_TRUE(next.get());
 }

@@ -3,6 +3,7 @@ import { randomBytes } from 'node:crypto';
 import { readFileSync, readdirSync, lstatSync, statfsSync } from 'node:fs';
 import { mkdir, readdir, rm, writeFile } from 'node:fs/promises';
 import { join, relative } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { gzipSync } from 'node:zlib';
 import nbt from 'prismarine-nbt';
 import { stableFabricLoader } from '../services/fabric';
@@ -20,6 +21,9 @@ const kills = Number(process.env.KVN_KILLS ?? 2);
 
 /** Only ends a round that hangs. */
 const roundLimit = 120_000;
+
+/** How often a round is tried, each time with an earlier moment, before kills that come after the end fail it. */
+const triesOfARound = 4;
 
 const quickRounds: Environment = { Q7_BISECT_WATCH_MS: '300', Q7_GAME_OFFSCREEN: '1' };
 
@@ -312,14 +316,52 @@ async function startRound(round: Omit<Round, 'home'>, operation: Operation, home
 const progressOf = (operation: Operation, round: Round) =>
   operation.progress ? operation.progress(round) : Promise.resolve(written(round.home));
 
-/** Looks without pause, since a copy on a warm disk is over in a moment; asking the launcher whether it has ended
- * takes longer, so that is asked only now and then. */
-async function untilMoment(operation: Operation, round: Round, moment: number, outcome: Outcome): Promise<void> {
+/** Whether every thread of the process has come to a stop: a thread in a system call stops when it returns. */
+function isStopped(pid: number): boolean {
+  try {
+    return readdirSync(`/proc/${pid}/task`).every((thread) => {
+      return /^\d+ \(.*\) [tT]/s.test(readFileSync(`/proc/${pid}/task/${thread}/stat`, 'utf8'));
+    });
+  } catch {
+    return false;
+  }
+}
+
+async function pause(launcher: Launcher): Promise<void> {
+  launcher.program.signal('SIGSTOP');
+  await until('the launcher to stop', () => isStopped(launcher.program.pid));
+}
+
+/** How long the launcher runs between two looks at how far it has come, when it is stopped for each look: a copy
+ * on a warm disk is over in a few milliseconds, sooner than a look at the data folder. */
+const stepMs = 1;
+
+/**
+ * Lets the operation run until it has come to `moment`, kills the launcher, and gives how far the operation had come;
+ * nothing when it had ended before that. The data folder is looked at with the launcher stopped, so that the kill
+ * lands where it was seen; a page's record can only be read while it runs. The launcher is asked all along whether
+ * the operation has ended: its answer takes longer than a look, and it keeps running in short steps meanwhile.
+ */
+async function killAt(operation: Operation, round: Round, moment: number, outcome: Outcome) {
+  const { launcher } = round;
+  const stops = !operation.progress;
+  let ended = false;
+  let asking: Promise<void> | undefined;
   const deadline = Date.now() + roundLimit;
-  for (let look = 0; Date.now() < deadline; look++) {
-    if ((await progressOf(operation, round)) >= moment) return;
-    if (look % 16 === 15 && (await outcome.ended())) return;
-    await new Promise((resolve) => setImmediate(resolve));
+  while (Date.now() < deadline) {
+    if (stops) await pause(launcher);
+    const at = await progressOf(operation, round);
+    if (at >= moment || ended) return (await launcher.kill(), ended ? undefined : at);
+    if (stops) launcher.program.signal('SIGCONT');
+    // Once the launcher has been killed, an answer on its way is lost.
+    asking ??= outcome
+      .ended()
+      .then(
+        (answer) => void (ended = answer),
+        () => {},
+      )
+      .finally(() => (asking = undefined));
+    await (stops ? sleep(stepMs) : new Promise((resolve) => setImmediate(resolve)));
   }
   throw new Error('The operation neither came to the moment to kill nor ended');
 }
@@ -355,21 +397,28 @@ for (const [name, operation] of Object.entries(operations)) {
 
       if (operation.slow) services.slow(/./, operation.slow);
       for (let kill = 0; kill < kills; kill++) {
-        round = await startRound(base, operation, stoppedLauncher.desktop.path(`round-${kill}`));
-        instance = await operation.prepare(round);
-        before = await progressOf(operation, round);
-        const moment = before + Math.random() * span * 0.9;
-        const outcome = await operation.begin(round, instance);
-        await untilMoment(operation, round, moment, outcome);
-        const at = await progressOf(operation, round);
-        await round.launcher.kill();
-        if (process.env.KVN_KILLS_SAY) console.log(`${name}: killed at ${at - before} of ${span}`);
-        endGamesOf(round.home);
+        // A kill that comes once all is done tries nothing new: that round is done again, with an earlier moment.
+        let share = Math.random() * 0.9;
+        for (let attempt = 1; ; attempt++, share /= 2) {
+          round = await startRound(base, operation, stoppedLauncher.desktop.path(`round-${kill}-${attempt}`));
+          instance = await operation.prepare(round);
+          before = await progressOf(operation, round);
+          const outcome = await operation.begin(round, instance);
+          const landed = await killAt(operation, round, before + share * span, outcome);
+          const at = landed === undefined ? span : landed - before;
+          const inside = at < span;
+          if (process.env.KVN_KILLS_SAY) {
+            console.log(`${name}: killed at ${at} of ${span}${inside ? '' : ', at its end: again, earlier'}`);
+          }
+          endGamesOf(round.home);
 
-        round = await startRound(base, operation, round.home);
-        await recoversAndRedoes(operation, round, instance);
-        await round.launcher.quit();
-        await rm(round.home, { recursive: true, force: true });
+          round = await startRound(base, operation, round.home);
+          await recoversAndRedoes(operation, round, instance);
+          await round.launcher.quit();
+          await rm(round.home, { recursive: true, force: true });
+          if (inside) break;
+          if (attempt === triesOfARound) throw new Error(`Each of ${attempt} kills came after the end of ${name}`);
+        }
       }
     },
   );

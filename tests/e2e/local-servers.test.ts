@@ -235,20 +235,26 @@ function processesIn(folder: string): number[] {
     });
 }
 
-test('Stop while the Java of a start still downloads calls the start off, and no Java runs', async ({
-  launcher,
-  services,
-}) => {
-  const folder = launcher.path('servers', 'held');
+/** A vanilla server with the stand-in's jar, its EULA accepted and a free port, as the launcher would have made it. */
+async function writeServer(launcher: Launcher, id: string): Promise<string> {
+  const folder = launcher.path('servers', id);
   await mkdir(folder, { recursive: true });
   await writeFile(`${folder}/server.jar`, zip(await serverJarEntries()));
   await writeFile(`${folder}/eula.txt`, 'eula=true\n');
   await writeFile(`${folder}/server.properties`, 'server-port=25565\n');
   await useFreePort(`${folder}/server.properties`);
-  const record = { id: 'held', name: 'Held', software: 'vanilla', mc: '1.21.1', build: '', kind: 'jar' };
+  const record = { id, name: id, software: 'vanilla', mc: '1.21.1', build: '', kind: 'jar' };
   const run = { launch: ['-jar', 'server.jar'], javaMajor: 21, javaVendor: null, memoryMb: 512, eula: true };
   const made = { created: '2026-01-01T00:00:00+00:00', sourceUrl: 'https://piston-data.mojang.com/server.jar' };
   await writeFile(`${folder}/q7-server.json`, JSON.stringify({ ...record, ...run, ...made }));
+  return folder;
+}
+
+test('Stop while the Java of a start still downloads calls the start off, and no Java runs', async ({
+  launcher,
+  services,
+}) => {
+  const folder = await writeServer(launcher, 'held');
   await launcher.invoke('set_nick', { nick: 'Steve' });
   await launcher.reload();
 
@@ -280,6 +286,34 @@ test('Stop while the Java of a start still downloads calls the start off, and no
   expect(processesIn(folder)).toEqual([pid]);
   await launcher.click('Stop');
   await launcher.sees('Stopped');
+});
+
+test('a start while the launcher ends, waiting for a server to stop, becomes the launcher once it has ended', async ({
+  launcher,
+  desktop,
+}) => {
+  await writeServer(launcher, 'slow');
+  await launcher.job(await launcher.invoke('host_start', { id: 'slow' }));
+  await until('the server to be up', async () =>
+    (await launcher.invoke('host_status', { id: 'slow' })).lines.includes('Done (0.1s)! For help, type "help"'),
+  );
+  const { pid } = await launcher.invoke('host_status', { id: 'slow' });
+  // Stopped, it reads no "stop" until it goes on: the launcher's end waits for it.
+  process.kill(pid!, 'SIGSTOP');
+  launcher.program.signal('SIGTERM');
+  await expect.poll(() => launcher.windows()).toEqual([]);
+
+  const next = launcher.spawn();
+  await until(
+    'the new start to wait or give up',
+    () => next.stderr.includes('is ending') || next.exitCode !== undefined,
+  );
+  process.kill(pid!, 'SIGCONT');
+  expect(await launcher.program.ended()).toBe(0);
+  await until('its window', async () => (await desktop.windowsOf(next.pid)).length > 0 || next.exitCode !== undefined);
+  expect(next.exitCode, next.stderr).toBeUndefined();
+  next.signal('SIGTERM');
+  expect(await next.ended()).toBe(0);
 });
 
 test('with no source service Mohist, Magma, Arclight and SpongeVanilla servers come from their own services and start, and a changed service is named', async ({

@@ -116,10 +116,20 @@ TEST(Json, TakesNothingThatIsNotStrictJson)
 {
     const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
     EXPECT_OK(json::parse_tree(nested(json::max_depth)));
+    /// The array and `count` numbers in it.
+    const auto numbers = [](std::size_t count) {
+        std::string text = "[0";
+        for (std::size_t n = 1; n < count; ++n) {
+            text += ",0";
+        }
+        return text + "]";
+    };
+    EXPECT_OK(json::parse_tree(numbers(json::max_values - 1)));
     EXPECT_EQ(json::compact(must(json::parse_tree(R"(["\u00e9\ud83d\ude00",-0,1E2])"))), R"(["é😀",0,100.0])");
 
     const std::pair<std::string, const char*> refused[] = {
         {nested(json::max_depth + 1), "recursion limit exceeded"},
+        {numbers(json::max_values), "too many values"},
         {R"("\ud800")", "surrogate"},
         {R"("\udc00\ud800")", "surrogate"},
         {"\"\xed\xa0\x80\"", "ill-formed UTF-8"}, // a surrogate written out as bytes

@@ -135,6 +135,10 @@ public:
         });
         return file;
     }
+
+private:
+    /// Tickets and CurseForge's redirects point at this server.
+    test::ScopedEnv loopback_downloads_{"Q7_TEST_LOOPBACK_DOWNLOADS", "1"};
 };
 
 } // namespace q7::content

@@ -38,17 +38,27 @@ TEST(Links, OnlyTheRightHostsPass)
          {"https://edge.forgecdn.net/files/1/23/a/b.jar"},
          {"https://x.forgecdn.net/files/1/2/a", "https://edge.forgecdn.net/files/1/2/a?b"}},
         {is_allowed_cf_download_url,
-         {"https://mediafilez.forgecdn.net/a", "http://127.0.0.1:8/a"},
-         {"http://edge.forgecdn.net/a", "https://evil.org\\.forgecdn.net/a", "http://127.0.0.1:8@evil.org/"}},
-        {is_allowed_ticket_url,
-         {"https://any.org/a", "http://127.0.0.1:8/a"},
-         {"http://any.org", "http://127.0.0.1.evil.org/a", "http://127.0.0.1@evil.org/a"}},
+         {"https://mediafilez.forgecdn.net/a"},
+         {"http://edge.forgecdn.net/a", "https://evil.org\\.forgecdn.net/a", "http://127.0.0.1:8/a"}},
+        {is_allowed_ticket_url, {"https://any.org/a"}, {"http://any.org", "http://127.0.0.1:8/a"}},
     };
     for (const auto& [passes, good, bad] : rules) {
         for (const auto& url : good) {
             EXPECT_TRUE(passes(url)) << url;
         }
         for (const auto& url : bad) {
+            EXPECT_FALSE(passes(url)) << url;
+        }
+    }
+}
+
+TEST(Links, ThisMachineServesDownloadsOnlyToTests)
+{
+    const test::ScopedEnv hook("Q7_TEST_LOOPBACK_DOWNLOADS", "1");
+    for (const auto passes : {is_allowed_cf_download_url, is_allowed_ticket_url}) {
+        EXPECT_TRUE(passes("http://127.0.0.1:8/a"));
+        for (const auto* url : {"http://127.0.0.1:8@evil.org/", "http://127.0.0.1.evil.org/a",
+                                "http://127.0.0.1@evil.org/a", "http://localhost:8/a"}) {
             EXPECT_FALSE(passes(url)) << url;
         }
     }

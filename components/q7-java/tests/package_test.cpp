@@ -9,6 +9,8 @@
 #include "q7-os/links.hpp"
 #include "q7-os/process.hpp"
 
+#include <thread>
+
 namespace q7::java {
 namespace {
 
@@ -98,6 +100,20 @@ TEST_F(Adoptium, KeepsTheOldBuildWhileAProgramRunsFromIt)
     remove_replaced_runtimes(context);
     EXPECT_EQ(test::files_below(paths.java_dir()), (Names{"adoptium-17/.q7-adoptium", "adoptium-17/bin/java"}));
     EXPECT_FALSE(fs::exists(paths.java_dir() / ".replaced"));
+}
+
+TEST_F(Adoptium, IsReplacedWhileAnotherInstallClearsTheReplacedRuntimes)
+{
+    server.serve("/all.json", "{}");
+    std::jthread clearing([&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            remove_replaced_runtimes(context);
+        }
+    });
+    for (int build = 0; build < 20; ++build) {
+        publish_adoptium(package_with("bin/java", std::to_string(build)));
+        ASSERT_OK(install()) << build;
+    }
 }
 
 TEST_F(Adoptium, IsOneRuntimeWhetherNamedOrChosenForTheVersion)
@@ -202,6 +218,28 @@ TEST_F(Vendors, RefusesWhatCannotBeTrusted)
     EXPECT_FAILS(with(&VendorItem::sha256, std::string(64, '0')), ErrorCode::hash_mismatch);
     EXPECT_FAILS(with(&VendorItem::filename, "a.7z"), ErrorCode::unsupported, "file=a.7z");
     EXPECT_FAILS(with(&VendorItem::filename, "../a.zip"), ErrorCode::unsafe_path);
+}
+
+TEST_F(Vendors, AdoptiumsLatestBuildIsOneWhetherNamedOrChosenForTheVersion)
+{
+    server.serve("/all.json", "{}");
+    publish_adoptium(package);
+    // The service's list, kept for hours, may still name the build before.
+    const auto older = package_with("bin/java", "older");
+    server.serve("/older.tar.gz", older);
+    publish({.vendor = "adoptium",
+             .available = true,
+             .url = server.url("/older.tar.gz"),
+             .sha256 = digest_hex(Algorithm::sha256, older)});
+    const meta::VersionJson version{.id = "1.20.1", .java_version = meta::JavaVersion{"java-runtime-gamma", 17}};
+    const auto downloads = [&] { return server.count("/older.tar.gz") + server.count("/v3/binary/*"); };
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_OK(install());
+        ASSERT_OK(select_java(context, index, JavaVendor{"adoptium"}, version, linux_x64, {}));
+    }
+    EXPECT_EQ(downloads(), 1U);
+    EXPECT_EQ(test::read(runtime("adoptium-17") / "bin/java"), "java");
 }
 
 } // namespace

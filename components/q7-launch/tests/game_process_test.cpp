@@ -41,8 +41,11 @@ protected:
 
 TEST_F(Game, ItsOutputIsLoggedWithoutItsToken)
 {
-    auto game = play(R"(printf 'out\377\r\nlast'; echo 'Sound engine started' >&2; exit 3)",
-                     {"--accessToken", "secret", "--session", "secret", "--demo"});
+    // The oldest versions take the session bare, and some print it.
+    start.secrets = {"secret"};
+    auto game = play(R"sh(printf 'out\377\r\nlast'; echo "(Session ID is token:$2:id)"; echo 'Sound engine started' >&2;
+                          exit 3)sh",
+                     {"Steve", "secret", "--accessToken", "secret", "--session", "token:secret:id", "--demo"});
     const auto exit = test::must(wait_game_exit(game, {}));
     EXPECT_EQ(exit.code, 3);
     EXPECT_FALSE(exit.killed);
@@ -51,10 +54,11 @@ TEST_F(Game, ItsOutputIsLoggedWithoutItsToken)
 
     const auto log = test::read(start.log_file);
     EXPECT_THAT(log, testing::StartsWith("# /bin/sh "));
-    for (const char* piece : {" --accessToken <token> --session <token> --demo\n", "\nout\uFFFD\n", "\nlast\n",
-                              "\n[err] Sound engine started\n"}) {
+    for (const char* piece : {" Steve <token> --accessToken <token> --session <token> --demo\n", "\nout\uFFFD\n",
+                              "\nlast(Session ID is token:<token>:id)\n", "\n[err] Sound engine started\n"}) {
         EXPECT_THAT(log, testing::HasSubstr(piece));
     }
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr("secret")));
 }
 
 TEST_F(Game, AMissingJavaLeavesNothingBehind)

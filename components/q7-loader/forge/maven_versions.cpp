@@ -47,10 +47,21 @@ std::vector<std::string_view> maven_versions(std::string_view metadata)
     return versions;
 }
 
+Result<void> read_maven_metadata(std::string_view bytes, std::string_view source)
+{
+    const auto body = text::trim(bytes);
+    if (!body.contains("<metadata") || !body.ends_with("</metadata>")) {
+        return ErrorInfo(ErrorCode::parse, "not a Maven metadata document").with_detail("source", source);
+    }
+    return {};
+}
+
 Result<std::string> fetch_forge_metadata(const meta::MetaClient& client, const LoaderSources& sources)
 {
     const auto url = sources.forge_maven + "/net/minecraftforge/forge/maven-metadata.xml";
-    return TRY(net::get_cached(client.http(), url, forge_metadata_path(client.paths()))).bytes;
+    return TRY(net::get_cached(client.http(), url, forge_metadata_path(client.paths()),
+                               [&](std::string_view bytes) { return read_maven_metadata(bytes, url); }))
+        .bytes;
 }
 
 bool forge_has_installer(std::string_view mc)

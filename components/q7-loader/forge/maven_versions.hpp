@@ -10,6 +10,9 @@ namespace q7::loader {
 /// The versions that a "maven-metadata.xml" lists, in its order. They point into the text.
 std::vector<std::string_view> maven_versions(std::string_view metadata);
 
+/// Accepts a "maven-metadata.xml" whole; anything else, such as a page answered in its place, is no such document.
+Result<void> read_maven_metadata(std::string_view bytes, std::string_view source);
+
 /// Forge's "maven-metadata.xml", through its cache.
 Result<std::string> fetch_forge_metadata(const meta::MetaClient& client, const LoaderSources& sources);
 

@@ -60,6 +60,20 @@ TEST_F(Metadata, NonsenseFromTheMirrorLeavesTheCachedManifestWhole)
     EXPECT_EQ(cached.manifest->versions.size(), 1U);
 }
 
+TEST_F(Metadata, ABlockPageFromTheHostLeavesTheCachedManifestForTheNextOfflineStart)
+{
+    const auto client = eager_client();
+    server.reply("/mirror/*", {.status = 404});
+    ASSERT_OK(client.fetch_version_manifest());
+
+    server.serve("/manifest.json", "<html>blocked</html>");
+    EXPECT_TRUE(must(client.fetch_version_manifest()).offline);
+    go_down();
+    const auto offline = must(client.fetch_version_manifest());
+    EXPECT_TRUE(offline.offline);
+    EXPECT_EQ(offline.manifest->versions.size(), 1U);
+}
+
 TEST_F(Metadata, OnlyADocumentWithTheManifestsDigestIsKept)
 {
     const auto client = eager_client();

@@ -1,6 +1,7 @@
 #include "q7-net/get.hpp"
 #include "q7-net/retry.hpp"
 #include "q7-net/tests/fixture.hpp"
+#include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
 
 namespace q7::net {
@@ -37,6 +38,25 @@ TEST_F(Get, ASingleUrlIsTriedAgainOnlyForAPassingStatus)
     EXPECT_EQ(HttpClient().retry_delay(9), 25600ms);
 }
 
+TEST_F(Get, ABodyBeyondTheBoundIsNotAskedForAgain)
+{
+    server.serve("/five", "12345");
+    const HttpClient bounded({.base_delay = 1ms, .max_whole_body = 4});
+    EXPECT_FAILS(get_with_retry(bounded, {server.url("/five")}), ErrorCode::network, "the reply is too large");
+    EXPECT_EQ(server.count(), 1U);
+}
+
+TEST_F(Get, EachAttemptAtADocumentHasADeadline)
+{
+    server.reply("/", {.body = std::string(100, 'x'), .delivery = slow, .pause = 100ms});
+    const HttpClient impatient({.base_delay = 1ms, .document_timeout = 200ms, .retries = 1});
+    EXPECT_FAILS(get_with_retry(impatient, {server.url("/")}), ErrorCode::offline, "timed out");
+    EXPECT_FAILS(
+        get_cached(impatient, server.url("/"), dir / "cached", [](std::string_view) { return Result<void>(); }),
+        ErrorCode::offline, "timed out");
+    EXPECT_EQ(server.count(), 4U);
+}
+
 TEST_F(Get, AReservedNameThatDoesNotResolveDropsOut)
 {
     Paths tried;
@@ -56,6 +76,12 @@ struct Cached : NetTest {
         return fetched.bytes + (fetched.from_cache ? " cached" : "") + (fetched.stale ? " stale" : "");
     }
 
+    /// Takes anything but a page.
+    static Result<void> read(std::string_view bytes)
+    {
+        return bytes.starts_with('<') ? ErrorInfo(ErrorCode::parse, "a page") : Result<void>();
+    }
+
     const std::string url = server.url("/all.json");
     const fs::path cache = dir / "meta/all.json";
 };
@@ -63,9 +89,9 @@ struct Cached : NetTest {
 TEST_F(Cached, RevalidatesByETag)
 {
     server.reply_in_turn("*", {{.body = "one", .headers = {{"ETag", "W/\"1\""}}}, {.status = 304}, {.body = "two"}});
-    EXPECT_EQ(told(get_cached(http, url, cache)), "one");
-    EXPECT_EQ(told(get_cached(http, url, cache)), "one cached");
-    EXPECT_EQ(told(get_cached(http, url, cache)), "two");
+    EXPECT_EQ(told(get_cached(http, url, cache, read)), "one");
+    EXPECT_EQ(told(get_cached(http, url, cache, read)), "one cached");
+    EXPECT_EQ(told(get_cached(http, url, cache, read)), "two");
 
     EXPECT_EQ(server.requests().at(1).header("if-none-match"), "W/\"1\"");
     EXPECT_EQ(test::files_below(dir.path()), Paths{"meta/all.json"});
@@ -75,17 +101,37 @@ TEST_F(Cached, RevalidatesByETag)
 TEST_F(Cached, FallsBackToTheCopyAfterTwoAttempts)
 {
     server.reply("*", {.status = 304});
-    EXPECT_FAILS(get_cached(http, url, cache), ErrorCode::http, "304 but nothing cached | cache=" + cache.string());
+    EXPECT_FAILS(get_cached(http, url, cache, read), ErrorCode::http,
+                 "304 but nothing cached | cache=" + cache.string());
     EXPECT_EQ(server.count(), 5U);
 
     test::write(cache, "old");
     for (const auto& [status, requests] : {std::pair(500, 2U), std::pair(404, 1U)}) {
         server.forget_requests();
         server.reply("*", {.status = status});
-        EXPECT_EQ(told(get_cached(http, url, cache)), "old cached stale");
+        EXPECT_EQ(told(get_cached(http, url, cache, read)), "old cached stale");
         EXPECT_EQ(server.count(), requests);
     }
-    EXPECT_EQ(told(get_cached(http, HttpServer::refused_url(), cache)), "old cached stale");
+    EXPECT_EQ(told(get_cached(http, HttpServer::refused_url(), cache, read)), "old cached stale");
+}
+
+TEST_F(Cached, OnlyWhatTheReaderTakesIsStoredOrGiven)
+{
+    server.serve("*", "<html>");
+    EXPECT_FAILS(get_cached(http, url, cache, read), ErrorCode::parse, "a page | cache=" + cache.string() + " | url=");
+    EXPECT_FALSE(fs::exists(cache));
+
+    test::write(cache, "good");
+    EXPECT_EQ(told(get_cached(http, url, cache, read)), "good cached stale");
+    EXPECT_EQ(test::read(cache), "good");
+
+    test::write(cache, "<stored page>");
+    test::write(os::path_with_suffix(cache, ".etag"), "\"1\"");
+    server.forget_requests();
+    server.reply_in_turn("*", {{.status = 304}, {.body = "new"}});
+    EXPECT_EQ(told(get_cached_fresh(10min, http, url, cache, read)), "new");
+    EXPECT_EQ(server.requests().at(0).header("if-none-match"), "");
+    EXPECT_EQ(test::read(cache), "new");
 }
 
 TEST_F(Cached, AYoungCopyNeedsNoRequestAndA304MakesItYoung)
@@ -95,8 +141,8 @@ TEST_F(Cached, AYoungCopyNeedsNoRequestAndA304MakesItYoung)
     for (const auto& [age, requests] : {std::pair(9min, 0U), std::pair(11min, 1U), std::pair(-5min, 1U)}) {
         server.forget_requests();
         must(os::set_modified(cache, now() - age));
-        EXPECT_EQ(told(get_cached_fresh(10min, http, url, cache)), "old cached");
-        EXPECT_EQ(told(get_cached_fresh(10min, http, url, cache)), "old cached");
+        EXPECT_EQ(told(get_cached_fresh(10min, http, url, cache, read)), "old cached");
+        EXPECT_EQ(told(get_cached_fresh(10min, http, url, cache, read)), "old cached");
         EXPECT_EQ(server.count(), requests);
     }
 }

@@ -76,11 +76,39 @@ TEST_F(Send, TellsItsFailuresApart)
     EXPECT_EQ(must(http.fetch({.url = server.url("/five"), .max_body = 5})).body, "12345");
 }
 
+TEST_F(Send, AWholeBodyIsBoundedEvenWhenTheRequestSetsNoBound)
+{
+    server.serve("/five", "12345");
+    server.reply("/endless", {.body = std::string(100, 'x'), .delivery = slow});
+    const HttpClient bounded({.max_whole_body = 4});
+    for (const auto* path : {"/five", "/endless"}) {
+        const auto exchange = bounded.send({.url = server.url(path)});
+        ASSERT_FALSE(exchange) << path;
+        EXPECT_EQ(exchange.error().kind, Kind::too_large) << path;
+    }
+    EXPECT_EQ(must(bounded.fetch({.url = server.url("/five"), .max_body = 5})).body, "12345");
+
+    std::string streamed;
+    const auto reader = [&](std::string_view piece) -> Result<void> {
+        streamed += piece;
+        return {};
+    };
+    ASSERT_TRUE(bounded.send({.url = server.url("/five")}, {.on_piece = reader}));
+    EXPECT_EQ(streamed, "12345");
+}
+
 TEST_F(Send, ASteadyBodyMayTakeLongerThanTheTimeOut)
 {
     const std::string body(100, 'x');
     server.reply("/", {.body = body, .delivery = slow, .pause = 250ms});
     EXPECT_EQ(must(HttpClient({.timeout = 2s}).fetch({.url = server.url("/")})).body, body);
+}
+
+TEST_F(Send, ATransferThatStaysTooSlowFails)
+{
+    server.reply("/", {.body = std::string(100, 'x'), .delivery = slow, .pause = 250ms});
+    const auto exchange = HttpClient({.min_rate = 1 * KiB, .slow_period = 1s}).fetch({.url = server.url("/")});
+    EXPECT_FAILS(exchange, ErrorCode::offline, "slow");
 }
 
 TEST_F(Send, FollowsRedirectsByItsRule)

@@ -289,6 +289,17 @@ TEST(SkinServerLogs, KeepOneGamesRequestsWithinTheirBound)
     EXPECT_THAT(text, testing::EndsWith(" stopped (port closed)\n"));
 }
 
+TEST(SkinServerLogs, ShowControlCharactersEscaped)
+{
+    q7::test::TempDir home;
+    SkinServerLog log(home / "game.skin.txt");
+    log.request("GET\t", "/a\r\n12:00:00.000 GET /forged\x7f\u0085 -> 200", 404);
+
+    const auto text = q7::test::read(home / "game.skin.txt");
+    EXPECT_THAT(text, testing::EndsWith(" GET%09 /a%0D%0A12:00:00.000 GET /forged%7F%C2%85 -> 200 -> 404\n"));
+    EXPECT_EQ(std::ranges::count(text, '\n'), 1);
+}
+
 TEST(Agents, GoBeforeTheMainClassAndCarryTheToken)
 {
     std::vector<std::string> args{"-Xmx2G",        "-cp", "a.jar",      "net.Main", "--username", "Steve",
