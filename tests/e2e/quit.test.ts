@@ -100,7 +100,15 @@ const situations: Record<string, Situation> = {
     for (const pid of gamesOf(instance)) process.kill(pid, 'SIGKILL');
     await launcher.job(job.id, 'exited').catch(() => undefined);
     const [lock] = (await readdir(launcher.path('locks'))).filter((name) => name.startsWith('java-'));
-    const holder = launcher.desktop.spawn(['flock', launcher.path('locks', lock!), 'sh', '-c', 'echo held; sleep 600']);
+    // The lock goes with flock alone, so that no later case waits on what its command leaves running.
+    const holder = launcher.desktop.spawn([
+      'flock',
+      '--close',
+      launcher.path('locks', lock!),
+      'sh',
+      '-c',
+      'echo held; exec sleep 600',
+    ]);
     await holder.firstLine();
     const launch = await instance.launch();
     const isJava = (progress: Progress) =>
