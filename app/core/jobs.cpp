@@ -126,7 +126,7 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
 Result<void> refuse_while_game_folder_in_use(const DataPaths& paths, std::string_view instance)
 {
     // A game is Java; a browser that it opened, or a shell, may work there too and is none.
-    if (std::ranges::any_of(os::processes_using(paths.game_dir(instance)), os::runs_java)) {
+    if (!os::java_processes_using(paths.game_dir(instance)).empty()) {
         return ErrorInfo::refusal("gameRunning", "close the game first").with_detail("instance", instance);
     }
     return {};

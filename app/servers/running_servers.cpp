@@ -11,7 +11,6 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <thread>
 
 namespace q7::app {
@@ -33,9 +32,7 @@ constexpr auto unwatched_end_poll = 250ms;
 /// The Java processes that work in a server's folder: the server, and none of what the player has open there.
 std::vector<os::ProcessInfo> servers_in(const fs::path& dir)
 {
-    auto processes = os::processes_using(dir);
-    std::erase_if(processes, std::not_fn(os::runs_java));
-    return processes;
+    return os::java_processes_using(dir);
 }
 
 /// The servers in `dir` get SIGTERM, and those still there after `wait` are killed.

@@ -80,8 +80,17 @@ std::vector<fs::path> other_process_dirs()
 /// thousands of lines: read side by side, they keep a launch waiting the less.
 constexpr std::size_t maps_readers = 4;
 
+/// Which processes a look at folders takes in.
+enum class Programs { any, java };
+
+bool runs_java_in(const fs::path& dir)
+{
+    const auto process = parse_live_process(read_file(dir / "stat").value_or(""));
+    return process && runs_java(*process);
+}
+
 /// With `first_only`, the look ends once one is found.
-std::vector<ProcessInfo> processes_using(const fs::path& folder, bool first_only)
+std::vector<ProcessInfo> processes_using(const fs::path& folder, Programs programs, bool first_only)
 {
     // The kernel names files by their real paths.
     const auto real = real_path(folder).native();
@@ -89,7 +98,11 @@ std::vector<ProcessInfo> processes_using(const fs::path& folder, bool first_only
     std::vector<std::uint8_t> uses(dirs.size());
     std::atomic<bool> found = false;
     parallel_for(dirs.size(), maps_readers, [&](std::size_t i) {
-        if (!(first_only && found) && uses_folder(dirs[i], real)) {
+        if (first_only && found) {
+            return;
+        }
+        // A process's name is one short read, where its folders are a link and its maps.
+        if ((programs == Programs::any || runs_java_in(dirs[i])) && uses_folder(dirs[i], real)) {
             uses[i] = 1;
             found = true;
         }
@@ -120,12 +133,17 @@ std::vector<ProcessInfo> list_processes()
 
 std::vector<ProcessInfo> processes_using(const fs::path& folder)
 {
-    return processes_using(folder, false);
+    return processes_using(folder, Programs::any, false);
+}
+
+std::vector<ProcessInfo> java_processes_using(const fs::path& folder)
+{
+    return processes_using(folder, Programs::java, false);
 }
 
 bool folder_in_use(const fs::path& folder)
 {
-    return !processes_using(folder, true).empty();
+    return !processes_using(folder, Programs::any, true).empty();
 }
 
 bool runs_java(const ProcessInfo& process)

@@ -24,6 +24,8 @@ std::vector<ProcessInfo> list_processes();
 /// from below it or have a file of it mapped, as a JVM has its libraries and modules: whether this launcher started
 /// them or an earlier one did. The processes of other users are not ours to look into, and count as using nothing.
 std::vector<ProcessInfo> processes_using(const fs::path& folder);
+/// Those of `processes_using` that run `java`, as every game and every server does; only their folders are read.
+std::vector<ProcessInfo> java_processes_using(const fs::path& folder);
 /// Whether `processes_using` would find any; it stops at the first.
 bool folder_in_use(const fs::path& folder);
 

@@ -156,6 +156,7 @@ TEST(ProcessTable, AFolderIsInUseWhileAnotherProcessWorksInIt)
     ASSERT_EQ(users.size(), 1);
     EXPECT_EQ(users[0].pid, child.pid());
     EXPECT_FALSE(runs_java(users[0]));
+    EXPECT_TRUE(java_processes_using(game).empty());
     child.signal(Signal::kill, Reach::process);
     child.wait({});
     EXPECT_TRUE(processes_using(game).empty());
