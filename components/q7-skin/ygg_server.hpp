@@ -8,7 +8,9 @@
 #include "q7-base/record.hpp"
 #include "q7-base/time.hpp"
 #include "q7-base/units.hpp"
+#include "q7-skin/ygg_http.hpp"
 #include "q7-skin/ygg_key.hpp"
+#include "q7-skin/ygg_log.hpp"
 
 #include <memory>
 #include <optional>
@@ -30,48 +32,6 @@ struct ServedProfile {
     std::string uuid; ///< With or without dashes.
     std::optional<ServedTexture> skin;
     std::optional<ServedTexture> cape;
-};
-
-struct YggRequest {
-    std::string method;
-    std::string path;
-    std::vector<std::pair<std::string, std::string>> query;
-    std::string body;
-};
-
-struct YggResponse {
-    enum class Kind { json, png, empty };
-    int status = 200;
-    Kind kind = Kind::empty;
-    std::string body;
-};
-
-/// The server's log beside the game's: its start and end, and a line for each request it served until one game's
-/// requests have taken `most_request_bytes`, so that a program on this machine that loops requests cannot fill the
-/// disk while the game runs; one line then says that the rest go unlogged. Failures to write are ignored.
-class SkinServerLog {
-public:
-    static constexpr std::uint64_t most_request_bytes = 1 * MiB;
-    /// The longest target that a request's line shows; a longer one is cut.
-    static constexpr std::size_t most_target_bytes = 512;
-
-    /// Logs nothing.
-    SkinServerLog() = default;
-    explicit SkinServerLog(fs::path file) : file_(std::move(file)) {}
-
-    /// A line of the server's own, which is always written.
-    void note(std::string_view line);
-    /// "GET /path?query -> 200", its target cut to `most_target_bytes`.
-    void request(std::string_view method, std::string_view target, int status);
-
-private:
-    /// The line after the time it is written.
-    static std::string entry_of(std::string_view line);
-    void write(std::string_view entry) const;
-
-    fs::path file_;
-    /// Held while a line is appended, so that lines from several connections come whole and in turn.
-    Guarded<std::uint64_t> request_bytes_;
 };
 
 /// What every connection of one server shares. Read-only once the server runs, but for the join and the log.
@@ -102,21 +62,9 @@ struct YggState {
 std::string prefetched_metadata(const YggState& state);
 
 std::string uuid_undashed(std::string_view uuid);
-/// "%2B" becomes "+", and "+" a space; text that is not UTF-8 is replaced.
-std::string form_url_decode(std::string_view bytes);
 
 /// One answer; pure but for the join it records.
 YggResponse route_ygg_request(const YggRequest& request, YggState& state);
-
-struct YggHead {
-    std::string method;
-    std::string target;
-    std::uint64_t length = 0; ///< Of the body.
-};
-
-/// The request line and the body's length of a head without its blank line; nothing when it is malformed.
-std::optional<YggHead> parse_ygg_head(std::string_view head);
-YggRequest ygg_request_of(const YggHead& head, std::string body);
 
 /// How many connections one server serves at once; one more is hung up on unread, so that a program on this machine
 /// cannot exhaust the launcher while the game runs. The game's agent asks a handful at a time.
