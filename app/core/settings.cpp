@@ -95,8 +95,11 @@ Result<Settings> SettingsStore::change(const std::function<Result<void>(Settings
     auto settings = current();
     TRY(edit(settings));
     if (unreadable_) {
-        const auto aside = TRY(keep_aside(file_));
-        log::line("[q7] the settings.json that could not be read is kept as {}", aside.string());
+        // A file that the player has since taken away leaves nothing to keep.
+        auto aside = keep_aside(file_);
+        if (!os::failed_with(aside, std::errc::no_such_file_or_directory)) {
+            log::line("[q7] the settings.json that could not be read is kept as {}", TRY(std::move(aside)).string());
+        }
         unreadable_ = false;
     }
     TRY(os::write_json_file(file_, settings));

@@ -8,7 +8,6 @@
 #include "q7-net/hash.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
-#include "q7-os/file.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/json_file.hpp"
 #include "q7-os/links.hpp"
@@ -192,11 +191,6 @@ Result<Counters> copy_all(std::vector<os::DirEntry> entries, const fs::path& cur
     return copy.counts();
 }
 
-Result<void> sync_file_system(const fs::path& folder)
-{
-    return TRY(os::File::open(folder)).sync_file_system();
-}
-
 /// Every entry has been renamed into the target, and only the way to it is missing.
 ErrorInfo left_in_target(ErrorInfo cause, const fs::path& target)
 {
@@ -284,7 +278,7 @@ Result<MoveReport> move_data_folder(const fs::path& current, const fs::path& tar
             .with_detail("copied", copied.files);
     }
     // Once the next start looks there, the copy is the only one that counts.
-    auto landed = sync_file_system(target);
+    auto landed = os::sync_file_system(target);
     if (landed) {
         landed = arrived();
     }

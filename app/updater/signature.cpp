@@ -1,5 +1,6 @@
 #include "app/updater/signature.hpp"
 
+#include "app/updater/updater.hpp"
 #include "q7-base/encoding.hpp"
 #include "q7-base/text.hpp"
 #include "q7-os/file.hpp"
@@ -120,18 +121,24 @@ Result<std::string> verify_minisign(const fs::path& file, std::string_view signa
     return std::string(comment);
 }
 
-std::optional<std::string> signed_version(std::string_view comment)
+bool signed_for(std::string_view comment, std::string_view version)
 {
-    std::optional<std::string> from_file;
+    const auto same = [&](std::string_view named) {
+        return !is_newer_version(named, version) && !is_newer_version(version, named);
+    };
+    std::optional<std::string_view> file_name;
     for (const auto field : text::split_any(comment, " \t")) {
-        if (const auto version = text::strip_prefix(field, "version:")) {
-            return std::string(*version);
+        if (const auto named = text::strip_prefix(field, "version:")) {
+            return same(*named);
         }
-        if (const auto version = text::strip_prefix(field, "file:korvane-launcher-")) {
-            from_file = std::string(*version);
+        if (const auto named = text::strip_prefix(field, "file:korvane-launcher-")) {
+            file_name = *named;
         }
     }
-    return from_file;
+    constexpr std::string_view separators = "-._+";
+    return !file_name || same(*file_name) ||
+           (file_name->starts_with(version) && file_name->size() > version.size() &&
+            separators.contains((*file_name)[version.size()]));
 }
 
 } // namespace q7::app

@@ -13,9 +13,10 @@ namespace q7::app {
 /// the data itself, and of its BLAKE2b-512 digest. The trusted comment must be signed too; it is the answer.
 Result<std::string> verify_minisign(const fs::path& file, std::string_view signature, std::string_view public_key);
 
-/// The version that a trusted comment says the package was signed as: its field "version:<version>", or else the
-/// package's name in the field "file:korvane-launcher-<version>" that the signing tool writes by default. Fields are
-/// separated by tabs or spaces.
-std::optional<std::string> signed_version(std::string_view comment);
+/// Whether a trusted comment binds the package to `version`: its field "version:<version>" must name it; else the
+/// package's name in the field "file:korvane-launcher-<name>", which the signing tool writes by default, must be the
+/// version or go on after it past a separator ("1.2.3-linux-x86_64"). A comment that names neither binds to any.
+/// Fields are separated by tabs or spaces.
+bool signed_for(std::string_view comment, std::string_view version);
 
 } // namespace q7::app

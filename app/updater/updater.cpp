@@ -361,10 +361,9 @@ ErrorInfo install_failure(ErrorInfo error, const fs::path& folder)
 /// A package signed for another release, an older one perhaps, is not installed as this one.
 Result<void> check_signed_as(std::string_view comment, const Release& release)
 {
-    const auto signed_as = signed_version(comment);
-    if (signed_as && (is_newer_version(*signed_as, release.version) || is_newer_version(release.version, *signed_as))) {
+    if (!signed_for(comment, release.version)) {
         return ErrorInfo(ErrorCode::hash_mismatch,
-                         fmt::format("the update was signed as version {}, not {}", *signed_as, release.version))
+                         fmt::format("the update was signed for another version than {}: {}", release.version, comment))
             .with_detail("reason", "updateSignature");
     }
     return {};

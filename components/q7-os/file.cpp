@@ -135,11 +135,6 @@ Result<void> File::sync()
     return checked(uninterrupted([&] { return ::fsync(descriptor()); }), path_);
 }
 
-Result<void> File::sync_file_system()
-{
-    return checked(uninterrupted([&] { return ::syncfs(descriptor()); }), path_);
-}
-
 Result<void> File::close()
 {
     return descriptor_ ? checked(::close(descriptor_.release()), path_) : Result<void>{};

@@ -62,8 +62,6 @@ public:
     Result<void> resize(std::uint64_t size);
     /// Forces the content to the disk.
     Result<void> sync();
-    /// Forces everything written to the file system that holds this file to the disk; a folder may be opened for it.
-    Result<void> sync_file_system();
     /// Closes now and reports a write that the file system had put off. The destructor closes in silence.
     Result<void> close();
 

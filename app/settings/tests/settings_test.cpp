@@ -48,6 +48,13 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideBeforeTheFirstSave)
     EXPECT_EQ(test::read(os::path_with_suffix(file, ".bad-2")), R"({"theme":"light","autoUpdate":"yes"})");
     EXPECT_FALSE(fs::exists(os::path_with_suffix(file, ".bad-3")));
     EXPECT_EQ(load_settings(file).selected_instance, "b");
+
+    // A file that the player took away before the first save leaves nothing to keep, and saving goes on.
+    test::write(file, "{");
+    SettingsStore gone(file);
+    fs::remove(file);
+    ASSERT_OK(gone.select_instance("c"));
+    EXPECT_EQ(load_settings(file).selected_instance, "c");
 }
 
 TEST_F(SettingsTest, APatchIsSavedWholeOrNotAtAll)

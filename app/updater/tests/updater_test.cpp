@@ -1,5 +1,6 @@
 #include "app/core/jobs.hpp"
 #include "app/tests/test_app.hpp"
+#include "app/updater/signature.hpp"
 #include "app/updater/updater.hpp"
 #include "q7-model/product.hpp"
 #include "q7-os/environment.hpp"
@@ -105,6 +106,23 @@ private:
     int before_;
     bool changed_ = false;
 };
+
+TEST(Updater, BindsAPackageToTheReleaseItsSignatureNames)
+{
+    const std::pair<std::string_view, bool> comments[] = {
+        {"timestamp:1764547200\tversion:1.2.3", true},
+        {"version:1.2.4 file:korvane-launcher-1.2.3", false},
+        {"timestamp:1764547200\tfile:korvane-launcher-1.2.3", true},
+        {"file:korvane-launcher-1.2.3-linux-x86_64", true},
+        {"file:korvane-launcher-1.2.3.AppImage", true},
+        {"file:korvane-launcher-1.2.30", false},
+        {"file:korvane-launcher-0.1.0-linux-x86_64", false},
+        {"timestamp:1764547200\tfile:package.bin", true},
+    };
+    for (const auto& [comment, bound] : comments) {
+        EXPECT_EQ(signed_for(comment, "1.2.3"), bound) << comment;
+    }
+}
 
 TEST(Updater, FillsWhatAnEndpointAsksOfThisBuild)
 {
