@@ -163,6 +163,7 @@ function refuseNewFiles(folder: string): (() => void) | undefined {
 test('a default folder that takes no new file refuses the move with nothing moved, and the next start finds the data', async ({
   stoppedLauncher,
   desktop,
+  skip,
 }) => {
   const xdg = desktop.path('home', '.local', 'share');
   const home = join(xdg, 'KVNLauncher');
@@ -177,7 +178,7 @@ test('a default folder that takes no new file refuses the move with nothing move
 
   const allow = refuseNewFiles(home);
   if (!allow) {
-    console.warn('no folder could be made to refuse new files here: the refused move goes untried');
+    skip('no folder can be made to refuse new files on this machine');
     return;
   }
   try {

@@ -176,13 +176,14 @@ test('a pack with a damaged file or an unsafe path fails and says why', async ({
 test('a pack whose overrides unpack to far more than the disk holds is refused before it writes', async ({
   launcher,
   desktop,
+  skip,
 }) => {
   await pastFirstRun(launcher);
   const instances = launcher.path('instances');
   await mkdir(instances, { recursive: true });
   const unmount = mountTmpfs(instances, '512m');
   if (!unmount) {
-    console.warn('no tmpfs could be mounted: the free space of a small disk goes untried');
+    skip('no tmpfs can be mounted on this machine');
     return;
   }
   try {

@@ -151,17 +151,13 @@ test('a world is backed up, deleted, restored, copied and played', async ({ laun
 });
 
 test("a deleted instance's backup outlives a new instance of its name and that one's backups", async ({ launcher }) => {
-  const writeLevel = async (instance: Instance) => {
-    await mkdir(instance.path('saves', 'New World'), { recursive: true });
-    await writeFile(instance.path('saves', 'New World', 'level.dat'), gzipSync(unnamed({ Data: nbt.comp({}) })));
-  };
   const deleted = await createInstance(launcher);
-  await writeLevel(deleted);
+  await writeWorld(deleted.path('saves', 'New World'));
   const { file } = await launcher.invoke('backup_world', { id: deleted.id, dir: 'New World' });
   await launcher.invoke('delete_instance', { id: deleted.id });
 
   const again = await createInstance(launcher);
-  await writeLevel(again);
+  await writeWorld(again.path('saves', 'New World'));
   // One more backup than are kept, each in a second of its own, since a backup is named by its second.
   const { keep } = await launcher.invoke('list_worlds', { id: again.id });
   const made = new Set<string>();
