@@ -41,11 +41,12 @@ void serve(os::Stream connection, YggState& state, const std::stop_token& stop)
         return;
     }
     const auto response = route_ygg_request(*request, state);
-    if (connection.write(ygg_response_bytes(response), wait)) {
-        connection.finish_writing();
-    }
+    // Logged before the answer goes, so that whoever has the answer finds its line, a stop that follows it included.
     if (wait.check()) {
         state.log.request(request->method, logged_target(*request), response.status);
+    }
+    if (connection.write(ygg_response_bytes(response), wait)) {
+        connection.finish_writing();
     }
 }
 
