@@ -295,8 +295,11 @@ const operations: Record<string, Operation> = {
       }
       return instance;
     },
-    begin: async ({ launcher }, instance) =>
-      jobOutcome(launcher, await launcher.invoke('bisect_start', { id: instance.id })),
+    begin: async ({ launcher }, instance) => {
+      // A round's game that the killed launcher left running holds the instance, as a player's would: it is closed.
+      await closeGames(instance);
+      return jobOutcome(launcher, await launcher.invoke('bisect_start', { id: instance.id }));
+    },
     check: async ({ launcher }, instance) => {
       await launcher.invoke('list_instances');
       const all = letters(8).map((id) => `${id}.jar`);
@@ -364,6 +367,28 @@ async function killAt(operation: Operation, round: Round, moment: number, outcom
     await (stops ? sleep(stepMs) : new Promise((resolve) => setImmediate(resolve)));
   }
   throw new Error('The operation neither came to the moment to kill nor ended');
+}
+
+/** Ends the Java processes whose command line names the instance's game folder, and waits until they are gone. */
+async function closeGames(instance: Instance): Promise<void> {
+  const games = () =>
+    readdirSync('/proc')
+      .map(Number)
+      .filter((pid) => {
+        try {
+          return pid > 0 && readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(instance.path());
+        } catch {
+          return false;
+        }
+      });
+  for (const pid of games()) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {
+      // It ended by itself meanwhile.
+    }
+  }
+  await until("the killed launcher's games to end", () => games().length === 0);
 }
 
 /** What a restart after a kill or a full disk must find, and that the operation then runs again to success. */

@@ -10,7 +10,7 @@ import nbt from 'prismarine-nbt';
 import { projectDir } from '../services/cache';
 import { serveGame } from '../services/game-server';
 import { buildDir, expect, test, zip } from './rig';
-import { createInstance, type Instance, installInstance } from './rig/instances';
+import { createInstance, installInstance } from './rig/instances';
 import { memoryGrowth } from './rig/memory';
 
 const unnamed = (entries: object) => nbt.writeUncompressed(nbt.comp(entries, '') as nbt.NBT);
