@@ -2,6 +2,7 @@ import { readdirSync, readlinkSync } from 'node:fs';
 import { mkdir, readdir, readFile, symlink, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { serverJarEntries } from '../game/build';
+import type { ErrorInfo } from '../../frontend/src/api/generated';
 import type { Mojang } from '../services/mojang';
 import { PluginHosts } from '../services/plugin-hosts';
 import {
@@ -141,17 +142,22 @@ test('two starts at once give one process, and a wrong digest leaves no folder',
   await launcher.job(await launcher.invoke('host_create', { spec }));
   await useFreePort(launcher.path('servers', 'twice', 'server.properties'));
 
-  const starts = await Promise.all([1, 2].map(() => launcher.invoke('host_start', { id: 'twice' })));
+  // The later start is refused by the command when the first has the server by then, else by its own job.
+  const starts = await Promise.all([1, 2].map(() => launcher.call('host_start', { id: 'twice' })));
   const ended = await Promise.all(
-    starts.map((id) =>
-      until(`start ${id}`, async () => {
-        const task = (await launcher.invoke('list_tasks')).find((listed) => listed.id === id);
-        return task && task.state !== 'running' && task;
-      }),
+    starts.map(({ status, body }) =>
+      status === 200
+        ? until(`start ${String(body)}`, async () => {
+            const task = (await launcher.invoke('list_tasks')).find((listed) => listed.id === body);
+            return task && task.state !== 'running' && task;
+          })
+        : { state: 'refused', error: body as ErrorInfo },
     ),
   );
-  expect(ended.map(({ state }) => state).sort()).toEqual(['done', 'failed']);
-  expect(ended.find(({ state }) => state === 'failed')?.error?.message).toBe('server is already running');
+  expect(ended.map(({ state }) => state).sort()).toEqual(['done', expect.stringMatching(/^(failed|refused)$/)]);
+  expect(ended.find(({ state }) => state !== 'done')?.error?.message).toBe('server is already running');
+  const { pid } = await launcher.invoke('host_status', { id: 'twice' });
+  expect(processesIn(launcher.path('servers', 'twice'))).toEqual([pid]);
   await launcher.invoke('host_stop', { id: 'twice' });
 
   const failed = await launcher.job(

@@ -75,7 +75,8 @@ const situations: Record<string, Situation> = {
       await writeFile(instance.path('mods', `${id}.jar`), modJar({ id, orders: orders[id] }));
     await launcher.invoke('bisect_start', { id: instance.id });
     await until('the first game', () => gamesOf(instance).length > 0);
-    await launcher.evaluate(startCall, 'test_hide_to_tray', '{}', false, {});
+    // The window may go before the script's answer comes back, so the tray tells that it went.
+    await launcher.evaluate(startCall, 'test_hide_to_tray', '{}', false, {}).catch(() => undefined);
     await until('the tray icon', () => launcher.windows().then((windows) => windows.length === 0));
   },
 
