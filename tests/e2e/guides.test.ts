@@ -82,7 +82,8 @@ test('a wallpaper of the catalog is chosen, cached and shown behind Home', async
   await launcher.screenshotThemes('wallpaper-picker');
   await launcher.click({ role: 'button', text: 'Green Hills', within: { role: 'dialog' } });
   await launcher.seesNo({ role: 'dialog' });
-  expect((await launcher.invoke('get_settings')).bgId).toBe('wallpapers:hills');
+  // The picker closes at the click; the choice is saved meanwhile.
+  await expect.poll(async () => (await launcher.invoke('get_settings')).bgId).toBe('wallpapers:hills');
 
   await launcher.click('Home');
   await until('the wallpaper behind Home', () =>
