@@ -145,7 +145,7 @@ test('two starts at once give one process, and a wrong digest leaves no folder',
   // The later start is refused by the command when the first has the server by then, else by its own job.
   const starts = await Promise.all([1, 2].map(() => launcher.call('host_start', { id: 'twice' })));
   const ended = await Promise.all(
-    starts.map(({ status, body }) =>
+    starts.map(async ({ status, body }) =>
       status === 200
         ? until(`start ${String(body)}`, async () => {
             const task = (await launcher.invoke('list_tasks')).find((listed) => listed.id === body);
