@@ -115,7 +115,12 @@ TEST(Updater, BindsAPackageToTheReleaseItsSignatureNames)
         {"timestamp:1764547200\tfile:korvane-launcher-1.2.3", true},
         {"file:korvane-launcher-1.2.3-linux-x86_64", true},
         {"file:korvane-launcher-1.2.3.AppImage", true},
+        {"file:korvane-launcher-1.2.3-linux-x86_64.tar.gz", true},
         {"file:korvane-launcher-1.2.30", false},
+        {"file:korvane-launcher-1.2.3-beta.1", false},
+        {"file:korvane-launcher-1.2.3-rc.1-linux-x86_64", false},
+        {"file:korvane-launcher-1.2.3.1", false},
+        {"file:korvane-launcher-1.2.3-linux.1", false},
         {"file:korvane-launcher-0.1.0-linux-x86_64", false},
         {"timestamp:1764547200\tfile:package.bin", true},
     };
