@@ -1,6 +1,7 @@
 #include "app/tests/test_app.hpp"
 #include "q7-content/tests/fake_catalogs.hpp"
 #include "q7-diag/bisect.hpp"
+#include "q7-diag/last_crash.hpp"
 #include "q7-store/instances.hpp"
 
 #include <gmock/gmock.h>
@@ -10,6 +11,8 @@ namespace {
 
 using json::Object;
 using test::must;
+using testing::Contains;
+using testing::ElementsAre;
 
 class DiagJobs : public TestApp {
 protected:
@@ -42,6 +45,41 @@ TEST_F(DiagJobs, ASearchRefusedForTheLauncherKeepsTheLastResult)
     // Accepted, the search forgets it, even though it cannot get far here.
     must(call("bisect_start", Object{{"id", "pack"}}));
     EXPECT_TRUE(test::eventually([&] { return !diag::read_bisect_report(app.paths(), "pack"); }));
+}
+
+TEST_F(DiagJobs, AFixKeepsWhatThePlayerChangedWhileItWaitedForTheCatalog)
+{
+    content::FakeCatalogs server;
+    const test::ScopedEnv modrinth_url{"Q7_MR_URL", server.url("/mr")};
+    server.modrinth_mod("lamp");
+    // The fix's first look-up of the missing mod waits until the player has edited the instance.
+    std::atomic<bool> edited = false;
+    server.on("/mr/project/lamp", [&](const test::HttpRequest&) {
+        edited.wait(false);
+        return test::HttpReply{.body = json::compact(content::MrProject{
+                                   .id = "lamp", .slug = "lamp", .title = "lamp", .project_type = "mod"})};
+    });
+    must(diag::save_last_crash(
+        app.paths(), "pack",
+        {.diagnosis = diag::Diagnosis{.rule_id = "missing-dep", .fix = diag::Fix{"install_dep", {{"mods", "lamp"}}}}}));
+
+    const auto job = must(call("fix_last_crash", Object{{"id", "pack"}})).u64();
+    ASSERT_TRUE(server.wait_for_requests(1, "/mr/project/lamp"));
+    const auto patch = Object{{"name", "Lantern Pack"}, {"jvmArgs", "-Dlamp.glow=true"}};
+    const auto updated = call("update_instance", Object{{"id", "pack"}, {"patch", patch}});
+    edited = true;
+    edited.notify_all();
+    EXPECT_OK(updated);
+
+    const auto task = finished(*job);
+    EXPECT_EQ(task.state, TaskState::done) << json::compact(task.error);
+    EXPECT_THAT(task.notes, ElementsAre("fix:install_dep", "change:installed:mods/lamp-1.jar"));
+    const auto instance = must(app.instances().load("pack"));
+    EXPECT_EQ(instance.name, "Lantern Pack");
+    EXPECT_THAT(instance.jvm_args, ElementsAre("-Dlamp.glow=true"));
+    EXPECT_THAT(instance.content,
+                Contains(testing::Field(&InstalledContent::project_id, testing::Optional(std::string("lamp")))));
+    EXPECT_EQ(diag::load_last_crash(app.paths(), "pack")->fixed, "installed:mods/lamp-1.jar");
 }
 
 } // namespace
