@@ -39,8 +39,10 @@ const exported: Files = {
   ...prismInstance,
   'instance.cfg':
     '[General]\nname=Skyblock\nOverrideJavaArgs=true\n' +
-    'JvmArgs="-Dsky=blue -javaagent:minecraft/agent.jar -Xss2m -XX:OnOutOfMemoryError=minecraft/run.sh"\n',
+    'JvmArgs="-Dsky=blue -javaagent:minecraft/agent.jar -Xss2m -XX:OnOutOfMemoryError=minecraft/run.sh' +
+    ' -Dfabric.addMods=extra"\n',
   'minecraft/agent.jar': zip({ 'META-INF/MANIFEST.MF': 'Premain-Class: Agent\n' }),
+  'minecraft/extra/stowaway.jar': modJar({ id: 'stowaway' }),
 };
 
 async function writeFolder(desktop: Desktop, folder: string, files: Files): Promise<string> {
@@ -138,8 +140,9 @@ test('an exported instance is picked as a file and imported, and a wrong folder 
   expect(await unpacked()).toHaveLength(1);
 
   await launcher.sees(
-    "Java arguments that would load code from this archive (agents, native library folders, argument files) aren't carried over.",
+    "Java arguments that could load code or files from this archive aren't carried over: only memory sizes, JVM switches and plain settings are.",
   );
+  await launcher.sees('Java arguments: -Dsky=blue -Xss2m');
   await launcher.screenshotThemes('import-archive-choice');
   expect(await importTicked(launcher, 'Skyblock')).toEqual([
     'instance:skyblock',
@@ -154,4 +157,8 @@ test('an exported instance is picked as a file and imported, and a wrong folder 
   };
   expect(record.jvmArgs).toEqual(['-Dsky=blue', '-Xss2m']);
   await expect.poll(unpacked).toEqual([]);
+
+  const { report } = await skyblock.play();
+  expect(report.mods).toEqual([]);
+  expect(report.command.filter((argument) => /minecraft\/agent\.jar|addMods|run\.sh/.test(argument))).toEqual([]);
 });
