@@ -193,6 +193,29 @@ TEST_F(DataMove, AFailurePartWayLosesNothingAndCanBeRetried)
     DataFixture::expect_whole(root / "fine");
 }
 
+TEST_F(DataMove, APointerThatCannotFollowTakesTheRenamesBack)
+{
+    const DataFixture data(current);
+    const auto target = root / "moved";
+    const auto unwritable = [] { return Result<void>(ErrorInfo(ErrorCode::io, "operation not permitted")); };
+    const auto failed = move_data_folder(current, target, {}, default_home, unwritable);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "operation not permitted");
+    DataFixture::expect_whole(current);
+    EXPECT_THAT(test::files_below(target), ElementsAre());
+
+    // Only what cannot go back stays in the target, and the error says where it is.
+    const auto stranded = move_data_folder(current, target, {}, default_home, [&] {
+        test::write(current / "settings.json", "written meanwhile");
+        return unwritable();
+    });
+    ASSERT_FALSE(stranded);
+    EXPECT_EQ(stranded.error().reason(), "dataMovedNoPointer");
+    EXPECT_EQ(stranded.error().detail("dataDir"), target.native());
+    EXPECT_THAT(test::files_below(target), ElementsAre("settings.json"));
+    DataFixture::expect_whole(current);
+}
+
 TEST_F(DataMove, FallsBackToCopyingOntoAnotherFileSystem)
 {
     const auto mount_point = root / "tmpfs";
@@ -273,20 +296,17 @@ TEST_F(DataMoveCommands, ADefaultFolderThatTakesNoPointerKeepsTheDataWhereTheNex
     }
     test::must(os::remove_file(default_home));
 
-    // The scratch is written, but the pointer cannot take its place. A copy keeps the old data; renamed, the data
-    // stays where it went, the job says where, and nothing more is written into the old folder.
+    // The scratch is written, but the pointer cannot take its place: copied or renamed, the data goes back, and the
+    // launcher goes on in the old folder.
     test::write(default_home / data_pointer_file / "in the way", "");
-    {
-        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", "1");
-        EXPECT_EQ(move().state, TaskState::failed);
-        EXPECT_EQ(test::read(home / "settings.json"), "{}");
-        EXPECT_THAT(test::files_below(target), ElementsAre());
+    for (const bool cross : {false, true}) {
+        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", cross ? "1" : "0");
+        const auto failed = move();
+        ASSERT_EQ(failed.state, TaskState::failed) << cross;
+        EXPECT_EQ(test::read(home / "settings.json"), "{}") << cross;
+        EXPECT_THAT(test::files_below(target), ElementsAre()) << cross;
+        EXPECT_OK(app.jobs().writing()) << cross;
     }
-    const auto renamed = move();
-    ASSERT_EQ(renamed.state, TaskState::failed);
-    EXPECT_EQ(renamed.error->detail("dataDir"), target.native());
-    EXPECT_EQ(test::read(target / "settings.json"), "{}");
-    EXPECT_EQ(app.jobs().writing().error().reason(), "dataMoving");
     EXPECT_THAT(test::files_below(default_home), ElementsAre("data-location.txt/in the way"));
     EXPECT_EQ(desktop.restarts, 0);
 }
