@@ -6,6 +6,7 @@
 #include "q7-model/instance.hpp"
 #include "q7-model/paths.hpp"
 #include "q7-net/hash.hpp"
+#include "q7-os/atomic_write.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
@@ -243,7 +244,10 @@ Result<void> check_data_dir_target(const fs::path& current, const fs::path& targ
     }
     const auto entries = os::list_dir(target);
     const bool is_default = to == normalize_path_key(default_home);
-    const auto counts = [&](const os::DirEntry& entry) { return !is_default || entry.name != data_pointer_file; };
+    const auto counts = [&](const os::DirEntry& entry) {
+        return !is_default ||
+               (entry.name != data_pointer_file && !os::is_abandoned_part(entry.name, data_pointer_file));
+    };
     if (!entries || std::ranges::any_of(*entries, counts)) {
         return ErrorInfo::refusal("dataDirNotEmpty", "pick an empty folder").with_detail("path", target);
     }

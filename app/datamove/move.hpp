@@ -31,7 +31,8 @@ std::string debug_text(const MoveReport& report);
 
 /// Whether `target` may become the data folder in place of `current`: another folder, neither inside the other, with
 /// no ":" in its path (that separates the paths the game is given), and missing or empty. A pointer file in the
-/// default folder does not count as content, so that the data can move back there.
+/// default folder does not count as content, so that the data can move back there, nor what a move that ended
+/// half-way left of its next text.
 Result<void> check_data_dir_target(const fs::path& current, const fs::path& target, const fs::path& default_home);
 
 /// What a move does once the data is whole in the target, and on its disk, before any of the old data goes: point the

@@ -114,8 +114,10 @@ TEST_F(DataMove, RefusesTargetsThatCannotHoldTheData)
         EXPECT_EQ(checked ? "" : checked.error().reason(), reason) << target;
     }
 
-    // The pointer file alone does not keep the data from moving back.
+    // The pointer file alone does not keep the data from moving back, nor what a move that was killed left of its
+    // next text.
     test::must(os::remove_file(default_home / "DATA-LOCATION.TXT"));
+    test::write(default_home / "data-location.txt.999999999-0.part", "elsewhere");
     EXPECT_OK(check_data_dir_target(current, default_home, default_home));
 }
 
