@@ -10,6 +10,7 @@
 #include "q7-net/hash.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/links.hpp"
+#include "q7-os/process.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
@@ -333,6 +334,24 @@ TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
     }
     std::ignore = app.part<RunningGames>().add("survival");
     EXPECT_EQ(call("move_data_dir", args).error().reason(), "busyMove");
+    app.part<RunningGames>().remove("survival");
+
+    // A game that an earlier run left running is Java at work in the folder; a browser that it opened, a terminal or
+    // a file manager there is none.
+    const auto java = elsewhere / "jdk/bin/java";
+    test::must(os::copy_regular_file("/bin/sleep", java));
+    const auto runs_in = [](const fs::path& program, const fs::path& folder) {
+        return test::must(os::Child::spawn({.program = program, .args = {"600"}, .dir = folder}));
+    };
+    test::must(os::create_dirs(home / "instances/survival/minecraft"));
+    {
+        const auto browser = runs_in("sleep", home.path());
+        EXPECT_FALSE(data_folder_in_use(app));
+    }
+    {
+        const auto game = runs_in(java, home / "instances/survival/minecraft");
+        EXPECT_EQ(call("move_data_dir", args).error().reason(), "busyMove");
+    }
 
     app.part<Startup>().data_dir_source = DataDirSource::env;
     EXPECT_EQ(call("pick_data_dir").error().reason(), "dataDirEnv");
