@@ -68,6 +68,7 @@ test('the data folder moves within one file system and across two, and back, los
   desktop,
   services,
   modrinth,
+  skip,
 }) => {
   const xdg = desktop.path('home', '.local', 'share');
   const home = join(xdg, 'KVNLauncher');
@@ -125,7 +126,6 @@ test('the data folder moves within one file system and across two, and back, los
       unmount();
     }
   } else {
-    console.warn('no tmpfs could be mounted: moving back within one file system only');
     await startAgain(launcher, start(home));
     expect((await moveTo(launcher, home))[0]).toBe('method:rename');
   }
@@ -134,6 +134,7 @@ test('the data folder moves within one file system and across two, and back, los
   services.forgetRequests();
   await launcher.job(await new Instance(launcher, id, home).launch('exit 0'), 'exited');
   expect(services.requests()).toEqual([]);
+  if (!unmount) skip('no tmpfs can be mounted on this machine: the copy across file systems was not tried');
 });
 
 /** Makes `path` take no change, root's included: immutable where its file system allows that, else mounted
@@ -241,16 +242,14 @@ test('while the data moves, Play, an install, a backup and an update are refused
   desktop,
   services,
   modrinth,
+  skip,
 }) => {
   const xdg = desktop.path('home', '.local', 'share');
   const home = join(xdg, 'KVNLauncher');
   const other = desktop.path('other-disk');
   await mkdir(other);
   const disk = mountFreezable(other, desktop.path('other-disk.img'));
-  if (!disk) {
-    console.warn('no file system could be mounted to hold the move up: nothing is tried during a move');
-    return;
-  }
+  if (!disk) return skip('no file system can be mounted to hold the move up on this machine');
   const target = join(other, 'data');
   try {
     const launcher = await stoppedLauncher.start({
