@@ -127,8 +127,9 @@ public:
     /// folder runs alone: it is refused with `busyMove` while any job is active or an instance held, and from its start
     /// every job is refused with `dataMoving`, since what one wrote into a part already copied would be lost. After a
     /// move that succeeded the refusal lasts as long as the process: only a failed move lifts it, unless it failed with
-    /// the reason `dataMovedNoPointer`, after its data had left the folder. An update of the launcher runs alone in the
-    /// same way, with the reason `busyUpdate` both ways, since the restart that follows it would cut off any job.
+    /// the reason `dataMovedNoPointer`, after some of its data had left the folder. An update of the launcher runs
+    /// alone in the same way, with the reason `busyUpdate` both ways, since the restart that follows it would cut off
+    /// any job.
     Result<JobId> spawn_task(JobSpec spec, Body body);
 
     /// For a command that must not overlap an exclusive job or the game; refused as such a job would be, during a move
