@@ -27,12 +27,13 @@ Result<JobId> spawn_pack_job(AppState& app, TaskKind kind, std::string_view titl
 {
     return app.jobs().spawn_task(
         {.kind = kind, .title = text::to_valid_utf8(title)}, [&app, body = std::move(body)](const Job& job) {
-            // The new instance's, which the player sees listed as soon as it is made.
+            // The new instance's, which the player sees listed, and busy, as soon as it is made.
             std::optional<Jobs::Hold> held;
             return body({install_context(app, job.progress),
                          [&](Instance& instance) { return install_game(app, instance, job.progress); },
                          [&](const std::string& id) -> Result<void> {
                              held.emplace(TRY(app.jobs().hold(id)));
+                             app.jobs().set_task_instance(job.id, id);
                              return {};
                          }});
         });
