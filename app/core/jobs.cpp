@@ -139,6 +139,9 @@ Result<Jobs::Hold> Jobs::hold(std::string_view instance)
         if (registry->moving) {
             return moving_refusal();
         }
+        if (registry->updating) {
+            return updating_refusal();
+        }
         if (!registry->busy.emplace(instance).second) {
             return busy_refusal(instance);
         }

@@ -131,8 +131,8 @@ public:
     /// same way, with the reason `busyUpdate` both ways, since the restart that follows it would cut off any job.
     Result<JobId> spawn_task(JobSpec spec, Body body);
 
-    /// For a command that must not overlap an exclusive job or the game; refused as such a job would be, and also
-    /// while a game that this launcher does not watch works in the instance's folder.
+    /// For a command that must not overlap an exclusive job or the game; refused as such a job would be, during a move
+    /// or an update too, and also while a game that this launcher does not watch works in the instance's folder.
     Result<Hold> hold(std::string_view instance);
 
     /// For a change of the data folder that is no job: refused with the reason `dataMoving` as a job is, since the move
