@@ -234,6 +234,29 @@ TEST_F(ImportInstance, TakesWorldsSettingsAndTheModsThatFitOrWereApproved)
     EXPECT_EQ(content[3].content_type, ContentKind::resource_pack);
 }
 
+TEST_F(ImportInstance, TakesTheFilesOfAnUnpackedArchiveWithoutCopyingThem)
+{
+    const Files files = {{"mods/a.jar", "mod"},
+                         {"shaderpacks/b.zip", "zipped pack"},
+                         {"saves/Mine/level.dat", "world"},
+                         {"options.txt", "fov:1"},
+                         {"shaderpacks/Folder/inner.zip", "pack"}};
+    write_folder(outside.path(), files);
+    // A second name for each, outside the source, shows where its bytes went.
+    const test::TempDir names;
+    for (const auto& [file, bytes] : files) {
+        fs::create_hard_link(outside / file, names / bytes);
+    }
+
+    const auto imported = must(run({.key = "f", .include = {"mods/a.jar"}, .move_files = true}));
+    for (const auto* stored : {"mod", "zipped pack"}) {
+        EXPECT_TRUE(os::same_file(names / stored, objects.path_of(Sha1::of(stored)))) << stored;
+    }
+    for (const auto& [file, bytes] : std::span(files).subspan(2)) {
+        EXPECT_TRUE(os::same_file(names / bytes, instances.game_dir(imported.instance_id) / file)) << file;
+    }
+}
+
 TEST_F(ImportInstance, GoesOnWithoutModrinthButLeavesNothingWhenItFails)
 {
     server.reply("POST /mr/version_files", {.status = 403});
