@@ -43,6 +43,24 @@ async function dropped(launcher: Launcher, path: string, state: 'done' | 'failed
 
 const inode = async (path: string) => (await stat(path)).ino;
 
+/** Makes every entry below `folder` of the archive's directory name the data of the first one there. */
+function sharingOnePayload(archive: Buffer, folder: string): Buffer {
+  const shared = Buffer.from(archive);
+  const signature = Buffer.from('PK\x01\x02', 'latin1');
+  // From the compression method to the unpacked size, and the offset of the entry's data.
+  const fields: [number, number][] = [
+    [10, 28],
+    [42, 46],
+  ];
+  let first: number | undefined;
+  for (let at = shared.indexOf(signature); at >= 0; at = shared.indexOf(signature, at + 1)) {
+    if (shared.toString('latin1', at + 46, at + 46 + folder.length) !== folder) continue;
+    first ??= at;
+    for (const [start, end] of fields) shared.copy(shared, at + start, first + start, first + end);
+  }
+  return shared;
+}
+
 test('a dropped .mrpack installs and plays, and a second copy downloads nothing', async ({
   launcher,
   desktop,
@@ -237,6 +255,14 @@ test('a pack whose overrides unpack to far more than the disk holds is refused b
     console.info(`a pack of ${pack.length >> 10} KiB left ${((blocks - bavail) * bsize) >> 20} MiB on the disk`);
     expect(await readdir(instances)).toEqual([]);
     expect(refused.error).toMatchObject({ code: 'io', context: { needed: String(16 * zeros.length) } });
+
+    // The same gigabyte from one payload that every entry names.
+    const one = Object.fromEntries(Object.keys(overrides).map((name, n) => [name, n === 0 ? zeros : '']));
+    const shared = sharingOnePayload(mrpack([], one), 'overrides/');
+    const alike = await dropped(launcher, await desktop.write('home/shared.mrpack', shared), 'failed');
+    console.info(`a pack of ${shared.length >> 10} KiB whose entries share one payload was refused`);
+    expect(await readdir(instances)).toEqual([]);
+    expect(alike.error).toMatchObject({ code: 'io', context: { needed: String(16 * zeros.length) } });
   } finally {
     unmount();
   }
