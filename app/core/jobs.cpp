@@ -139,6 +139,9 @@ Result<Jobs::Hold> Jobs::hold(std::string_view instance)
         if (registry->moving) {
             return moving_refusal();
         }
+        if (registry->updating) {
+            return updating_refusal();
+        }
         if (!registry->busy.emplace(instance).second) {
             return busy_refusal(instance);
         }
@@ -173,6 +176,11 @@ void Jobs::wait_for_writing()
 bool Jobs::instance_is_busy(std::string_view instance) const
 {
     return registry_.lock()->busy.contains(instance);
+}
+
+void Jobs::set_task_instance(JobId id, const std::string& instance)
+{
+    change_task(id, [&](TaskInfo& task) { task.instance_id = instance; });
 }
 
 void Jobs::set_task_playing(JobId id, const fs::path& log_file, std::uint32_t pid)

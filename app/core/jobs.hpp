@@ -127,12 +127,13 @@ public:
     /// folder runs alone: it is refused with `busyMove` while any job is active or an instance held, and from its start
     /// every job is refused with `dataMoving`, since what one wrote into a part already copied would be lost. After a
     /// move that succeeded the refusal lasts as long as the process: only a failed move lifts it, unless it failed with
-    /// the reason `dataMovedNoPointer`, after its data had left the folder. An update of the launcher runs alone in the
-    /// same way, with the reason `busyUpdate` both ways, since the restart that follows it would cut off any job.
+    /// the reason `dataMovedNoPointer`, after some of its data had left the folder. An update of the launcher runs
+    /// alone in the same way, with the reason `busyUpdate` both ways, since the restart that follows it would cut off
+    /// any job.
     Result<JobId> spawn_task(JobSpec spec, Body body);
 
-    /// For a command that must not overlap an exclusive job or the game; refused as such a job would be, and also
-    /// while a game that this launcher does not watch works in the instance's folder.
+    /// For a command that must not overlap an exclusive job or the game; refused as such a job would be, during a move
+    /// or an update too, and also while a game that this launcher does not watch works in the instance's folder.
     Result<Hold> hold(std::string_view instance);
 
     /// For a change of the data folder that is no job: refused with the reason `dataMoving` as a job is, since the move
@@ -141,6 +142,9 @@ public:
 
     /// Whether an exclusive job or a command holds the instance. A launch job lasts as long as its game.
     bool instance_is_busy(std::string_view instance) const;
+
+    /// For a job that makes its instance: the front end then follows the job as that instance's.
+    void set_task_instance(JobId id, const std::string& instance);
 
     /// Until the job ends; a job that played and succeeds ends as `exited` rather than `done`.
     void set_task_playing(JobId id, const fs::path& log_file, std::uint32_t pid);

@@ -140,9 +140,11 @@ Result<JobId> move_data_dir(AppState& app, const std::string& folder)
 
 bool data_folder_in_use(AppState& app)
 {
-    // The process table also sees what no table here knows of, such as a game that an earlier run left running.
+    // The process table also sees what no table here knows of, such as a game or a server that an earlier run left
+    // running. Those are Java; a browser that the game opened, or a terminal, may work in the folder too and is none.
     return !app.part<RunningGames>().empty() || app.part<RunningServers>().any_running() ||
-           std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active) || os::folder_in_use(app.paths().home());
+           std::ranges::any_of(app.jobs().collect_tasks(), &TaskInfo::active) ||
+           !os::java_processes_using(app.paths().home()).empty();
 }
 
 void register_datamove_commands(Commands& commands)

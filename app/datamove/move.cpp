@@ -6,6 +6,7 @@
 #include "q7-model/instance.hpp"
 #include "q7-model/paths.hpp"
 #include "q7-net/hash.hpp"
+#include "q7-os/atomic_write.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/files.hpp"
@@ -155,6 +156,18 @@ ErrorInfo entry_failure(ErrorInfo error, const fs::path& entry, const fs::path& 
 
 enum class RenameOutcome { moved, other_file_system };
 
+/// Renames moved entries back from the target, last first, and gives the names of those that stay there.
+std::vector<std::string> rename_back(std::span<const os::DirEntry> moved, const fs::path& target)
+{
+    std::vector<std::string> stayed;
+    for (const auto& back : std::views::reverse(moved)) {
+        if (!log::if_failed(os::rename_no_replace(target / back.name, back.path), "moving data back")) {
+            stayed.push_back(back.name);
+        }
+    }
+    return stayed;
+}
+
 /// Renames the entries one by one. When one fails, those already moved go back.
 Result<RenameOutcome> rename_all(const std::vector<os::DirEntry>& entries, const fs::path& target)
 {
@@ -164,9 +177,7 @@ Result<RenameOutcome> rename_all(const std::vector<os::DirEntry>& entries, const
         if (renamed) {
             continue;
         }
-        for (const auto& back : std::views::reverse(std::span(entries).first(done))) {
-            log::if_failed(os::rename_no_replace(target / back.name, back.path), "moving data back");
-        }
+        std::ignore = rename_back(std::span(entries).first(done), target);
         if (os::failed_with(renamed, std::errc::cross_device_link)) {
             return RenameOutcome::other_file_system;
         }
@@ -191,13 +202,19 @@ Result<Counters> copy_all(std::vector<os::DirEntry> entries, const fs::path& cur
     return copy.counts();
 }
 
-/// Every entry has been renamed into the target, and only the way to it is missing.
-ErrorInfo left_in_target(ErrorInfo cause, const fs::path& target)
+/// The renamed entries go back when the next start cannot be pointed at them; those that cannot are named in the
+/// error, which says where they are.
+ErrorInfo take_renames_back(ErrorInfo cause, const std::vector<os::DirEntry>& entries, const fs::path& target)
 {
-    return ErrorInfo(cause.code, fmt::format("the data is now in {}, but the next start would not find it: {}",
+    const auto stayed = rename_back(entries, target);
+    if (stayed.empty()) {
+        return cause;
+    }
+    return ErrorInfo(cause.code, fmt::format("some of the data is now in {}, but the next start would not find it: {}",
                                              target.native(), cause.message))
         .with_detail("reason", "dataMovedNoPointer")
-        .with_detail("dataDir", target);
+        .with_detail("dataDir", target)
+        .with_detail("entries", text::join(stayed, ", "));
 }
 
 } // namespace
@@ -227,7 +244,10 @@ Result<void> check_data_dir_target(const fs::path& current, const fs::path& targ
     }
     const auto entries = os::list_dir(target);
     const bool is_default = to == normalize_path_key(default_home);
-    const auto counts = [&](const os::DirEntry& entry) { return !is_default || entry.name != data_pointer_file; };
+    const auto counts = [&](const os::DirEntry& entry) {
+        return !is_default ||
+               (entry.name != data_pointer_file && !os::is_abandoned_part(entry.name, data_pointer_file));
+    };
     if (!entries || std::ranges::any_of(*entries, counts)) {
         return ErrorInfo::refusal("dataDirNotEmpty", "pick an empty folder").with_detail("path", target);
     }
@@ -259,8 +279,13 @@ Result<MoveReport> move_data_folder(const fs::path& current, const fs::path& tar
 
     MoveReport report{.entries = entries.size(), .files = expected.files, .bytes = expected.bytes};
     if (!force_copy && TRY(rename_all(entries, target)) == RenameOutcome::moved) {
-        if (auto pointed = arrived(); !pointed) {
-            return left_in_target(std::move(pointed.error()), target);
+        // The renames reach the disk before the pointer to them does.
+        auto pointed = os::sync_file_system(target);
+        if (pointed) {
+            pointed = arrived();
+        }
+        if (!pointed) {
+            return take_renames_back(std::move(pointed.error()), entries, target);
         }
         return report;
     }

@@ -31,7 +31,8 @@ std::string debug_text(const MoveReport& report);
 
 /// Whether `target` may become the data folder in place of `current`: another folder, neither inside the other, with
 /// no ":" in its path (that separates the paths the game is given), and missing or empty. A pointer file in the
-/// default folder does not count as content, so that the data can move back there.
+/// default folder does not count as content, so that the data can move back there, nor what a move that ended
+/// half-way left of its next text.
 Result<void> check_data_dir_target(const fs::path& current, const fs::path& target, const fs::path& default_home);
 
 /// What a move does once the data is whole in the target, and on its disk, before any of the old data goes: point the
@@ -42,9 +43,10 @@ using ArrivalStep = std::function<Result<void>()>;
 /// `target`. Within one file system each entry is renamed, and a failure renames the moved ones back. Across file
 /// systems, or when `Q7_TEST_CROSS_DEVICE` is "1", the store is copied first, so that content files that still match
 /// their object become hard links to the copy; the old data goes only once every file has arrived, is on the disk and
-/// `arrived` has succeeded. Modes, times and symbolic links are kept. After any failure the data is whole in
-/// `current`, except when `arrived` fails after the renames: the error then has the reason `dataMovedNoPointer` and
-/// names the target, which holds everything, in its detail `dataDir`.
+/// `arrived` has succeeded; renamed, the entries reach the disk before `arrived` runs, and go back when it fails.
+/// Modes, times and symbolic links are kept. After any failure the data is whole in `current`, except for entries
+/// that could not be renamed back: the error then has the reason `dataMovedNoPointer`, names the target in its detail
+/// `dataDir` and those entries in `entries`.
 Result<MoveReport> move_data_folder(const fs::path& current, const fs::path& target,
                                     const std::vector<std::string>& left_out, const fs::path& default_home,
                                     const ArrivalStep& arrived);

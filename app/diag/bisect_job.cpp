@@ -266,11 +266,12 @@ Result<JobId> bisect_start(AppState& app, std::string_view raw_id)
     auto& bisects = app.part<Bisects>();
     auto flag = std::make_shared<std::atomic<bool>>(false);
     bisects.set_flag(id, flag);
-    diag::remove_bisect_report(app.paths(), id);
     JobSpec spec{.kind = TaskKind::bisect, .instance = id, .title = app.instances().name_or_id(id)};
     auto started = app.jobs().spawn_task(std::move(spec),
                                          [&app, &bisects, id, flag, account = std::move(account)](const Job& job) {
                                              const ScopeExit forget([&] { bisects.forget(id, flag); });
+                                             // Forgotten only here, by a start that was accepted.
+                                             diag::remove_bisect_report(app.paths(), id);
                                              return run_bisect(app, job, id, account, *flag);
                                          });
     if (!started) {

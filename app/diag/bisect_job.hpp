@@ -51,7 +51,7 @@ private:
     Guarded<std::map<std::string, diag::RoundInfo, std::less<>>> rounds_;
 };
 
-/// Refused while the instance is busy, and then changes nothing; else the old result is forgotten.
+/// A refused start changes nothing; the job, once accepted, forgets the old result.
 Result<JobId> bisect_start(AppState& app, std::string_view id);
 Result<diag::BisectStatus> bisect_status(AppState& app, std::string_view id);
 Result<void> bisect_cancel(AppState& app, std::string_view id);

@@ -29,6 +29,7 @@ Result<JobId> start_import_job(AppState& app, ImportSource source, pack::ImportR
 {
     const auto* choice = source.scan->find_choice(request.key);
     const auto title = choice ? choice->label : request.key;
+    request.move_files = source.tmp != nullptr;
     return app.jobs().spawn_task(
         {.kind = TaskKind::importdir, .title = title},
         [&app, source = std::move(source), request = std::move(request)](const Job& job) mutable {

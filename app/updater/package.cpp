@@ -1,6 +1,7 @@
 #include "app/updater/package.hpp"
 
 #include "q7-model/platform.hpp"
+#include "q7-net/url.hpp"
 #include "q7-os/file.hpp"
 
 #include <array>
@@ -70,6 +71,12 @@ bool runs_here(std::string_view head)
            little_half(head, elf_machine) == wanted->machine;
 }
 
+bool stays_on_https(const std::string& target)
+{
+    const auto url = net::parse_url(target);
+    return url && url->scheme == "https";
+}
+
 } // namespace
 
 Result<void> check_runs_here(const fs::path& path)
@@ -103,7 +110,11 @@ Result<os::PartFile> download_package(const net::HttpClient& http, const std::st
     }
     std::uint64_t received = 0;
     std::uint64_t total = 0;
-    const net::Request request{.url = url, .headers = {{"Accept", "application/octet-stream"}}, .max_body = limit};
+    // Only https leads to the package, as the release that names it must come over https.
+    const net::Request request{.url = url,
+                               .headers = {{"Accept", "application/octet-stream"}},
+                               .redirects = {.allow = stays_on_https},
+                               .max_body = limit};
     const auto reply = http.send(request, {
                                               .on_head = [&](const net::Reply& head) -> Result<void> {
                                                   total = head.header_number("Content-Length").value_or(0);

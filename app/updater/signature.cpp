@@ -8,6 +8,8 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <ranges>
 #include <vector>
@@ -79,6 +81,29 @@ std::vector<std::string_view> signature_lines(std::string_view signature, std::s
     return lines;
 }
 
+/// Whether what follows the version in a package's name is only its platform ("-linux-x86_64") and its type
+/// (".AppImage", ".tar.gz"): a pre-release tag ("-rc.1") or a further number (".1") would make it another version.
+bool names_no_version(std::string_view rest)
+{
+    static constexpr std::array<std::string_view, 5> platform_words{"linux", "x86_64", "i686", "aarch64", "armv7l"};
+    while (rest.starts_with('-')) {
+        const auto word = rest.substr(1, rest.find_first_of("-.", 1) - 1);
+        if (std::ranges::find(platform_words, word) == platform_words.end()) {
+            return false;
+        }
+        rest.remove_prefix(1 + word.size());
+    }
+    if (rest.empty()) {
+        return true;
+    }
+    if (!rest.starts_with('.')) {
+        return false;
+    }
+    return std::ranges::all_of(text::split(rest.substr(1), "."), [](std::string_view type) {
+        return !type.empty() && text::is_letter(type.front()) && !text::has_char_outside(type, "");
+    });
+}
+
 } // namespace
 
 Result<std::string> verify_minisign(const fs::path& file, std::string_view signature, std::string_view public_key)
@@ -135,10 +160,7 @@ bool signed_for(std::string_view comment, std::string_view version)
             file_name = *named;
         }
     }
-    constexpr std::string_view separators = "-._+";
-    return !file_name || same(*file_name) ||
-           (file_name->starts_with(version) && file_name->size() > version.size() &&
-            separators.contains((*file_name)[version.size()]));
+    return !file_name || (file_name->starts_with(version) && names_no_version(file_name->substr(version.size())));
 }
 
 } // namespace q7::app

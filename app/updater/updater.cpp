@@ -5,6 +5,7 @@
 #include "app/core/jobs.hpp"
 #include "app/core/settings.hpp"
 #include "app/play/running_games.hpp"
+#include "app/servers/running_servers.hpp"
 #include "app/startup/startup.hpp"
 #include "app/updater/package.hpp"
 #include "app/updater/signature.hpp"
@@ -395,6 +396,18 @@ Result<Notes> app_update_job(AppState& app, const Release& release, const Job& j
     return Notes{"version:" + release.version};
 }
 
+/// The restart after an update would end a game, and a local server with its players.
+Result<void> refuse_while_playing(AppState& app)
+{
+    if (!app.part<RunningGames>().empty()) {
+        return ErrorInfo::refusal("busyUpdate", "close the game first");
+    }
+    if (app.part<RunningServers>().any_running()) {
+        return ErrorInfo::refusal("busyUpdate", "stop the local servers first");
+    }
+    return {};
+}
+
 Result<JobId> install_app_update(AppState& app)
 {
     auto& state = app.part<UpdateState>();
@@ -402,9 +415,9 @@ Result<JobId> install_app_update(AppState& app)
     if (!release) {
         return ErrorInfo(ErrorCode::not_found, "no update to install — check for updates first");
     }
-    if (!app.part<RunningGames>().empty()) {
+    if (auto playing = refuse_while_playing(app); !playing) {
         *state.pending.lock() = std::move(release);
-        return ErrorInfo::refusal("busyUpdate", "close the game first");
+        return std::move(playing.error());
     }
     JobSpec spec{.kind = TaskKind::appupdate, .title = release->version};
     auto started = app.jobs().spawn_task(

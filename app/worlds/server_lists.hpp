@@ -14,7 +14,8 @@ class AppState;
 
 Result<std::vector<world::ServerEntry>> read_servers(AppState& app, const Instance& instance);
 
-/// The shared folders' copies before and after a game run. The server list does not change meanwhile.
+/// The shared folders' copies before and after a game run. Only the game changes the server list meanwhile; the list
+/// it found is noted by the first, so that the second carries back only a list that the game changed.
 Result<store::SharedChange> link_shared_folders(AppState& app, const Instance& instance);
 Result<store::SharedChange> sync_shared_folders_back(AppState& app, const Instance& instance);
 

@@ -8,12 +8,14 @@ namespace {
 
 constexpr const char* not_a_zip = "Not a zip archive";
 
-/// Takes over `source`.
+/// Takes over `source`. Opened as Java opens jars, without libzip's consistency check: real mods and plugins give a
+/// name twice or carry bytes after the end record. Entries may then share their data, but none delivers more than it
+/// declares, and callers bound what they unpack by the declared sizes.
 Result<ZipHandle> open_source(zip_source_t* source, const fs::path& path)
 {
     zip_error_t error;
     zip_error_init(&error);
-    if (ZipHandle zip{zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error)}) {
+    if (ZipHandle zip{zip_open_from_source(source, ZIP_RDONLY, &error)}) {
         return zip;
     }
     zip_source_free(source);

@@ -30,6 +30,11 @@ ErrorInfo transport_error(const net::Failure& failure, std::string_view url)
     if (failure.kind == net::Failure::Kind::stopped) {
         return failure.error;
     }
+    if (failure.kind == net::Failure::Kind::too_large) {
+        auto error = failure.error;
+        error.code = ErrorCode::parse;
+        return std::move(error).with_detail("url", url);
+    }
     return ErrorInfo(ErrorCode::network, failure.error.message).with_detail("url", url);
 }
 

@@ -16,7 +16,8 @@ net::Header device_header(std::string device);
 /// As a request's time-out, and so never zero.
 Duration time_left(Deadline deadline);
 
-/// The failure with the code `network`, unless it is the launcher's quitting.
+/// The failure with the code `network`, unless it is the launcher's quitting or a reply too large to read, which has
+/// the code `parse`: the service did answer, and would answer the same again.
 ErrorInfo transport_error(const net::Failure& failure, std::string_view url);
 /// "HTTP 403 Forbidden", with the start of the body as the detail `body`.
 ErrorInfo reply_error(const net::Reply& reply, std::string_view url);

@@ -25,8 +25,9 @@ struct HttpConfig {
     /// The wait for a reply's head, and for each further piece of it.
     Duration timeout = 60s;
     /// A transfer that stays below `min_rate` bytes a second for `slow_period` fails as timed out: a host that sends
-    /// a byte now and then would hold its permit for as long as the launcher runs.
-    std::uint64_t min_rate = 1 * KiB;
+    /// a byte now and then would hold its permit for as long as the launcher runs. Only a host that all but stalls
+    /// falls below it: a slow link is shared by up to `max_parallel` transfers, and each retry starts its file again.
+    std::uint64_t min_rate = 32;
     Duration slow_period = 60s;
     /// For the whole exchange of each attempt at a document, which `get_with_retry` and `get_cached` read.
     Duration document_timeout = 2min;

@@ -121,10 +121,14 @@ void ObjectStore::mark_readonly(const Sha1& sha1) const
     std::ignore = os::set_read_only(path_of(sha1), true);
 }
 
-Result<StoredObject> ObjectStore::add(const fs::path& source, const std::stop_token& stop)
+Result<StoredObject> ObjectStore::add(const fs::path& source, const std::stop_token& stop, GoodCopy kind)
 {
     auto object = TRY(identify(source));
     if (verify(object.sha1, object.size).ok()) {
+        return object;
+    }
+    if (kind == GoodCopy::temporary) {
+        TRY(place_checked(object.sha1, source, kind));
         return object;
     }
 

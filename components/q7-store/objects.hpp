@@ -54,8 +54,8 @@ public:
     /// For an object that was downloaded straight to its path.
     void mark_readonly(const Sha1& sha1) const;
 
-    /// Copies a file in, unless it is there already.
-    Result<StoredObject> add(const fs::path& source, const std::stop_token& stop = {});
+    /// Copies a file in, unless it is there already. A `temporary` source is the store's, to move in where it can.
+    Result<StoredObject> add(const fs::path& source, const std::stop_token& stop = {}, GoodCopy kind = GoodCopy::keep);
     /// Creates or repairs the object from `copy`, which is refused with `hash_mismatch` when it has another digest.
     Result<PlaceMode> place_checked(const Sha1& sha1, const fs::path& copy, GoodCopy kind = GoodCopy::keep);
     /// Puts the object at `destination`, as `link_or_copy_file` does.

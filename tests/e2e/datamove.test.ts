@@ -68,6 +68,7 @@ test('the data folder moves within one file system and across two, and back, los
   desktop,
   services,
   modrinth,
+  skip,
 }) => {
   const xdg = desktop.path('home', '.local', 'share');
   const home = join(xdg, 'KVNLauncher');
@@ -125,7 +126,6 @@ test('the data folder moves within one file system and across two, and back, los
       unmount();
     }
   } else {
-    console.warn('no tmpfs could be mounted: moving back within one file system only');
     await startAgain(launcher, start(home));
     expect((await moveTo(launcher, home))[0]).toBe('method:rename');
   }
@@ -134,19 +134,20 @@ test('the data folder moves within one file system and across two, and back, los
   services.forgetRequests();
   await launcher.job(await new Instance(launcher, id, home).launch('exit 0'), 'exited');
   expect(services.requests()).toEqual([]);
+  if (!unmount) skip('no tmpfs can be mounted on this machine: the copy across file systems was not tried');
 });
 
-/** Makes the folder take no new file, root's included: immutable where its file system allows that, else mounted
+/** Makes `path` take no change, root's included: immutable where its file system allows that, else mounted
  * read-only over itself. Gives the way back, or nothing where neither works. */
-function refuseNewFiles(folder: string): (() => void) | undefined {
+function refuseChanges(path: string): (() => void) | undefined {
   const tries: [string[], string[]][] = [
     [
-      ['chattr', '+i', folder],
-      ['chattr', '-i', folder],
+      ['chattr', '+i', path],
+      ['chattr', '-i', path],
     ],
     [
-      ['mount', '--bind', '-o', 'ro', folder, folder],
-      ['umount', folder],
+      ['mount', '--bind', '-o', 'ro', path, path],
+      ['umount', path],
     ],
   ];
   for (const [[command, ...args], [undo, ...undoArgs]] of tries) {
@@ -160,7 +161,7 @@ function refuseNewFiles(folder: string): (() => void) | undefined {
   return undefined;
 }
 
-test('a default folder that takes no new file refuses the move with nothing moved, and the next start finds the data', async ({
+test('a default folder or a pointer that takes no change fails the move, and the next start finds the data where it was', async ({
   stoppedLauncher,
   desktop,
   skip,
@@ -176,20 +177,24 @@ test('a default folder that takes no new file refuses the move with nothing move
   await moveTo(launcher, beside);
   await startAgain(launcher, { env: { ...env, Q7_TEST_PICK_FOLDER: other } });
 
-  const allow = refuseNewFiles(home);
-  if (!allow) {
-    skip('no folder can be made to refuse new files on this machine');
-    return;
+  // A folder that takes no new file refuses the move before anything moves; a pointer that cannot be replaced, in a
+  // folder that can still be written, is found out once the data has been renamed, which then goes back.
+  for (const unchangeable of [home, join(home, 'data-location.txt')]) {
+    const allow = refuseChanges(unchangeable);
+    if (!allow) return skip('nothing can be made to refuse changes on this machine');
+    try {
+      expect(await launcher.invoke('pick_data_dir')).toBe(other);
+      await launcher.job(await launcher.invoke('move_data_dir', { folder: other }), 'failed');
+    } finally {
+      allow();
+    }
+    expect(existsSync(join(beside, 'instances', id, 'instance.json')), unchangeable).toBe(true);
+    expect(existsSync(join(other, 'instances')), unchangeable).toBe(false);
+    // The pointer's scratch goes with the failed move.
+    const pointers = (await readdir(home)).filter((name) => name.startsWith('data-location.txt'));
+    expect(pointers, unchangeable).toEqual(['data-location.txt']);
+    expect(await readFile(join(home, 'data-location.txt'), 'utf8')).toBe(beside);
   }
-  try {
-    expect(await launcher.invoke('pick_data_dir')).toBe(other);
-    await launcher.job(await launcher.invoke('move_data_dir', { folder: other }), 'failed');
-  } finally {
-    allow();
-  }
-  expect(existsSync(join(beside, 'instances', id, 'instance.json'))).toBe(true);
-  expect(existsSync(join(other, 'instances'))).toBe(false);
-  expect(await readFile(join(home, 'data-location.txt'), 'utf8')).toBe(beside);
   await startAgain(launcher, { env });
   expect((await launcher.invoke('app_info')).dataDir).toBe(beside);
   expect((await launcher.invoke('list_instances')).map((instance) => instance.id)).toEqual([id]);
@@ -239,16 +244,14 @@ test('while the data moves, Play, an install, a backup and an update are refused
   desktop,
   services,
   modrinth,
+  skip,
 }) => {
   const xdg = desktop.path('home', '.local', 'share');
   const home = join(xdg, 'KVNLauncher');
   const other = desktop.path('other-disk');
   await mkdir(other);
   const disk = mountFreezable(other, desktop.path('other-disk.img'));
-  if (!disk) {
-    console.warn('no file system could be mounted to hold the move up: nothing is tried during a move');
-    return;
-  }
+  if (!disk) return skip('no file system can be mounted to hold the move up on this machine');
   const target = join(other, 'data');
   try {
     const launcher = await stoppedLauncher.start({

@@ -1,10 +1,12 @@
-import { readdir, readFile, stat } from 'node:fs/promises';
+import { mkdir, readdir, readFile, stat } from 'node:fs/promises';
+import { statfsSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { stableFabricLoader } from '../services/fabric';
 import type { Content } from '../services/formats';
 import { latestRelease } from '../services/mojang';
 import { type Desktop, digest, expect, type Launcher, modJar, test, zip } from './rig';
 import { Instance } from './rig/instances';
+import { mountTmpfs } from './rig/mounts';
 
 type Files = Record<string, Content>;
 
@@ -39,8 +41,10 @@ const exported: Files = {
   ...prismInstance,
   'instance.cfg':
     '[General]\nname=Skyblock\nOverrideJavaArgs=true\n' +
-    'JvmArgs="-Dsky=blue -javaagent:minecraft/agent.jar -Xss2m -XX:OnOutOfMemoryError=minecraft/run.sh"\n',
+    'JvmArgs="-Dsky=blue -javaagent:minecraft/agent.jar -Xss2m -XX:OnOutOfMemoryError=minecraft/run.sh' +
+    ' -Dfabric.addMods=extra"\n',
   'minecraft/agent.jar': zip({ 'META-INF/MANIFEST.MF': 'Premain-Class: Agent\n' }),
+  'minecraft/extra/stowaway.jar': modJar({ id: 'stowaway' }),
 };
 
 async function writeFolder(desktop: Desktop, folder: string, files: Files): Promise<string> {
@@ -138,8 +142,9 @@ test('an exported instance is picked as a file and imported, and a wrong folder 
   expect(await unpacked()).toHaveLength(1);
 
   await launcher.sees(
-    "Java arguments that would load code from this archive (agents, native library folders, argument files) aren't carried over.",
+    "Java arguments that could load code or files from this archive aren't carried over: only memory sizes, JVM switches and plain settings are.",
   );
+  await launcher.sees('Java arguments: -Dsky=blue -Xss2m');
   await launcher.screenshotThemes('import-archive-choice');
   expect(await importTicked(launcher, 'Skyblock')).toEqual([
     'instance:skyblock',
@@ -154,4 +159,63 @@ test('an exported instance is picked as a file and imported, and a wrong folder 
   };
   expect(record.jvmArgs).toEqual(['-Dsky=blue', '-Xss2m']);
   await expect.poll(unpacked).toEqual([]);
+
+  const { report } = await skyblock.play();
+  expect(report.mods).toEqual([]);
+  expect(report.command.filter((argument) => /minecraft\/agent\.jar|addMods|run\.sh/.test(argument))).toEqual([]);
+});
+
+test('an export that fills most of the disk is taken out of its archive, and one that declares more is refused', async ({
+  stoppedLauncher,
+  desktop,
+  services,
+  skip,
+}) => {
+  const disk = desktop.path('disk');
+  await mkdir(disk);
+  const unmount = mountTmpfs(disk, '1g');
+  if (!unmount) {
+    skip('no tmpfs can be mounted on this machine');
+    return;
+  }
+  services.route('POST https://api.modrinth.com/v2/version_files', () => ({}));
+  const Q7_HOME = join(disk, 'data');
+  const used = () => {
+    const { blocks, bfree, bsize } = statfsSync(disk);
+    return (blocks - bfree) * bsize;
+  };
+  // Each region of zeros packs into well under a megabyte.
+  const zeros = Buffer.alloc(64 << 20);
+  const island = (regions: number) => ({
+    ...prismInstance,
+    ...Object.fromEntries(Array.from({ length: regions }, (_, n) => [`minecraft/saves/Island/r.${n}.0.mca`, zeros])),
+  });
+  try {
+    const bomb = zip(island(16));
+    let launcher = await stoppedLauncher.start({
+      env: { Q7_HOME, Q7_TEST_PICK_FILE: await desktop.write('home/bomb.zip', bomb) },
+    });
+    const before = used();
+    const refused = await launcher.rejection('import_pick_file');
+    console.info(`an export of ${bomb.length >> 10} KiB left ${(used() - before) >> 20} MiB on the disk`);
+    expect(refused.code).toBe('io');
+    expect(Number(refused.context.needed)).toBeGreaterThan(16 * zeros.length);
+    expect((await readdir(launcher.path('tmp'))).filter((name) => name.startsWith('import-'))).toEqual([]);
+    await launcher.quit();
+
+    // Room for its world once, but not twice.
+    launcher = await stoppedLauncher.start({
+      env: { Q7_HOME, Q7_TEST_PICK_FILE: await desktop.write('home/large.zip', zip(island(10))) },
+    });
+    const picked = await launcher.invoke('import_pick_file');
+    if (picked?.kind !== 'source') throw new Error(`not an instance: ${JSON.stringify(picked)}`);
+    await launcher.invoke('import_scan', { token: picked.token });
+    const run = { token: picked.token, key: 'instance', include: [], name: null };
+    const { notes } = await launcher.job(await launcher.invoke('import_run', run));
+    expect(notes.slice(0, 3)).toEqual(['instance:skyblock', 'mods:1', 'worlds:1']);
+    expect(await readdir(new Instance(launcher, 'skyblock').path('saves/Island'))).toHaveLength(11);
+  } finally {
+    await stoppedLauncher.kill().catch(() => {});
+    unmount();
+  }
 });

@@ -14,6 +14,7 @@ import {
   serveSponge,
   serveSpigot,
 } from '../services/server-software';
+import { Updates } from '../services/updates';
 import { digest, expect, isRunning, type Launcher, test, until, zip } from './rig';
 
 /** A game version whose server is the stand-in server, published before the launcher reads the manifest. */
@@ -320,6 +321,26 @@ test('a start while the launcher ends, waiting for a server to stop, becomes the
   expect(next.exitCode, next.stderr).toBeUndefined();
   next.signal('SIGTERM');
   expect(await next.ended()).toBe(0);
+});
+
+test('a running server keeps an update of the launcher from installing, which would cut its players off', async ({
+  launcher,
+  services,
+}) => {
+  await writeServer(launcher, 'busy');
+  await launcher.job(await launcher.invoke('host_start', { id: 'busy' }));
+  new Updates(services).publish('beta', { version: '9.0.0', package: Buffer.from('package'), signature: 'signed' });
+  expect((await launcher.invoke('check_app_update')).state).toBe('available');
+  expect(await launcher.rejection('install_app_update')).toMatchObject({
+    message: 'stop the local servers first',
+    context: { reason: 'busyUpdate' },
+  });
+  expect(await launcher.invoke('host_status', { id: 'busy' })).toMatchObject({ running: true });
+
+  // Still offered once the server has stopped.
+  await launcher.invoke('host_stop', { id: 'busy' });
+  const update = await launcher.job(await launcher.invoke('install_app_update'), 'failed');
+  expect(update.error?.context.reason).toBe('updateSignature');
 });
 
 test('with no source service Mohist, Magma, Arclight and SpongeVanilla servers come from their own services and start, and a changed service is named', async ({

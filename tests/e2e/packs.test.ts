@@ -1,4 +1,6 @@
-import { mkdir, readdir, readFile, stat, statfs } from 'node:fs/promises';
+import { cp, mkdir, readdir, readFile, stat, statfs } from 'node:fs/promises';
+import { join } from 'node:path';
+import { projectDir } from '../services/cache';
 import { curseForgeFileId, curseForgeId } from '../services/curseforge';
 import { stableFabricLoader } from '../services/fabric';
 import type { Content } from '../services/formats';
@@ -40,6 +42,24 @@ async function dropped(launcher: Launcher, path: string, state: 'done' | 'failed
 }
 
 const inode = async (path: string) => (await stat(path)).ino;
+
+/** Makes every entry below `folder` of the archive's directory name the data of the first one there. */
+function sharingOnePayload(archive: Buffer, folder: string): Buffer {
+  const shared = Buffer.from(archive);
+  const signature = Buffer.from('PK\x01\x02', 'latin1');
+  // From the compression method to the unpacked size, and the offset of the entry's data.
+  const fields: [number, number][] = [
+    [10, 28],
+    [42, 46],
+  ];
+  let first: number | undefined;
+  for (let at = shared.indexOf(signature); at >= 0; at = shared.indexOf(signature, at + 1)) {
+    if (shared.toString('latin1', at + 46, at + 46 + folder.length) !== folder) continue;
+    first ??= at;
+    for (const [start, end] of fields) shared.copy(shared, at + start, first + start, first + end);
+  }
+  return shared;
+}
 
 test('a dropped .mrpack installs and plays, and a second copy downloads nothing', async ({
   launcher,
@@ -173,6 +193,45 @@ test('a pack with a damaged file or an unsafe path fails and says why', async ({
   await launcher.screenshotThemes('pack-failed');
 });
 
+test("a world put into a pack's new instance while it downloads survives the install's failure", async ({
+  launcher,
+  desktop,
+  services,
+}) => {
+  await pastFirstRun(launcher);
+  const lamps = packFile(services, 'mods/lamps.jar', modJar({ id: 'lamps' }));
+  const damaged = { ...lamps, hashes: { ...lamps.hashes, sha512: digest('sha512', 'other bytes') } };
+  const path = await desktop.write('home/Lamp Pack.mrpack', mrpack([damaged]));
+  const release = services.hold('mods/lamps.jar');
+  const job = await launcher.invoke('import_dropped', { path });
+  const id = 'lamp-pack';
+  await until('the new instance', () =>
+    launcher.invoke('list_instances').then((all) => all.some((one) => one.id === id)),
+  );
+
+  await launcher.reload();
+  await launcher.click('Library');
+  await launcher.sees({ css: 'article', text: 'Working' });
+  const refused = [
+    ['play', { id }],
+    ['delete_instance', { id }],
+    ['delete_world', { id, dir: 'World' }],
+    ['set_shared', { id, kind: 'resourcepacks', on: true }],
+  ] as const;
+  for (const [command, args] of refused) {
+    expect((await launcher.rejection(command, args)).context.reason, command).toBe('busy');
+  }
+  const instance = new Instance(launcher, id);
+  await cp(join(projectDir, 'tests/fixtures/worlds/1.20'), instance.path('saves/World'), { recursive: true });
+  release();
+
+  const failed = await launcher.job(job, 'failed');
+  expect(failed.error).toMatchObject({ code: 'hashMismatch', context: { kept: id, keptFor: 'worlds' } });
+  await launcher.sees("The new instance was kept: it holds worlds that the modpack didn't bring.");
+  expect(await readdir(instance.path('saves/World'))).toContain('level.dat');
+  expect((await launcher.invoke('list_worlds', { id })).worlds.map(({ dir }) => dir)).toEqual(['World']);
+});
+
 test('a pack whose overrides unpack to far more than the disk holds is refused before it writes', async ({
   launcher,
   desktop,
@@ -196,6 +255,14 @@ test('a pack whose overrides unpack to far more than the disk holds is refused b
     console.info(`a pack of ${pack.length >> 10} KiB left ${((blocks - bavail) * bsize) >> 20} MiB on the disk`);
     expect(await readdir(instances)).toEqual([]);
     expect(refused.error).toMatchObject({ code: 'io', context: { needed: String(16 * zeros.length) } });
+
+    // The same gigabyte from one payload that every entry names.
+    const one = Object.fromEntries(Object.keys(overrides).map((name, n) => [name, n === 0 ? zeros : '']));
+    const shared = sharingOnePayload(mrpack([], one), 'overrides/');
+    const alike = await dropped(launcher, await desktop.write('home/shared.mrpack', shared), 'failed');
+    console.info(`a pack of ${shared.length >> 10} KiB whose entries share one payload was refused`);
+    expect(await readdir(instances)).toEqual([]);
+    expect(alike.error).toMatchObject({ code: 'io', context: { needed: String(16 * zeros.length) } });
   } finally {
     unmount();
   }

@@ -269,6 +269,45 @@ test('a server that the game adds to a shared list outlives the next read of the
   expect(await readFile(launcher.path('common', 'servers.dat'))).toEqual(await readFile(instance.path('servers.dat')));
 });
 
+test('a shared list dated later than any change keeps the servers that the launcher and the game add', async ({
+  launcher,
+}) => {
+  const instance = await installInstance(launcher);
+  await launcher.invoke('set_shared', { id: instance.id, kind: 'servers', on: true });
+  await launcher.invoke('add_server', { id: instance.id, name: 'Town', ip: 'town.example' });
+  // A clock set back, or a list restored with its date.
+  const later = new Date(Date.now() + 3_600_000);
+  const dateCommonLater = () => utimes(launcher.path('common', 'servers.dat'), later, later);
+  const listed = async () => {
+    const [row] = (await launcher.invoke('my_servers')).filter(({ id }) => id === instance.id);
+    return row?.servers.map(({ name }) => name);
+  };
+
+  await dateCommonLater();
+  await launcher.invoke('add_server', { id: instance.id, name: 'Cave', ip: 'cave.example' });
+  expect(await listed()).toEqual(['Town', 'Cave']);
+
+  await dateCommonLater();
+  const { job } = await instance.play('title');
+  const servers = ['Town', 'Cave', 'Mine'].map((name) => ({
+    name: nbt.string(name),
+    ip: nbt.string(`${name}.example`),
+  }));
+  await writeFile(instance.path('servers.dat'), unnamed({ servers: nbt.list(nbt.comp(servers)) }));
+  await instance.game.tell('exit 0');
+  await launcher.job(job.id, 'exited');
+  expect(await listed()).toEqual(['Town', 'Cave', 'Mine']);
+
+  // A game that leaves the list alone carries nothing back over what another instance added meanwhile.
+  const other = await createInstance(launcher, { name: 'Other' });
+  await launcher.invoke('set_shared', { id: other.id, kind: 'servers', on: true });
+  const again = await instance.play('title');
+  await launcher.invoke('add_server', { id: other.id, name: 'Farm', ip: 'farm.example' });
+  await instance.game.tell('exit 0');
+  await launcher.job(again.job.id, 'exited');
+  expect(await listed()).toEqual(['Town', 'Cave', 'Mine', 'Farm']);
+});
+
 test('32 silent servers take two time-outs, and Bedrock servers answer over both kinds of address', async ({
   launcher,
   onTestFinished,

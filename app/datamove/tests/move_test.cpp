@@ -10,6 +10,7 @@
 #include "q7-net/hash.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/links.hpp"
+#include "q7-os/process.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
@@ -114,8 +115,10 @@ TEST_F(DataMove, RefusesTargetsThatCannotHoldTheData)
         EXPECT_EQ(checked ? "" : checked.error().reason(), reason) << target;
     }
 
-    // The pointer file alone does not keep the data from moving back.
+    // The pointer file alone does not keep the data from moving back, nor what a move that was killed left of its
+    // next text.
     test::must(os::remove_file(default_home / "DATA-LOCATION.TXT"));
+    test::write(default_home / "data-location.txt.999999999-0.part", "elsewhere");
     EXPECT_OK(check_data_dir_target(current, default_home, default_home));
 }
 
@@ -191,6 +194,29 @@ TEST_F(DataMove, AFailurePartWayLosesNothingAndCanBeRetried)
     test::must(os::remove_file(current / std::string(240, 'z')));
     EXPECT_OK(move(current, root / "fine"));
     DataFixture::expect_whole(root / "fine");
+}
+
+TEST_F(DataMove, APointerThatCannotFollowTakesTheRenamesBack)
+{
+    const DataFixture data(current);
+    const auto target = root / "moved";
+    const auto unwritable = [] { return Result<void>(ErrorInfo(ErrorCode::io, "operation not permitted")); };
+    const auto failed = move_data_folder(current, target, {}, default_home, unwritable);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message, "operation not permitted");
+    DataFixture::expect_whole(current);
+    EXPECT_THAT(test::files_below(target), ElementsAre());
+
+    // Only what cannot go back stays in the target, and the error says where it is.
+    const auto stranded = move_data_folder(current, target, {}, default_home, [&] {
+        test::write(current / "settings.json", "written meanwhile");
+        return unwritable();
+    });
+    ASSERT_FALSE(stranded);
+    EXPECT_EQ(stranded.error().reason(), "dataMovedNoPointer");
+    EXPECT_EQ(stranded.error().detail("dataDir"), target.native());
+    EXPECT_THAT(test::files_below(target), ElementsAre("settings.json"));
+    DataFixture::expect_whole(current);
 }
 
 TEST_F(DataMove, FallsBackToCopyingOntoAnotherFileSystem)
@@ -273,20 +299,17 @@ TEST_F(DataMoveCommands, ADefaultFolderThatTakesNoPointerKeepsTheDataWhereTheNex
     }
     test::must(os::remove_file(default_home));
 
-    // The scratch is written, but the pointer cannot take its place. A copy keeps the old data; renamed, the data
-    // stays where it went, the job says where, and nothing more is written into the old folder.
+    // The scratch is written, but the pointer cannot take its place: copied or renamed, the data goes back, and the
+    // launcher goes on in the old folder.
     test::write(default_home / data_pointer_file / "in the way", "");
-    {
-        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", "1");
-        EXPECT_EQ(move().state, TaskState::failed);
-        EXPECT_EQ(test::read(home / "settings.json"), "{}");
-        EXPECT_THAT(test::files_below(target), ElementsAre());
+    for (const bool cross : {false, true}) {
+        const test::ScopedEnv copy("Q7_TEST_CROSS_DEVICE", cross ? "1" : "0");
+        const auto failed = move();
+        ASSERT_EQ(failed.state, TaskState::failed) << cross;
+        EXPECT_EQ(test::read(home / "settings.json"), "{}") << cross;
+        EXPECT_THAT(test::files_below(target), ElementsAre()) << cross;
+        EXPECT_OK(app.jobs().writing()) << cross;
     }
-    const auto renamed = move();
-    ASSERT_EQ(renamed.state, TaskState::failed);
-    EXPECT_EQ(renamed.error->detail("dataDir"), target.native());
-    EXPECT_EQ(test::read(target / "settings.json"), "{}");
-    EXPECT_EQ(app.jobs().writing().error().reason(), "dataMoving");
     EXPECT_THAT(test::files_below(default_home), ElementsAre("data-location.txt/in the way"));
     EXPECT_EQ(desktop.restarts, 0);
 }
@@ -311,6 +334,24 @@ TEST_F(DataMoveCommands, RefusesWhileAnythingRunsOrTheFolderIsFixed)
     }
     std::ignore = app.part<RunningGames>().add("survival");
     EXPECT_EQ(call("move_data_dir", args).error().reason(), "busyMove");
+    app.part<RunningGames>().remove("survival");
+
+    // A game that an earlier run left running is Java at work in the folder; a browser that it opened, a terminal or
+    // a file manager there is none.
+    const auto java = elsewhere / "jdk/bin/java";
+    test::must(os::copy_regular_file("/bin/sleep", java));
+    const auto runs_in = [](const fs::path& program, const fs::path& folder) {
+        return test::must(os::Child::spawn({.program = program, .args = {"600"}, .dir = folder}));
+    };
+    test::must(os::create_dirs(home / "instances/survival/minecraft"));
+    {
+        const auto browser = runs_in("sleep", home.path());
+        EXPECT_FALSE(data_folder_in_use(app));
+    }
+    {
+        const auto game = runs_in(java, home / "instances/survival/minecraft");
+        EXPECT_EQ(call("move_data_dir", args).error().reason(), "busyMove");
+    }
 
     app.part<Startup>().data_dir_source = DataDirSource::env;
     EXPECT_EQ(call("pick_data_dir").error().reason(), "dataDirEnv");

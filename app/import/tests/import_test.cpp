@@ -67,22 +67,35 @@ TEST_F(ImportTest, ForgettingDeletesWhatWasUnpackedButNeverAPickedFolder)
     EXPECT_FAILS(call("import_scan", Object{{"token", folder}}), ErrorCode::not_found, "reason=importExpired");
 }
 
-TEST_F(ImportTest, AnArchiveBringsNoJavaArgumentThatRunsCodeOfItsOwn)
+TEST_F(ImportTest, AnArchiveBringsOnlyJavaArgumentsThatCanLoadNothing)
 {
-    const std::vector<std::string> kept = {"-Xss2m", "-XX:+UseG1GC", "-Dsky=blue"};
-    const std::vector<std::string> left_out = {"-javaagent:agent.jar",
-                                               "-agentpath:/x/a.so",
-                                               "-agentlib:a",
-                                               "-Xruna",
-                                               "-XX:OnOutOfMemoryError=sh",
-                                               "-XX:OnError=sh",
-                                               "@more.txt",
-                                               "-XX:Flags=f",
-                                               "-XX:VMOptionsFile=f",
-                                               "-Djava.library.path=n",
-                                               "-Dorg.lwjgl.librarypath=n",
-                                               "-Djna.library.path=n",
-                                               "-Xbootclasspath/a:x.jar"};
+    const std::vector<std::string> kept = {
+        // A common G1 set, and one for ZGC.
+        "-Xms4G", "-Xmx4G", "-Xss2m", "-Xmn512m", "-XX:+UseG1GC", "-XX:+ParallelRefProcEnabled",
+        "-XX:MaxGCPauseMillis=200", "-XX:+UnlockExperimentalVMOptions", "-XX:+DisableExplicitGC", "-XX:+AlwaysPreTouch",
+        "-XX:G1NewSizePercent=30", "-XX:G1HeapRegionSize=8M", "-XX:SurvivorRatio=32", "-XX:-UsePerfData",
+        "-XX:MaxRAMPercentage=70.0", "-Daikars.new.flags=true", "-XX:+UseZGC", "-XX:+ZGenerational",
+        "-XX:SoftMaxHeapSize=3G", "-XX:ConcGCThreads=2",
+        // Properties that players set.
+        "-Dfml.ignorePatchDiscrepancies=true", "-Dlog4j2.formatMsgNoLookups=true", "-Dfile.encoding=UTF-8",
+        "-Dsun.java2d.uiScale=1.5", "-Dsky=blue", "-Dempty=", "-Dflag"};
+    const std::vector<std::string> left_out = {
+        // Agents, and commands that the runtime runs.
+        "-javaagent:agent.jar", "-agentpath:/x/a.so", "-agentlib:a", "-Xruna", "-XX:OnOutOfMemoryError=sh",
+        "-XX:OnError=sh",
+        // Files of further arguments.
+        "@more.txt", "-XX:Flags=f", "-XX:VMOptionsFile=f",
+        // Places to load classes, mods and native libraries from.
+        "-Xbootclasspath/a:x.jar", "--patch-module", "--upgrade-module-path", "-Dfabric.addMods=extra/a.jar",
+        "-Dfabric.addMods=extra", "-Dloader.addMods=@list", "-Dfabric.gameJarPath=game.jar", "-Djava.ext.dirs=extra",
+        "-Djava.endorsed.dirs=/x", "-Djava.system.class.loader=a.Loader", "-Djava.library.path=extra",
+        "-Dorg.lwjgl.librarypath=/n", "-Djna.library.path=/n", "-Dnet.java.games.input.librarypath=/n",
+        "-Dlog4j.configurationFile=https://example.invalid/log4j2.xml", "-XX:SharedArchiveFile=a.jsa",
+        "-XX:AOTLibrary=a.so", "-Dcom.sun.management.jmxremote.port=9010", "-Dcom.sun.management.jmxremote",
+        // Files written where the arguments say.
+        "-Xlog:gc*:file=gc.log", "-Xloggc:gc.log", "-XX:ErrorFile=e.log", "-XX:HeapDumpPath=h",
+        // Nothing of a size, switch or number.
+        "-Xmx", "-Xmx4.5G", "-XX:+", "-XX:Name=", "-D", "-server"};
     auto all = kept;
     all.insert(all.end(), left_out.begin(), left_out.end());
     const auto config = fmt::format("OverrideJavaArgs=true\nJvmArgs=\"{}\"\n", fmt::join(all, " "));
@@ -97,7 +110,10 @@ TEST_F(ImportTest, AnArchiveBringsNoJavaArgumentThatRunsCodeOfItsOwn)
     const test::ScopedEnv answer("Q7_TEST_PICK_FOLDER", instance);
     EXPECT_EQ(scan(must(call("import_pick_folder"))), std::pair(all, std::string("[]")))
         << "another launcher's folder on this machine keeps what its player set";
-    const auto archive = zip("export.zip", {{"mmc-pack.json", components}, {"instance.cfg", config}});
+    const auto archive = zip("export.zip", {{"mmc-pack.json", components},
+                                            {"instance.cfg", config},
+                                            {".minecraft/extra/a.jar", std::string()},
+                                            {".minecraft/game.jar", std::string()}});
     EXPECT_EQ(scan(must(pick(archive))), std::pair(kept, std::string(R"(["jvmArgsLeftOut"])")));
 }
 

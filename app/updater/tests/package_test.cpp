@@ -44,7 +44,7 @@ TEST_F(UpdatePackage, ArrivesInAPartFileBesideTheExecutable)
     EXPECT_EQ(received.back(), 5000U);
 }
 
-TEST_F(UpdatePackage, RefusesAReplyLargerThanAnyReleaseAndLeavesNothing)
+TEST_F(UpdatePackage, LeavesNothingOfAReplyTooLargeFailedOrOffHttps)
 {
     test::write(executable, "old");
     server.reply("/package", {.body = std::string(5001, 'x')});
@@ -53,6 +53,12 @@ TEST_F(UpdatePackage, RefusesAReplyLargerThanAnyReleaseAndLeavesNothing)
     EXPECT_THAT(beside(), testing::IsEmpty());
     server.reply("/package", {.status = 503});
     EXPECT_FAILS(download_package(http, server.url("/package"), executable, progress), ErrorCode::http, "503");
+    EXPECT_THAT(beside(), testing::IsEmpty());
+    // A redirect that leaves https is not followed: this server speaks plain http.
+    server.serve("/plain", "package");
+    server.reply("/package", {.status = 302, .headers = {{"Location", server.url("/plain")}}});
+    EXPECT_FAILS(download_package(http, server.url("/package"), executable, progress), ErrorCode::http, "302");
+    EXPECT_EQ(server.count("/plain"), 0U);
     EXPECT_THAT(beside(), testing::IsEmpty());
 }
 

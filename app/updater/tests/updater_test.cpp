@@ -115,7 +115,12 @@ TEST(Updater, BindsAPackageToTheReleaseItsSignatureNames)
         {"timestamp:1764547200\tfile:korvane-launcher-1.2.3", true},
         {"file:korvane-launcher-1.2.3-linux-x86_64", true},
         {"file:korvane-launcher-1.2.3.AppImage", true},
+        {"file:korvane-launcher-1.2.3-linux-x86_64.tar.gz", true},
         {"file:korvane-launcher-1.2.30", false},
+        {"file:korvane-launcher-1.2.3-beta.1", false},
+        {"file:korvane-launcher-1.2.3-rc.1-linux-x86_64", false},
+        {"file:korvane-launcher-1.2.3.1", false},
+        {"file:korvane-launcher-1.2.3-linux.1", false},
         {"file:korvane-launcher-0.1.0-linux-x86_64", false},
         {"timestamp:1764547200\tfile:package.bin", true},
     };
@@ -173,6 +178,11 @@ TEST_F(UpdateCheck, NothingStartsBesideTheUpdateWhoseRestartWouldCutItOff)
         const auto started = spawn(kind);
         return started ? std::string("started") : std::string(started.error().reason());
     };
+    // A command that changes an instance's files holds it, as a world backup or a delete does.
+    const auto hold_refusal = [&] {
+        const auto hold = app.jobs().hold("survival");
+        return hold ? std::string("held") : std::string(hold.error().reason());
+    };
     const auto let_go = [&](JobId id) {
         release = true;
         release.notify_all();
@@ -184,6 +194,10 @@ TEST_F(UpdateCheck, NothingStartsBesideTheUpdateWhoseRestartWouldCutItOff)
     const auto download = test::must(spawn(TaskKind::content));
     EXPECT_EQ(refusal(TaskKind::appupdate), "busyUpdate");
     EXPECT_EQ(let_go(download), TaskState::done);
+    {
+        const auto backup = test::must(app.jobs().hold("survival"));
+        EXPECT_EQ(refusal(TaskKind::appupdate), "busyUpdate");
+    }
 
     // Only a failed update lets the launcher go on as before; one that succeeded restarts it.
     for (const bool succeeds : {false, true}) {
@@ -192,7 +206,9 @@ TEST_F(UpdateCheck, NothingStartsBesideTheUpdateWhoseRestartWouldCutItOff)
         for (const auto kind : {TaskKind::launch, TaskKind::content, TaskKind::modpack, TaskKind::move}) {
             EXPECT_EQ(refusal(kind), "busyUpdate") << enum_name(kind) << succeeds;
         }
+        EXPECT_EQ(hold_refusal(), "busyUpdate") << succeeds;
         EXPECT_EQ(let_go(update), succeeds ? TaskState::done : TaskState::failed);
+        EXPECT_EQ(hold_refusal(), succeeds ? "busyUpdate" : "held") << succeeds;
         const auto after = spawn(TaskKind::launch);
         EXPECT_EQ(after ? "" : after.error().reason(), succeeds ? "busyUpdate" : "") << succeeds;
         if (after) {

@@ -1,6 +1,7 @@
 #include "q7-archive/zip_reader.hpp"
 #include "q7-archive/zip_writer.hpp"
 #include "q7-base/encoding.hpp"
+#include "q7-base/units.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/descriptor.hpp"
 #include "q7-os/environment.hpp"
@@ -10,6 +11,7 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -141,15 +143,49 @@ TEST_F(Zip, ReadsDeflateAndLzmaEntriesButNoneThatLies)
     }
 }
 
-TEST_F(Zip, RefusesEntriesThatShareOnePayload)
+TEST_F(Zip, OpensWhatJavaOpens)
 {
-    ASSERT_OK(write_zip(archive, {{"a", std::string(1000, 'a')}, {"b", std::string(1000, 'b')}}));
+    // A name given twice, as some build tools leave it, and bytes after the end record.
+    ASSERT_OK(write_zip(archive, {{"META-INF/LICENSE", "text"s}, {"META-INF/LICENSf", "text"s}}));
     auto bytes = os::read_file(archive).value();
-    // The second entry of the directory points at the first one's data.
+    for (auto at = bytes.find("LICENSf"); at != std::string::npos; at = bytes.find("LICENSf", at)) {
+        bytes[at + 6] = 'E';
+    }
+    auto zip = test::must(ZipReader::from_bytes(bytes + "appended by a signing tool"));
+    ASSERT_EQ(zip.entries().size(), 2U);
+    EXPECT_EQ(zip.entries()[1].name, "META-INF/LICENSE");
+    EXPECT_EQ(zip.read_if_exists("META-INF/LICENSE", ample).value(), "text");
+}
+
+TEST_F(Zip, EntriesThatShareOnePayloadDeliverNoMoreThanTheyDeclare)
+{
+    // Every entry of the directory points at the first one's data: what the archive unpacks to is still what its
+    // directory declares, which is what callers hold against their limits.
+    constexpr std::size_t count = 16;
+    const std::string payload(1 * MiB, '\0');
+    std::vector<ZipItem> items;
+    for (std::size_t n = 0; n < count; ++n) {
+        items.push_back({fmt::format("{:02}", n), payload});
+    }
+    ASSERT_OK(write_zip(archive, items));
+    auto bytes = os::read_file(archive).value();
     constexpr std::size_t data_offset_field = 42;
-    const auto second = bytes.find("PK\1\2", bytes.find("PK\1\2") + 1);
-    bytes.replace(second + data_offset_field, 4, std::string(4, '\0'));
-    EXPECT_FAILS(ZipReader::from_bytes(bytes), ErrorCode::parse, "");
+    for (auto at = bytes.find("PK\1\2"); at != std::string::npos; at = bytes.find("PK\1\2", at + 1)) {
+        bytes.replace(at + data_offset_field, 4, std::string(4, '\0'));
+    }
+
+    auto zip = test::must(ZipReader::from_bytes(bytes));
+    std::uint64_t declared = 0;
+    std::uint64_t delivered = 0;
+    for (const auto& entry : zip.entries()) {
+        declared += entry.size;
+        ASSERT_OK(zip.stream(entry, [&](std::string_view piece) -> Result<void> {
+            delivered += piece.size();
+            return {};
+        }));
+    }
+    EXPECT_EQ(declared, count * MiB);
+    EXPECT_EQ(delivered, declared);
 }
 
 } // namespace

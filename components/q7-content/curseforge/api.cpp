@@ -15,7 +15,8 @@ constexpr Duration search_lifetime = 10min;
 
 constexpr std::size_t mods_per_request = 50;
 constexpr std::size_t files_per_request = 100;
-constexpr std::size_t fingerprints_per_request = 1000;
+/// A match carries whole file records, so that the reply to a batch stays far inside what a document may hold.
+constexpr std::size_t fingerprints_per_request = 100;
 constexpr std::uint32_t minecraft_game_id = 432;
 
 constexpr std::uint32_t max_page_size = 50;

@@ -95,11 +95,13 @@ ErrorInfo refusal_error(const CfClient& client, const net::Reply& reply, const R
     return cf_disabled_error();
 }
 
-/// Disables the gateway, unless the launcher quits or the caller was in a hurry.
+/// Disables the gateway, unless the launcher quits, the caller was in a hurry or the gateway answered too much.
 ErrorInfo failure_error(const CfClient& client, const net::Request& request, const net::Failure& failure)
 {
-    const bool timed_out = failure.kind == net::Failure::Kind::timed_out;
-    if (failure.kind == net::Failure::Kind::stopped || (timed_out && request.timeout < client.patience)) {
+    using Kind = net::Failure::Kind;
+    const bool timed_out = failure.kind == Kind::timed_out;
+    if (failure.kind == Kind::stopped || failure.kind == Kind::too_large ||
+        (timed_out && request.timeout < client.patience)) {
         return transport_error(failure, request.url);
     }
     const std::string why = timed_out ? "timeout" : "network";

@@ -37,7 +37,8 @@ void heed_rate_limit(ModrinthLimiter& limiter, const net::Reply& reply)
 bool is_worth_retrying(const net::Exchange& exchange)
 {
     if (!exchange) {
-        return exchange.error().kind != net::Failure::Kind::stopped;
+        const auto kind = exchange.error().kind;
+        return kind != net::Failure::Kind::stopped && kind != net::Failure::Kind::too_large;
     }
     return exchange->status == net::status::too_many_requests || exchange->status >= net::status::server_error;
 }

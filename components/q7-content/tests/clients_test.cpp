@@ -101,6 +101,27 @@ TEST_F(Clients, TheGatewayIsAskedInBatchesAndOnlyOnce)
     ASSERT_EQ(requests.size(), 3U);
     EXPECT_TRUE(requests[0].body.starts_with(R"({"fileIds":[1,2,)"));
     EXPECT_EQ(requests[0].header("x-q7-device"), "test-device");
+
+    // A match carries whole file records, so a thousand of them could outgrow what a reply may hold.
+    server.reply("POST /cf/fingerprints/432", {.body = R"({"data":{}})"});
+    EXPECT_OK(cf_fingerprint_matches(catalogs.curseforge, ids));
+    EXPECT_EQ(server.count("/cf/fingerprints/432"), 3U);
+}
+
+TEST_F(Clients, AReplyTooLargeToReadIsNeitherAskedForAgainNorHeldAgainstItsSource)
+{
+    const net::HttpClient bounded({.base_delay = 1ms, .max_whole_body = 64});
+    auto curseforge = catalogs.curseforge;
+    auto modrinth = catalogs.modrinth;
+    curseforge.http = modrinth.http = bounded;
+    const std::string padding(100, ' ');
+    server.reply("/cf/mods/1", {.body = R"({"data":{"id":1}})" + padding});
+    server.reply("/mr/project/a", {.body = R"({"id":"a"})" + padding});
+
+    EXPECT_FAILS(cf_mod(curseforge, 1), ErrorCode::parse, "too large");
+    EXPECT_EQ(cf_disabled_reason(curseforge), std::nullopt);
+    EXPECT_FAILS(modrinth_project(modrinth, "a"), ErrorCode::parse, "too large");
+    EXPECT_EQ(server.count("/mr/project/a"), 1U);
 }
 
 TEST_F(Clients, TheGatewayIsDisabledOnlyByItsOwnFailures)

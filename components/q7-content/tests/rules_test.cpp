@@ -151,6 +151,12 @@ TEST(ModMetadata, ComesFromTheFirstDescriptorThatNamesAnId)
     }
     EXPECT_FALSE(read_mod_metadata(test::write(dir / "mod.jar", "no zip")).id());
 
+    // Java runs a jar that gives a name twice and carries bytes after its end record, so it is read.
+    auto twice = jar_of({{"fabric.mod.json", S(R"({"id":"twice"})")}, {"fabric.mod.jsoN", S(R"({"id":"twice"})")}});
+    twice.replace(twice.rfind("fabric.mod.jsoN"), 15, "fabric.mod.json");
+    twice.replace(twice.find("fabric.mod.jsoN"), 15, "fabric.mod.json");
+    EXPECT_EQ(read_mod_metadata(test::write(dir / "mod.jar", twice + "\n")).id().value_or(""), "twice");
+
     // Its directory says 100 bytes; inflated whole, it would be 64 MiB of a valid descriptor.
     auto liar = jar_of({{"fabric.mod.json", R"({"id":"liar"})" + S(64 * MiB, ' ')}});
     for (const auto& [signature, offset] : {std::pair(S("PK\x03\x04"), 22U), {S("PK\x01\x02"), 24U}}) {

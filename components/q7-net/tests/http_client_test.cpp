@@ -104,11 +104,14 @@ TEST_F(Send, ASteadyBodyMayTakeLongerThanTheTimeOut)
     EXPECT_EQ(must(HttpClient({.timeout = 2s}).fetch({.url = server.url("/")})).body, body);
 }
 
-TEST_F(Send, ATransferThatStaysTooSlowFails)
+TEST_F(Send, OnlyATransferThatAllButStallsIsTooSlow)
 {
-    server.reply("/", {.body = std::string(100, 'x'), .delivery = slow, .pause = 250ms});
-    const auto exchange = HttpClient({.min_rate = 1 * KiB, .slow_period = 1s}).fetch({.url = server.url("/")});
-    EXPECT_FAILS(exchange, ErrorCode::offline, "slow");
+    // A throttled link shared by every transfer in flight gives each some hundred bytes a second.
+    server.reply("/throttled", {.body = std::string(300, 'x'), .delivery = slow, .pause = 300ms});
+    server.reply("/stalling", {.body = std::string(10, 'x'), .delivery = slow, .pause = 400ms});
+    const HttpClient impatient({.slow_period = 1s});
+    EXPECT_EQ(must(impatient.fetch({.url = server.url("/throttled")})).body.size(), 300U);
+    EXPECT_FAILS(impatient.fetch({.url = server.url("/stalling")}), ErrorCode::offline, "slow");
 }
 
 TEST_F(Send, FollowsRedirectsByItsRule)

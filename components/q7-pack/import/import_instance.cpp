@@ -1,14 +1,17 @@
 #include "q7-pack/import/import_instance.hpp"
 
 #include "q7-base/log.hpp"
+#include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/install/version.hpp"
 #include "q7-content/kinds.hpp"
 #include "q7-content/lists.hpp"
+#include "q7-os/failure.hpp"
 #include "q7-os/tree.hpp"
 #include "q7-pack/identify.hpp"
 #include "q7-pack/import/foreign_files.hpp"
 #include "q7-pack/modpack/pack_instance.hpp"
+#include "q7-store/unused_objects.hpp"
 
 namespace q7::pack {
 namespace {
@@ -62,35 +65,56 @@ Result<std::vector<ImportPlanItem>> plan_import(const ImportChoice& choice, cons
     return plan;
 }
 
-/// All that the instance gets besides its planned content.
-Result<void> copy_game_files(const fs::path& from, const fs::path& to, const std::stop_token& stop)
+/// A folder or a file of the source, which a move takes along whole where the two lie on one file system.
+Result<void> bring(const fs::path& from, const fs::path& to, bool move, const std::stop_token& stop)
 {
-    const auto copy_folder = [&](std::string_view name, std::function<bool(const os::TreeEntry&)> include) {
-        const os::CopyOptions options{.include = std::move(include), .stop = stop};
-        return os::is_dir(from / name) ? os::copy_tree(from / name, to / name, options) : os::CopyTotals();
-    };
-    for (const auto* name : {"saves", "screenshots", "config"}) {
-        TRY(copy_folder(name, {}));
-    }
-    for (const auto* name : {"options.txt", "servers.dat", "optionsof.txt", "optionsshaders.txt"}) {
-        if (os::is_file(from / name)) {
-            TRY(os::copy_regular_file(from / name, to / name, stop));
+    if (move) {
+        TRY(os::create_parent_dirs(to));
+        if (const auto moved = os::rename_no_replace(from, to); !os::failed_with(moved, std::errc::cross_device_link)) {
+            return moved;
         }
     }
-    for (const auto kind : pack_kinds) {
-        TRY(copy_folder(content::content_folder(kind), [](const os::TreeEntry& entry) {
-            return entry.relative.contains('/') || !is_zipped_pack(entry);
-        }));
+    if (os::is_dir(from)) {
+        TRY(os::copy_tree(from, to, {.stop = stop}));
+    } else {
+        TRY(os::copy_regular_file(from, to, stop));
     }
     return {};
 }
 
+/// All that the instance gets besides its planned content.
+Result<void> copy_game_files(const fs::path& from, const fs::path& to, bool move, const std::stop_token& stop)
+{
+    for (const auto* name : {"saves", "screenshots", "config"}) {
+        if (os::is_dir(from / name)) {
+            TRY(bring(from / name, to / name, move, stop));
+        }
+    }
+    for (const auto* name : {"options.txt", "servers.dat", "optionsof.txt", "optionsshaders.txt"}) {
+        if (os::is_file(from / name)) {
+            TRY(bring(from / name, to / name, move, stop));
+        }
+    }
+    for (const auto kind : pack_kinds) {
+        const auto folder = content::content_folder(kind);
+        for (const auto& entry : entries_of(from / folder)) {
+            if ((entry.info.is_dir() || entry.info.is_file()) && !is_zipped_pack(entry)) {
+                TRY(bring(entry.path, to / folder / entry.name, move, stop));
+            }
+        }
+    }
+    return {};
+}
+
+/// Notes in `stored` each object as soon as it is in the store.
 Result<std::vector<InstalledContent>> place_items(const content::InstallContext& context,
-                                                  std::vector<ImportPlanItem> plan, const fs::path& game_dir)
+                                                  std::vector<ImportPlanItem> plan, const fs::path& game_dir,
+                                                  store::GoodCopy kind, std::vector<std::string>& stored)
 {
     std::vector<InstalledContent> entries;
     for (auto& [source, entry] : plan) {
-        const auto sha1 = TRY(context.objects.add(source, context.catalogs.http.quit_token())).sha1;
+        const auto sha1 = TRY(context.objects.add(source, context.catalogs.http.quit_token(), kind)).sha1;
+        stored.push_back(sha1.str());
         TRY(context.objects.place(sha1, game_dir / entry.file));
         entry.sha1 = sha1.str();
         entries.push_back(std::move(entry));
@@ -121,13 +145,18 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
     auto instance = record_of(*choice, instance_name(scan, *choice, request.name));
     const auto reservation = free_instance_id(context.instances, instance.name);
     const auto folder = context.instances.instance_dir(reservation.id());
+    std::vector<std::string> stored;
+    // Before the staged folder, so that it runs once the folder and its links are gone.
+    ScopeExit give_back([&] { store::remove_unused_objects(context.instances, context.objects, stored); });
     // Built beside the instances and moved in whole, so that an import cut short leaves no half instance behind.
     auto staged = TRY(os::ScratchDir::create(folder.parent_path(), ".importing-"));
     const auto game_dir = staged.path() / "minecraft";
-    if (const auto copied = copy_game_files(choice->game_dir, game_dir, context.catalogs.http.quit_token()); !copied) {
+    const auto& stop = context.catalogs.http.quit_token();
+    if (const auto copied = copy_game_files(choice->game_dir, game_dir, request.move_files, stop); !copied) {
         return copied.error().with_detail("src", choice->game_dir);
     }
-    auto entries = TRY(place_items(context, std::move(plan), game_dir));
+    const auto sources = request.move_files ? store::GoodCopy::temporary : store::GoodCopy::keep;
+    auto entries = TRY(place_items(context, std::move(plan), game_dir, sources, stored));
 
     Imported imported{.worlds = choice->worlds.size()};
     imported.mods = std::ranges::count(entries, ContentKind::mod, &InstalledContent::content_type);
@@ -142,6 +171,7 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
     content::append(instance.content, std::move(entries));
     TRY(staged.move_to(folder));
     imported.instance_id = TRY(context.instances.create(reservation, std::move(instance))).id;
+    give_back.dismiss();
     return imported;
 }
 

@@ -12,6 +12,9 @@ struct ImportRequest {
     std::vector<std::string> include;
     /// When it is missing, blank or too long, the instance is named after the choice.
     std::optional<std::string> name;
+    /// The source's files are the import's own, as an unpacked archive's are: what the instance takes is moved out of
+    /// them rather than copied, so that the import needs no room beyond what they already fill.
+    bool move_files = false;
 };
 
 struct Imported {
@@ -22,8 +25,8 @@ struct Imported {
     std::vector<std::string> warnings;
 };
 
-/// Makes a new instance of one choice. Worlds and settings are copied; mods and zipped packs go through the store and
-/// are recorded. The game itself is not installed. The instance is made whole or not at all.
+/// Makes a new instance of one choice. Worlds and settings are copied or moved; mods and zipped packs go through the
+/// store and are recorded. The game itself is not installed. The instance is made whole or not at all.
 Result<Imported> import_instance(const content::InstallContext& context, const FolderScan& scan,
                                  const ImportRequest& request);
 

@@ -13,22 +13,61 @@ namespace {
 using Components = std::span<const json::Value>;
 using Config = std::map<std::string, std::string>;
 
-/// Agents, commands that the Java runtime runs when it fails, files of more arguments, and the places that native
-/// libraries and boot classes are loaded from.
-constexpr std::array<std::string_view, 12> code_argument_starts = {
-    "-javaagent:",
-    "-agentlib:",
-    "-agentpath:",
-    "-Xrun",
-    "-XX:On",
-    "@",
-    "-XX:Flags=",
-    "-XX:VMOptionsFile=",
-    "-Xbootclasspath",
-    "-Djava.library.path=",
-    "-Dorg.lwjgl.librarypath=",
-    "-Djna.library.path=",
-};
+/// Of the `-X` options, those that an archive keeps: the sizes of memory and stack.
+constexpr std::array<std::string_view, 4> size_options = {"-Xmx", "-Xms", "-Xmn", "-Xss"};
+
+/// "512", "8M", "0.75" or "70.0": digits, groups of them after points, and a unit of size.
+bool is_number(std::string_view text)
+{
+    if (!text.empty() && std::string_view("kKmMgGtT").contains(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::ranges::all_of(text::split(text, "."), text::is_digits);
+}
+
+/// "512m" or "4G".
+bool is_size(std::string_view text)
+{
+    return is_number(text) && !text.contains('.');
+}
+
+/// A property's value that the game could take for a path, a file or a class: anything but a number or a word, and
+/// any name of something in the game folder, where relative paths begin.
+bool names_something(std::string_view value, const fs::path& game_dir)
+{
+    if (value.empty()) {
+        return false;
+    }
+    return (!is_number(value) && text::has_char_outside(value, "-_")) || os::name_taken(game_dir / value);
+}
+
+/// The properties of the runtime's management agent, which opens the game to other programs, remote ones too.
+constexpr std::string_view management_properties = "com.sun.management";
+
+/// Memory and stack sizes, `-XX:` options that are a switch or a number, and properties that name nothing.
+bool may_come_in_an_archive(std::string_view argument, const fs::path& game_dir)
+{
+    for (const auto option : size_options) {
+        if (const auto size = text::strip_prefix(argument, option)) {
+            return is_size(*size);
+        }
+    }
+    if (const auto option = text::strip_prefix(argument, "-XX:")) {
+        if (option->starts_with('+') || option->starts_with('-')) {
+            return !option->substr(1).empty() && !text::has_char_outside(option->substr(1), "_");
+        }
+        const auto setting = text::split_once(*option, "=");
+        return setting && !setting->first.empty() && !text::has_char_outside(setting->first, "_") &&
+               is_number(setting->second);
+    }
+    if (const auto property = text::strip_prefix(argument, "-D")) {
+        const auto setting = text::split_once(*property, "=");
+        const auto name = setting ? setting->first : *property;
+        return !name.empty() && !name.starts_with(management_properties) &&
+               !names_something(setting ? setting->second : "", game_dir);
+    }
+    return false;
+}
 
 constexpr std::array<std::pair<std::string_view, LoaderKind>, 4> loader_uids{{
     {"net.fabricmc.fabric-loader", LoaderKind::fabric},
@@ -144,12 +183,11 @@ Result<FolderScan> scan_prism_instance(const fs::path& folder)
 
 void leave_out_code_arguments(FolderScan& scan)
 {
-    const auto loads_code = [](std::string_view argument) {
-        return std::ranges::any_of(code_argument_starts,
-                                   [&](std::string_view start) { return argument.starts_with(start); });
-    };
     for (auto& choice : scan.choices) {
-        if (std::erase_if(choice.jvm_args, loads_code) > 0) {
+        const auto refused = [&](std::string_view argument) {
+            return !may_come_in_an_archive(argument, choice.game_dir);
+        };
+        if (std::erase_if(choice.jvm_args, refused) > 0) {
             choice.notes.push_back(ImportNote::jvm_args_left_out);
         }
     }

@@ -234,7 +234,30 @@ TEST_F(ImportInstance, TakesWorldsSettingsAndTheModsThatFitOrWereApproved)
     EXPECT_EQ(content[3].content_type, ContentKind::resource_pack);
 }
 
-TEST_F(ImportInstance, GoesOnWithoutModrinthButCreatesNothingForAnUnsafeName)
+TEST_F(ImportInstance, TakesTheFilesOfAnUnpackedArchiveWithoutCopyingThem)
+{
+    const Files files = {{"mods/a.jar", "mod"},
+                         {"shaderpacks/b.zip", "zipped pack"},
+                         {"saves/Mine/level.dat", "world"},
+                         {"options.txt", "fov:1"},
+                         {"shaderpacks/Folder/inner.zip", "pack"}};
+    write_folder(outside.path(), files);
+    // A second name for each, outside the source, shows where its bytes went.
+    const test::TempDir names;
+    for (const auto& [file, bytes] : files) {
+        fs::create_hard_link(outside / file, names / bytes);
+    }
+
+    const auto imported = must(run({.key = "f", .include = {"mods/a.jar"}, .move_files = true}));
+    for (const auto* stored : {"mod", "zipped pack"}) {
+        EXPECT_TRUE(os::same_file(names / stored, objects.path_of(Sha1::of(stored)))) << stored;
+    }
+    for (const auto& [file, bytes] : std::span(files).subspan(2)) {
+        EXPECT_TRUE(os::same_file(names / bytes, instances.game_dir(imported.instance_id) / file)) << file;
+    }
+}
+
+TEST_F(ImportInstance, GoesOnWithoutModrinthButLeavesNothingWhenItFails)
 {
     server.reply("POST /mr/version_files", {.status = 403});
     test::write(outside / "shaderpacks/a.zip", "");
@@ -244,6 +267,20 @@ TEST_F(ImportInstance, GoesOnWithoutModrinthButCreatesNothingForAnUnsafeName)
 
     test::write(outside / "shaderpacks/what?.zip", "");
     EXPECT_FAILS(run({.key = "f"}), ErrorCode::unsafe_path);
+    EXPECT_EQ(must(instances.load_all()).instances.size(), 1);
+
+    // One whose file went after the scan gives back what it had stored.
+    fs::remove(outside / "shaderpacks/what?.zip");
+    const auto mod = [&](const std::string& name) {
+        return write_zip(outside / "mods" / name,
+                         {{"fabric.mod.json", R"({"id":")" + name + R"(","depends":{"minecraft":"1.20.1"}})"}});
+    };
+    const auto stored = Sha1::of(test::read(mod("a.jar")));
+    mod("b.jar");
+    const auto scan = must(scan_import_folder(outside.path()));
+    fs::remove(outside / "mods/b.jar");
+    EXPECT_FAILS(import_instance(context, scan, {.key = "f"}), ErrorCode::not_found);
+    EXPECT_FALSE(objects.verify(stored).ok());
     EXPECT_EQ(must(instances.load_all()).instances.size(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "q7-store/shared/folders.hpp"
 
+#include "q7-net/file_sha1.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/links.hpp"
@@ -177,12 +178,20 @@ Result<void> bring_servers(const Share& share, SharedChange& change)
     return {};
 }
 
-/// A list older than the common one is one that the game left alone while another instance changed the common one.
-Result<void> carry_servers(const Share& share, SharedChange& change)
+/// After the launcher's own change the instance's list is the newest there is, whatever the files' dates say.
+Result<void> carry_servers(const Share& share, SharedChange& change, const std::stop_token& /*stop*/)
 {
-    if (!written_after(share.common, share.own)) {
-        change.copied += TRY(copy_if_different(share.own, share.common));
+    change.copied += TRY(copy_if_different(share.own, share.common));
+    return {};
+}
+
+/// A list that the game left alone may be older than one that another instance carried to `common` meanwhile.
+Result<void> carry_played_servers(const Share& share, const ServerListMark& found, SharedChange& change)
+{
+    if (net::file_sha1(share.own) == found.sha1) {
+        return {};
     }
+    change.copied += TRY(copy_if_different(share.own, share.common));
     return {};
 }
 
@@ -203,27 +212,26 @@ Result<void> bring_to_instance(const Share& share, SharedChange& change, const s
     return {};
 }
 
-Result<void> carry_to_common(const Share& share, SharedChange& change, const std::stop_token& stop)
+Result<void> carry_to_common(const Share& share, const ServerListMark& found, SharedChange& change,
+                             const std::stop_token& stop)
 {
     if (share.kind == SharedFolder::options) {
         change.keys += TRY(merge_option_keys(share.own, share.common, ExistingKeys::overwrite));
     } else if (share.kind == SharedFolder::servers) {
-        TRY(carry_servers(share, change));
+        TRY(carry_played_servers(share, found, change));
     } else if (!share.is_linked()) {
         change.copied += TRY(copy_newer(share.own, share.common, stop));
     }
     return {};
 }
 
-using SyncStep = Result<void> (*)(const Share&, SharedChange&, const std::stop_token&);
-
-Result<SharedChange> synchronise(const DataPaths& paths, const Instance& instance, SyncStep step,
-                                 const std::stop_token& stop)
+template <class Step>
+Result<SharedChange> synchronise(const DataPaths& paths, const Instance& instance, const Step& step)
 {
     SharedChange change;
     for (const auto kind : enum_values<SharedFolder>()) {
         if (shares(instance, kind)) {
-            TRY(step(Share(paths, instance.id, kind), change, stop));
+            TRY(step(Share(paths, instance.id, kind), change));
         }
     }
     return change;
@@ -244,7 +252,9 @@ SharedStatusEntry status_of(const DataPaths& paths, const Instance& instance, Sh
     return entry;
 }
 
-Result<void> synchronise_servers(const DataPaths& paths, const Instance& instance, SyncStep step)
+using ServersStep = Result<void> (*)(const Share&, SharedChange&, const std::stop_token&);
+
+Result<void> synchronise_servers(const DataPaths& paths, const Instance& instance, ServersStep step)
 {
     SharedChange change;
     return instance.shared.servers ? step(Share(paths, instance.id, SharedFolder::servers), change, {})
@@ -289,13 +299,22 @@ Result<std::vector<SharedStatusEntry>> shared_status(const InstanceStore& instan
 
 Result<SharedChange> link_shared_folders(const DataPaths& paths, const Instance& instance, const std::stop_token& stop)
 {
-    return synchronise(paths, instance, bring_to_instance, stop);
+    return synchronise(paths, instance, [&](const Share& share, SharedChange& change) {
+        return bring_to_instance(share, change, stop);
+    });
+}
+
+ServerListMark mark_server_list(const DataPaths& paths, std::string_view id)
+{
+    return {.sha1 = net::file_sha1(Share(paths, id, SharedFolder::servers).own)};
 }
 
 Result<SharedChange> sync_shared_folders_back(const DataPaths& paths, const Instance& instance,
-                                              const std::stop_token& stop)
+                                              const ServerListMark& found, const std::stop_token& stop)
 {
-    return synchronise(paths, instance, carry_to_common, stop);
+    return synchronise(paths, instance, [&](const Share& share, SharedChange& change) {
+        return carry_to_common(share, found, change, stop);
+    });
 }
 
 Result<void> create_junction(const fs::path& target, const fs::path& link)
@@ -313,7 +332,7 @@ Result<void> bring_shared_servers(const DataPaths& paths, const Instance& instan
 
 Result<void> carry_shared_servers_back(const DataPaths& paths, const Instance& instance)
 {
-    return synchronise_servers(paths, instance, carry_to_common);
+    return synchronise_servers(paths, instance, carry_servers);
 }
 
 } // namespace q7::store

@@ -54,12 +54,21 @@ Result<std::vector<SharedStatusEntry>> shared_status(const InstanceStore& instan
 Result<SharedChange> link_shared_folders(const DataPaths& paths, const Instance& instance,
                                          const std::stop_token& stop = {});
 
-/// After the game has ended: carries its changes to `common`.
-Result<SharedChange> sync_shared_folders_back(const DataPaths& paths, const Instance& instance,
-                                              const std::stop_token& stop = {});
+/// The instance's server list as the game finds it: its digest, none where it has none.
+struct ServerListMark {
+    std::optional<std::string> sha1;
+};
 
-/// The same two steps for the server list alone, around a change that the launcher makes to it. They do nothing for
-/// an instance that keeps its own list.
+/// Taken once `link_shared_folders` has brought the list, whether it is shared or not.
+ServerListMark mark_server_list(const DataPaths& paths, std::string_view id);
+
+/// After the game has ended: carries its changes to `common`. The server list travels only where the game changed it
+/// since `found`: a list that it left alone may be older than one that another instance carried to `common` meanwhile.
+Result<SharedChange> sync_shared_folders_back(const DataPaths& paths, const Instance& instance,
+                                              const ServerListMark& found, const std::stop_token& stop = {});
+
+/// Around a change that the launcher makes to the server list: the newer list comes to the instance first, and the
+/// changed one always goes back. They do nothing for an instance that keeps its own list.
 Result<void> bring_shared_servers(const DataPaths& paths, const Instance& instance);
 Result<void> carry_shared_servers_back(const DataPaths& paths, const Instance& instance);
 

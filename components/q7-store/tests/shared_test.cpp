@@ -11,8 +11,16 @@ using testing::Pair;
 class Sharing : public StoreFixture {
 protected:
     SharedChange share(SharedFolder kind, bool on = true) { return must(set_shared(instances, "pack1", kind, on)); }
-    SharedChange before_play() const { return must(link_shared_folders(paths, must(instances.load("pack1")))); }
-    SharedChange after_play() const { return must(sync_shared_folders_back(paths, must(instances.load("pack1")))); }
+    SharedChange before_play()
+    {
+        auto change = must(link_shared_folders(paths, must(instances.load("pack1"))));
+        found = mark_server_list(paths, "pack1");
+        return change;
+    }
+    SharedChange after_play() const
+    {
+        return must(sync_shared_folders_back(paths, must(instances.load("pack1")), found));
+    }
 
     static void write_later(const fs::path& file, std::string_view bytes)
     {
@@ -22,6 +30,8 @@ protected:
     fs::path game = paths.game_dir(create("Pack1").id);
     fs::path own_packs = game / "resourcepacks";
     fs::path common_packs = paths.common_dir() / "resourcepacks";
+    /// The server list as the last play found it.
+    ServerListMark found;
 };
 
 TEST_F(Sharing, AFolderIsMergedWithoutLossAndLinked)
@@ -139,6 +149,27 @@ TEST_F(Sharing, TheNewerServerListIsKeptInEitherDirection)
     fs::last_write_time(common, fs::last_write_time(own) + 1min);
     after_play();
     EXPECT_EQ(test::read(common), "added elsewhere");
+}
+
+TEST_F(Sharing, AChangedServerListTravelsWhileTheCommonOneIsDatedLater)
+{
+    const auto common = paths.common_dir() / "servers.dat";
+    write_later(common, "common");
+    share(servers);
+    const auto own = game / "servers.dat";
+    const auto instance = must(instances.load("pack1"));
+
+    // A clock set back, or files restored with their dates, leave the common list newer than any change.
+    must(bring_shared_servers(paths, instance));
+    test::write(own, "added in the launcher");
+    must(carry_shared_servers_back(paths, instance));
+    EXPECT_EQ(test::read(common), "added in the launcher");
+
+    fs::last_write_time(common, fs::file_time_type::clock::now() + 1h);
+    before_play();
+    test::write(own, "added in the game");
+    after_play();
+    EXPECT_EQ(test::read(common), "added in the game");
 }
 
 TEST_F(Sharing, OnlyBindingsVolumesAndTheLanguageTravel)

@@ -70,6 +70,9 @@ export function ChoiceCard({ selection, sharing, onChange }: ChoiceProps & { sha
         <bdi className="hint">{choice.key}</bdi>
       </Checkbox>
       <p className="hint">{summaryOf(choice, sharing)}</p>
+      {ticked && choice.jvmArgs.length > 0 && (
+        <p className="hint mono">{textOf('imp.jvmArgs', { args: choice.jvmArgs.join(' ') })}</p>
+      )}
       {ticked &&
         choice.notes.map((note) => (
           <Note key={note} tone="warn">
