@@ -178,6 +178,11 @@ bool Jobs::instance_is_busy(std::string_view instance) const
     return registry_.lock()->busy.contains(instance);
 }
 
+void Jobs::set_task_instance(JobId id, const std::string& instance)
+{
+    change_task(id, [&](TaskInfo& task) { task.instance_id = instance; });
+}
+
 void Jobs::set_task_playing(JobId id, const fs::path& log_file, std::uint32_t pid)
 {
     change_task(id, [&](TaskInfo& task) {

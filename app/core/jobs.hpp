@@ -143,6 +143,9 @@ public:
     /// Whether an exclusive job or a command holds the instance. A launch job lasts as long as its game.
     bool instance_is_busy(std::string_view instance) const;
 
+    /// For a job that makes its instance: the front end then follows the job as that instance's.
+    void set_task_instance(JobId id, const std::string& instance);
+
     /// Until the job ends; a job that played and succeeds ends as `exited` rather than `done`.
     void set_task_playing(JobId id, const fs::path& log_file, std::uint32_t pid);
 

@@ -3,6 +3,7 @@
 #include "app/content/catalogs.hpp"
 #include "app/content/manual_downloads.hpp"
 #include "app/core/app_state.hpp"
+#include "app/core/jobs.hpp"
 #include "app/core/notes.hpp"
 #include "app/core/settings.hpp"
 #include "app/play/install_job.hpp"
@@ -26,8 +27,15 @@ Result<JobId> spawn_pack_job(AppState& app, TaskKind kind, std::string_view titl
 {
     return app.jobs().spawn_task(
         {.kind = kind, .title = text::to_valid_utf8(title)}, [&app, body = std::move(body)](const Job& job) {
+            // The new instance's, which the player sees listed, and busy, as soon as it is made.
+            std::optional<Jobs::Hold> held;
             return body({install_context(app, job.progress),
-                         [&](Instance& instance) { return install_game(app, instance, job.progress); }});
+                         [&](Instance& instance) { return install_game(app, instance, job.progress); },
+                         [&](const std::string& id) -> Result<void> {
+                             held.emplace(TRY(app.jobs().hold(id)));
+                             app.jobs().set_task_instance(job.id, id);
+                             return {};
+                         }});
         });
 }
 

@@ -1,4 +1,6 @@
-import { mkdir, readdir, readFile, stat, statfs } from 'node:fs/promises';
+import { cp, mkdir, readdir, readFile, stat, statfs } from 'node:fs/promises';
+import { join } from 'node:path';
+import { projectDir } from '../services/cache';
 import { curseForgeFileId, curseForgeId } from '../services/curseforge';
 import { stableFabricLoader } from '../services/fabric';
 import type { Content } from '../services/formats';
@@ -189,6 +191,45 @@ test('a pack with a damaged file or an unsafe path fails and says why', async ({
   await launcher.sees('This file tries to write outside its folder');
   await expect(stat(launcher.path('instances/x'))).rejects.toThrow();
   await launcher.screenshotThemes('pack-failed');
+});
+
+test("a world put into a pack's new instance while it downloads survives the install's failure", async ({
+  launcher,
+  desktop,
+  services,
+}) => {
+  await pastFirstRun(launcher);
+  const lamps = packFile(services, 'mods/lamps.jar', modJar({ id: 'lamps' }));
+  const damaged = { ...lamps, hashes: { ...lamps.hashes, sha512: digest('sha512', 'other bytes') } };
+  const path = await desktop.write('home/Lamp Pack.mrpack', mrpack([damaged]));
+  const release = services.hold('mods/lamps.jar');
+  const job = await launcher.invoke('import_dropped', { path });
+  const id = 'lamp-pack';
+  await until('the new instance', () =>
+    launcher.invoke('list_instances').then((all) => all.some((one) => one.id === id)),
+  );
+
+  await launcher.reload();
+  await launcher.click('Library');
+  await launcher.sees({ css: 'article', text: 'Working' });
+  const refused = [
+    ['play', { id }],
+    ['delete_instance', { id }],
+    ['delete_world', { id, dir: 'World' }],
+    ['set_shared', { id, kind: 'resourcepacks', on: true }],
+  ] as const;
+  for (const [command, args] of refused) {
+    expect((await launcher.rejection(command, args)).context.reason, command).toBe('busy');
+  }
+  const instance = new Instance(launcher, id);
+  await cp(join(projectDir, 'tests/fixtures/worlds/1.20'), instance.path('saves/World'), { recursive: true });
+  release();
+
+  const failed = await launcher.job(job, 'failed');
+  expect(failed.error).toMatchObject({ code: 'hashMismatch', context: { kept: id, keptFor: 'worlds' } });
+  await launcher.sees("The new instance was kept: it holds worlds that the modpack didn't bring.");
+  expect(await readdir(instance.path('saves/World'))).toContain('level.dat');
+  expect((await launcher.invoke('list_worlds', { id })).worlds.map(({ dir }) => dir)).toEqual(['World']);
 });
 
 test('a pack whose overrides unpack to far more than the disk holds is refused before it writes', async ({

@@ -1,6 +1,7 @@
 #include "q7-pack/import/import_instance.hpp"
 
 #include "q7-base/log.hpp"
+#include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/install/version.hpp"
 #include "q7-content/kinds.hpp"
@@ -10,6 +11,7 @@
 #include "q7-pack/identify.hpp"
 #include "q7-pack/import/foreign_files.hpp"
 #include "q7-pack/modpack/pack_instance.hpp"
+#include "q7-store/unused_objects.hpp"
 
 namespace q7::pack {
 namespace {
@@ -104,13 +106,15 @@ Result<void> copy_game_files(const fs::path& from, const fs::path& to, bool move
     return {};
 }
 
+/// Notes in `stored` each object as soon as it is in the store.
 Result<std::vector<InstalledContent>> place_items(const content::InstallContext& context,
                                                   std::vector<ImportPlanItem> plan, const fs::path& game_dir,
-                                                  store::GoodCopy kind)
+                                                  store::GoodCopy kind, std::vector<std::string>& stored)
 {
     std::vector<InstalledContent> entries;
     for (auto& [source, entry] : plan) {
         const auto sha1 = TRY(context.objects.add(source, context.catalogs.http.quit_token(), kind)).sha1;
+        stored.push_back(sha1.str());
         TRY(context.objects.place(sha1, game_dir / entry.file));
         entry.sha1 = sha1.str();
         entries.push_back(std::move(entry));
@@ -141,6 +145,9 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
     auto instance = record_of(*choice, instance_name(scan, *choice, request.name));
     const auto reservation = free_instance_id(context.instances, instance.name);
     const auto folder = context.instances.instance_dir(reservation.id());
+    std::vector<std::string> stored;
+    // Before the staged folder, so that it runs once the folder and its links are gone.
+    ScopeExit give_back([&] { store::remove_unused_objects(context.instances, context.objects, stored); });
     // Built beside the instances and moved in whole, so that an import cut short leaves no half instance behind.
     auto staged = TRY(os::ScratchDir::create(folder.parent_path(), ".importing-"));
     const auto game_dir = staged.path() / "minecraft";
@@ -149,7 +156,7 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
         return copied.error().with_detail("src", choice->game_dir);
     }
     const auto sources = request.move_files ? store::GoodCopy::temporary : store::GoodCopy::keep;
-    auto entries = TRY(place_items(context, std::move(plan), game_dir, sources));
+    auto entries = TRY(place_items(context, std::move(plan), game_dir, sources, stored));
 
     Imported imported{.worlds = choice->worlds.size()};
     imported.mods = std::ranges::count(entries, ContentKind::mod, &InstalledContent::content_type);
@@ -164,6 +171,7 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
     content::append(instance.content, std::move(entries));
     TRY(staged.move_to(folder));
     imported.instance_id = TRY(context.instances.create(reservation, std::move(instance))).id;
+    give_back.dismiss();
     return imported;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// A modpack always becomes a new instance. The pack is checked and the game installed before the instance is created;
-// after a later failure it stays, with what it has got.
+// A modpack always becomes a new instance. The pack is checked and the game installed before the instance is created,
+// which is held from then until the install ends. A later failure takes it away again, unless the player has begun to
+// use it meanwhile.
 
 #include "q7-content/install/context.hpp"
 #include "q7-content/install/outcome.hpp"
@@ -11,6 +12,11 @@ namespace q7::pack {
 struct PackContext : content::InstallContext {
     /// Installs the game version and loader that a record names, and notes the loader's version and profile in it.
     std::function<Result<void>(Instance&)> install_game;
+    /// Keeps the new instance from play, world changes and deletion until the install has ended; called before its
+    /// record is first saved.
+    std::function<Result<void>(const std::string& id)> hold_instance = [](const std::string&) -> Result<void> {
+        return {};
+    };
 };
 
 struct InstalledPack {

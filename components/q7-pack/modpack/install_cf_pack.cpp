@@ -1,4 +1,3 @@
-#include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/curseforge/api.hpp"
 #include "q7-content/curseforge/files.hpp"
@@ -69,6 +68,26 @@ Result<content::InstallPlan> resolve_files(const content::CfClient& client, cons
     return plan;
 }
 
+PackPlacement placement_of(const content::InstallPlan& plan, std::span<const OverrideEntry> overrides)
+{
+    auto placed = placement_of(overrides);
+    for (const auto& planned : plan.files) {
+        placed.objects.push_back(planned.version.file.hashes.sha1.value_or(""));
+    }
+    return placed;
+}
+
+/// All but making the instance.
+Result<InstalledCfPack> fill_instance(const PackContext& context, CfPack& pack, content::InstallPlan plan,
+                                      const std::string& id)
+{
+    auto outcome = TRY(content::carry_out(context, id, std::move(plan), {.mode = content::InstallMode::modpack}));
+    TRY(extract_pack_overrides(pack.zip, pack.overrides, context.instances.game_dir(id),
+                               context.catalogs.http.quit_token()));
+    TRY(record_pack(context, id, {.name = pack.manifest.name}));
+    return InstalledCfPack{{id, std::move(outcome.notes)}, std::move(outcome.origins), std::move(outcome.manual)};
+}
+
 } // namespace
 
 Result<InstalledCfPack> install_cf_pack_contents(const PackContext& context, const fs::path& path,
@@ -82,13 +101,12 @@ Result<InstalledCfPack> install_cf_pack_contents(const PackContext& context, con
     name = text::trim(name);
     const auto id =
         TRY(create_pack_instance(context, name.empty() ? manifest.name : name, manifest.mc, manifest.loader));
-    ScopeExit remove_unfinished([&] { (void)context.instances.remove(id); });
-    auto outcome = TRY(content::carry_out(context, id, std::move(plan), {.mode = content::InstallMode::modpack}));
-    TRY(extract_pack_overrides(pack.zip, pack.overrides, context.instances.game_dir(id),
-                               context.catalogs.http.quit_token()));
-    TRY(record_pack(context, id, {.name = manifest.name}));
-    remove_unfinished.dismiss();
-    return InstalledCfPack{{id, std::move(outcome.notes)}, std::move(outcome.origins), std::move(outcome.manual)};
+    auto placed = placement_of(plan, pack.overrides);
+    auto installed = fill_instance(context, pack, std::move(plan), id);
+    if (!installed) {
+        return abandon_pack_instance(context, id, placed, std::move(installed).error());
+    }
+    return installed;
 }
 
 } // namespace q7::pack

@@ -1,4 +1,3 @@
-#include "q7-base/scope_exit.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/folder/listing.hpp"
 #include "q7-content/install/fetch.hpp"
@@ -77,16 +76,21 @@ PackOrigin origin_of(const content::ModrinthClient& modrinth, const MrPack& pack
     return origin;
 }
 
-} // namespace
-
-Result<InstalledPack> install_mrpack(const PackContext& context, const fs::path& path)
+PackPlacement placement_of(std::span<const net::FileSpec> files, std::span<const OverrideEntry> overrides)
 {
-    auto pack = TRY(read_mrpack(path));
-    TRY(check_room_for(pack.overrides, context.instances.paths().instances_dir()));
-    const auto id = TRY(create_pack_instance(context, pack.index.name, pack.index.mc, pack.index.loader));
-    ScopeExit remove_unfinished([&] { (void)context.instances.remove(id); });
+    auto placed = placement_of(overrides);
+    for (const auto& file : files) {
+        placed.objects.push_back(file.hashes.sha1.value_or(""));
+        placed.paths.push_back(file.path);
+    }
+    return placed;
+}
+
+/// All but making the instance.
+Result<InstalledPack> fill_instance(const PackContext& context, MrPack& pack, std::span<const net::FileSpec> files,
+                                    const std::string& id)
+{
     const auto game_dir = context.instances.game_dir(id);
-    const auto files = client_files(pack.index);
     context.progress.stage(LaunchStage::content);
     TRY(content::store_and_link_files(context, files, game_dir));
 
@@ -102,8 +106,22 @@ Result<InstalledPack> install_mrpack(const PackContext& context, const fs::path&
 
     TRY(record_pack(context, id, origin_of(context.catalogs.modrinth, pack), std::move(entries)));
     TRY(os::write_json_file(context.instances.instance_dir(id) / "pack-state.json", state));
-    remove_unfinished.dismiss();
     return InstalledPack{id, warnings_of(failures)};
+}
+
+} // namespace
+
+Result<InstalledPack> install_mrpack(const PackContext& context, const fs::path& path)
+{
+    auto pack = TRY(read_mrpack(path));
+    TRY(check_room_for(pack.overrides, context.instances.paths().instances_dir()));
+    const auto id = TRY(create_pack_instance(context, pack.index.name, pack.index.mc, pack.index.loader));
+    const auto files = client_files(pack.index);
+    auto installed = fill_instance(context, pack, files, id);
+    if (!installed) {
+        return abandon_pack_instance(context, id, placement_of(files, pack.overrides), std::move(installed).error());
+    }
+    return installed;
 }
 
 } // namespace q7::pack

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "q7-pack/modpack/install.hpp"
+#include "q7-pack/modpack/pack_archive.hpp"
 
 namespace q7::pack {
 
@@ -11,6 +12,22 @@ store::IdReservation free_instance_id(store::InstanceStore& instances, std::stri
 /// Installs the game and then saves an empty instance for it, in a folder that did not exist. Gives its id.
 Result<std::string> create_pack_instance(const PackContext& context, std::string_view name, const std::string& mc,
                                          const LoaderSpec& loader);
+
+/// What an install puts into its new instance: the stored objects that it links there, and the paths that it writes.
+struct PackPlacement {
+    std::vector<std::string> objects;
+    std::vector<RelPath> paths;
+};
+
+/// Of the overrides alone; each install adds the files that it links.
+PackPlacement placement_of(std::span<const OverrideEntry> overrides);
+
+/// After an install that failed once its instance existed. The instance stays while a Java process works in its game
+/// folder, or while its `saves` holds anything that the pack did not put there, such as a world that the player added
+/// meanwhile; the error then names it as `kept` and says why in `keptFor`. Otherwise it goes, and with it the objects
+/// that nothing else uses, as when the player deletes an instance.
+ErrorInfo abandon_pack_instance(const PackContext& context, const std::string& id, const PackPlacement& placed,
+                                ErrorInfo failure);
 
 /// The last step, which marks the instance as the pack's.
 Result<void> record_pack(const PackContext& context, std::string_view id, PackOrigin origin,

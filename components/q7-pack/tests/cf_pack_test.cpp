@@ -110,17 +110,22 @@ TEST_F(CfPackTest, NothingIsCreatedWhileCurseForgeIsAway)
 
 TEST_F(CfPackTest, AFailedInstallLeavesNoInstanceBehind)
 {
-    const auto with_overrides = [&](Files files) {
-        files.emplace_back("manifest.json", manifest_of("", R"("name":"Pack","files":[])"));
+    const auto with_overrides = [&](Files files, const char* listed = "[]") {
+        files.emplace_back("manifest.json", manifest_of("", fmt::format(R"("name":"Pack","files":{})", listed)));
         return write_zip(outside / "b.zip", files);
     };
     EXPECT_FAILS(install_cf_pack_contents(context, swell(with_overrides(small_files("overrides")), "overrides/")),
                  ErrorCode::io, "needed=");
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
 
-    EXPECT_FAILS(install_cf_pack_contents(context, with_overrides({{"overrides/a", ""}, {"overrides/a/b", ""}})),
+    // The files that it installed go with it.
+    answer("POST /cf/mods/files", Array{file(1, "plain.jar")});
+    answer("POST /cf/mods", Array{Object{{"id", 1}}});
+    EXPECT_FAILS(install_cf_pack_contents(context, with_overrides({{"overrides/a", ""}, {"overrides/a/b", ""}},
+                                                                  R"([{"projectID":1,"fileID":1}])")),
                  ErrorCode::io, "");
     EXPECT_THAT(test::files_below(instances.paths().instances_dir()), testing::IsEmpty());
+    EXPECT_FALSE(objects.verify(Sha1::of("plain.jar")).ok());
 }
 
 TEST_F(CfPackTest, TheNewestClientReleaseIsDownloadedAndChecked)

@@ -257,7 +257,7 @@ TEST_F(ImportInstance, TakesTheFilesOfAnUnpackedArchiveWithoutCopyingThem)
     }
 }
 
-TEST_F(ImportInstance, GoesOnWithoutModrinthButCreatesNothingForAnUnsafeName)
+TEST_F(ImportInstance, GoesOnWithoutModrinthButLeavesNothingWhenItFails)
 {
     server.reply("POST /mr/version_files", {.status = 403});
     test::write(outside / "shaderpacks/a.zip", "");
@@ -267,6 +267,20 @@ TEST_F(ImportInstance, GoesOnWithoutModrinthButCreatesNothingForAnUnsafeName)
 
     test::write(outside / "shaderpacks/what?.zip", "");
     EXPECT_FAILS(run({.key = "f"}), ErrorCode::unsafe_path);
+    EXPECT_EQ(must(instances.load_all()).instances.size(), 1);
+
+    // One whose file went after the scan gives back what it had stored.
+    fs::remove(outside / "shaderpacks/what?.zip");
+    const auto mod = [&](const std::string& name) {
+        return write_zip(outside / "mods" / name,
+                         {{"fabric.mod.json", R"({"id":")" + name + R"(","depends":{"minecraft":"1.20.1"}})"}});
+    };
+    const auto stored = Sha1::of(test::read(mod("a.jar")));
+    mod("b.jar");
+    const auto scan = must(scan_import_folder(outside.path()));
+    fs::remove(outside / "mods/b.jar");
+    EXPECT_FAILS(import_instance(context, scan, {.key = "f"}), ErrorCode::not_found);
+    EXPECT_FALSE(objects.verify(stored).ok());
     EXPECT_EQ(must(instances.load_all()).instances.size(), 1);
 }
 

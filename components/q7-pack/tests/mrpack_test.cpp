@@ -120,10 +120,31 @@ TEST_F(MrPackTest, AFailedInstallLeavesNoInstanceBehind)
                  ErrorCode::io, "needed=");
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
 
-    // One that fails once the instance exists takes it away again.
-    const auto file_in_the_way = pack(index_of({stored("config/a", "stored")}), {{"overrides/config/a/b", ""}});
-    EXPECT_FAILS(install_mrpack(context, file_in_the_way), ErrorCode::io, "config/a");
-    EXPECT_THAT(test::files_below(instances.paths().instances_dir()), testing::IsEmpty());
+    // One that fails once the instance exists takes it away again, with the stored files that only it had; unless the
+    // player has meanwhile put a world of their own into it.
+    std::optional<std::string> players_world;
+    server.on("POST /mr/version_files", [&](const test::HttpRequest&) {
+        if (players_world) {
+            test::write(instances.game_dir("my-pack") / "saves" / *players_world / "level.dat", "");
+        }
+        return test::HttpReply{.body = "{}"};
+    });
+    const Files packs_world{{"overrides/saves/Pack World/level.dat", ""}};
+    struct Case {
+        Files overrides;
+        std::optional<std::string> players_world;
+        bool kept;
+    };
+    for (auto& [overrides, world, kept] :
+         std::vector<Case>{{{}, {}, false}, {packs_world, {}, false}, {packs_world, "Mine", true}}) {
+        players_world = world;
+        overrides.emplace_back("overrides/config/a/b", "");
+        const auto failed = install_mrpack(context, pack(index_of({stored("config/a", "stored")}), overrides));
+        EXPECT_FAILS(failed, ErrorCode::io, kept ? "kept=my-pack | keptFor=worlds" : "config/a");
+        EXPECT_EQ(fs::exists(instances.game_dir("my-pack") / "saves/Mine/level.dat"), kept);
+        EXPECT_EQ(objects.verify(Sha1::of("stored")).ok(), kept);
+        EXPECT_EQ(test::files_below(instances.paths().instances_dir()).empty(), !kept);
+    }
 }
 
 TEST_F(MrPackTest, InstallsAtOnceGetIdsOfTheirOwnAndAvoidALeftoverFolder)

@@ -153,7 +153,15 @@ function failure({ id, kind, title, instanceId, error, logFile }: TaskInfo): Toa
   if (crashOf && bisect === 'auto') return crash(textOf('bisect.askToast'));
   if (diagnosis) return crash(diagnosis);
   const task = textOf(`task.${kind}`, { title });
-  const failed: Toast = { kind: 'bad', title: textOf('task.failed', { task }), error: error ?? undefined, logs };
+  // A pack's new instance that the player has begun to use stays.
+  const kept = error?.context.keptFor && optionalText(`task.kept.${error.context.keptFor}`);
+  const failed: Toast = {
+    kind: 'bad',
+    title: textOf('task.failed', { task }),
+    body: kept || undefined,
+    error: error ?? undefined,
+    logs,
+  };
   return { ...failed, retryOfJob: id, crashOf: error?.context.reason === 'gameCrashed' ? crashOf : undefined };
 }
 

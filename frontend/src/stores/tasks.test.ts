@@ -116,6 +116,20 @@ describe('a finished job', () => {
     expect([toast?.retry, toast?.error]).toEqual([undefined, undefined]);
   });
 
+  it("that kept a pack's new instance says why", () => {
+    emit(
+      'q7-task',
+      task({
+        kind: 'import',
+        state: 'failed',
+        error: { code: 'hashMismatch', message: 'm', context: { kept: 'pack', keptFor: 'worlds' } },
+      }),
+    );
+    expect(toasts.get()).toMatchObject([
+      { kind: 'bad', body: "The new instance was kept: it holds worlds that the modpack didn't bring." },
+    ]);
+  });
+
   it('gives way to the crash panel of its instance, while that is shown', () => {
     let id = 10;
     const crashOf = (instanceId: string, context: Record<string, string>) =>
