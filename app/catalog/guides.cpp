@@ -213,7 +213,7 @@ LookupInstance group_lookup_mods(const std::vector<ModFile>& jars, const std::ma
 
 void register_guide_commands(Commands& commands)
 {
-    commands.async("wiki_links", wiki_links, {"id"});
+    commands.async("wiki_links", wiki_links, {"id"}).writes_data();
     commands.async("lookup_search", lookup_search, {"modid", "q", "kind", "page"});
     commands.async("lookup_item", lookup_item, {"id"});
     commands.async("lookup_instance", lookup_instance, {"id"});

@@ -196,7 +196,7 @@ Result<std::optional<BgCurrent>> bg_current(AppState& app)
 void register_wallpaper_commands(Commands& commands)
 {
     commands.async("bg_list", bg_list, {"page"});
-    commands.async("bg_current", bg_current);
+    commands.async("bg_current", bg_current).writes_data();
 }
 
 } // namespace q7::app

@@ -132,8 +132,8 @@ public:
     public:
         /// Lets the page of a tool window call it too.
         void open_to_tools() { open_to_tools_ = true; }
-        /// It changes the data folder itself, not through a job: refused with the reason `dataMoving` while the folder
-        /// moves, and a move that starts meanwhile waits for it to end.
+        /// It changes the data folder itself, not through a job, if only by keeping a fetched document there: refused
+        /// with the reason `dataMoving` while the folder moves, and a move that starts meanwhile waits for it to end.
         Command& writes_data()
         {
             writes_data_ = true;

@@ -1,6 +1,7 @@
 #include "app/diag/crash_rules.hpp"
 
 #include "app/core/app_state.hpp"
+#include "app/core/jobs.hpp"
 #include "q7-base/guarded.hpp"
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
@@ -168,7 +169,9 @@ void start_crash_rules_refresh(AppState& app)
         if (!sleep_for(app.quitting(), crash_rules_refresh_delay())) {
             return;
         }
-        const auto outcome = check_remote_crash_rules(app);
+        // What it fetches stays in the data folder, which must not change while it moves.
+        const auto writing = app.jobs().writing();
+        const auto outcome = writing ? check_remote_crash_rules(app) : Result<std::string>(writing.error());
         if (outcome) {
             log::line("[q7] bộ luật crash Korvane: {}", *outcome);
         } else {

@@ -64,10 +64,11 @@ Result<PlayCheck> play_check(AppState& app, std::string_view id)
 
 void register_version_commands(Commands& commands)
 {
-    commands.async("mc_versions", mc_versions);
-    commands.async("loader_versions", loader_versions, {"loader", "mc"});
-    commands.async("recommended_version", recommended_version);
-    commands.async("play_check", play_check, {"id"});
+    // Each keeps the documents that it fetches in the data folder.
+    commands.async("mc_versions", mc_versions).writes_data();
+    commands.async("loader_versions", loader_versions, {"loader", "mc"}).writes_data();
+    commands.async("recommended_version", recommended_version).writes_data();
+    commands.async("play_check", play_check, {"id"}).writes_data();
 }
 
 } // namespace q7::app

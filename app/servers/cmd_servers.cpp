@@ -191,8 +191,8 @@ Result<std::vector<java::VendorItem>> java_vendors(AppState& app, std::uint32_t 
 
 void register_server_commands(Commands& commands)
 {
-    commands.async("host_software", host_software);
-    commands.async("host_versions", host_versions, {"software"});
+    commands.async("host_software", host_software).writes_data();
+    commands.async("host_versions", host_versions, {"software"}).writes_data();
     commands.async("host_list", host_list);
     commands.async("host_create", host_create, {"spec"});
     commands.async("host_start", host_start, {"id"});
@@ -204,7 +204,7 @@ void register_server_commands(Commands& commands)
     commands.async("host_set_runtime", host_set_runtime, {"id", "javaMajor", "vendor", "memoryMb"}).writes_data();
     commands.async("host_set_offline", host_set_offline, {"id", "offline"}).writes_data();
     commands.async("host_set_eula", host_set_eula, {"id", "agree"}).writes_data();
-    commands.async("java_vendors", java_vendors, {"major"});
+    commands.async("java_vendors", java_vendors, {"major"}).writes_data();
 }
 
 void stop_all_servers(AppState& app)

@@ -460,7 +460,7 @@ void register_q7id_skin_commands(Commands& commands)
     commands.async("q7id_take_off", q7id_take_off, {"id", "kind"});
     commands.async("q7id_upload", q7id_upload, {"id", "kind", "model"});
     commands.async("q7id_from_hub", q7id_from_hub, {"id", "hubId", "wear"});
-    commands.async("q7id_texture", q7id_texture, {"url"});
+    commands.async("q7id_texture", q7id_texture, {"url"}).writes_data();
     commands.async("q7id_profile", q7id_profile, {"id"});
     commands.async("q7id_set_name", q7id_set_name, {"id", "name"});
     commands.async("q7id_set_model", q7id_set_model, {"id", "model"});

@@ -190,9 +190,8 @@ test('a default folder or a pointer that takes no change fails the move, and the
     }
     expect(existsSync(join(beside, 'instances', id, 'instance.json')), unchangeable).toBe(true);
     expect(existsSync(join(other, 'instances')), unchangeable).toBe(false);
-    // The pointer's scratch goes with the failed move.
-    const pointers = (await readdir(home)).filter((name) => name.startsWith('data-location.txt'));
-    expect(pointers, unchangeable).toEqual(['data-location.txt']);
+    // The pointer's scratch goes with the failed move, and nothing that the page fetched meanwhile lands here.
+    expect(await readdir(home), unchangeable).toEqual(['data-location.txt']);
     expect(await readFile(join(home, 'data-location.txt'), 'utf8')).toBe(beside);
   }
   await startAgain(launcher, { env });

@@ -336,6 +336,12 @@ test('a running server keeps an update of the launcher from installing, which wo
     context: { reason: 'busyUpdate' },
   });
   expect(await launcher.invoke('host_status', { id: 'busy' })).toMatchObject({ running: true });
+  await launcher.invoke('set_nick', { nick: 'Steve' });
+  await launcher.reload();
+  await launcher.click({ name: 'Settings', within: { role: 'navigation' } });
+  await launcher.click('Install 9.0.0 and restart');
+  await launcher.sees("The launcher can't update while a game, a server on this computer or a download is running");
+  await launcher.screenshotThemes('update-refused');
 
   // Still offered once the server has stopped.
   await launcher.invoke('host_stop', { id: 'busy' });

@@ -227,7 +227,12 @@ test("a world put into a pack's new instance while it downloads survives the ins
 
   const failed = await launcher.job(job, 'failed');
   expect(failed.error).toMatchObject({ code: 'hashMismatch', context: { kept: id, keptFor: 'worlds' } });
-  await launcher.sees("The new instance was kept: it holds worlds that the modpack didn't bring.");
+  // What went wrong comes first, then what it left.
+  await launcher.sees({
+    role: 'alert',
+    text: /damaged on the way.* The new instance was kept: it holds worlds that the modpack didn't bring\./,
+  });
+  await launcher.screenshotThemes('pack-kept');
   expect(await readdir(instance.path('saves/World'))).toContain('level.dat');
   expect((await launcher.invoke('list_worlds', { id })).worlds.map(({ dir }) => dir)).toEqual(['World']);
 });

@@ -13,6 +13,7 @@
 #include "q7-os/process.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/http_server.hpp"
 
 #include <gmock/gmock.h>
 #include <sys/mount.h>
@@ -394,6 +395,11 @@ TEST_F(DataMoveCommands, UntilAMoveFailsNothingThatWritesIntoTheDataStarts)
 
 TEST_F(DataMoveCommands, OnceTheDataMovesNoChangeReachesTheOldFolderAndTheWindowStillReads)
 {
+    // The page's look-ups keep their copies in the data folder too. None leaves this machine.
+    test::HttpServer server;
+    server.serve("/src/", R"({"sources":[{"id":"github","status":"on"}]})");
+    const test::ScopedEnv network[] = {
+        {"Q7_SRC_URL", server.url("/src")}, {"HTTPS_PROXY", "http://127.0.0.1:9"}, {"https_proxy", std::nullopt}};
     test::write(home / "instances/survival/instance.json", R"({"id": "survival", "name": "Survival", "mc": "1.21"})");
     test::must(os::create_dirs(home / "instances/survival/minecraft/saves/World"));
     test::must(call("set_nick", json::Object{{"nick", "Steve"}}));
@@ -427,6 +433,16 @@ TEST_F(DataMoveCommands, OnceTheDataMovesNoChangeReachesTheOldFolderAndTheWindow
         {"host_delete", {{"id", "lobby"}}},
         {"host_set_eula", {{"id", "lobby"}, {"agree", true}}},
         {"share_import_dismiss", {{"id", "any"}}},
+        {"host_software", {}},
+        {"host_versions", {{"software", "paper"}}},
+        {"java_vendors", {{"major", 21}}},
+        {"mc_versions", {}},
+        {"loader_versions", {{"loader", "fabric"}, {"mc", "1.21"}}},
+        {"recommended_version", {}},
+        {"play_check", {{"id", "survival"}}},
+        {"wiki_links", {{"id", "survival"}}},
+        {"bg_current", {}},
+        {"q7id_texture", {{"url", "https://textures.minecraft.net/texture/" + std::string(64, 'a')}}},
     };
     const auto nothing_changes = [&](std::string_view when) {
         for (const auto& [command, args] : refused) {

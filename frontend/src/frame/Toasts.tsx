@@ -22,8 +22,9 @@ function ToastCard({ toast, onDismiss }: { toast: Toast; onDismiss: () => void }
       <Icon aria-hidden />
       <div className="toast-text">
         <h3>{title}</h3>
-        {body && <p className="hint">{body}</p>}
+        {/* The cause comes first: beside an error, the body tells what the failure left. */}
         {error && <p className="hint">{errorText(error)}</p>}
+        {body && <p className="hint">{body}</p>}
         {error && <ErrorDetails error={error} />}
         <div className="cluster">
           {retry && <RetryButton onRetry={dismissAndRetry} />}

@@ -60,6 +60,21 @@ function UnknownMods({ selection, onChange }: ChoiceProps) {
   );
 }
 
+/** The Java arguments that the import keeps; each stays whole on its line, since one broken after its dash would
+ *  read as two. */
+function JvmArgs({ args }: { args: string[] }) {
+  const [before, after] = textOf('imp.jvmArgs').split('{args}');
+  return (
+    <p className="hint">
+      {before}
+      <bdi dir="ltr" className="import-args mono">
+        {args.flatMap((arg, index) => [index > 0 && ' ', <span key={index}>{arg}</span>])}
+      </bdi>
+      {after}
+    </p>
+  );
+}
+
 export function ChoiceCard({ selection, sharing, onChange }: ChoiceProps & { sharing: boolean }) {
   const { choice, ticked } = selection;
   return (
@@ -70,9 +85,7 @@ export function ChoiceCard({ selection, sharing, onChange }: ChoiceProps & { sha
         <bdi className="hint">{choice.key}</bdi>
       </Checkbox>
       <p className="hint">{summaryOf(choice, sharing)}</p>
-      {ticked && choice.jvmArgs.length > 0 && (
-        <p className="hint mono">{textOf('imp.jvmArgs', { args: choice.jvmArgs.join(' ') })}</p>
-      )}
+      {ticked && choice.jvmArgs.length > 0 && <JvmArgs args={choice.jvmArgs} />}
       {ticked &&
         choice.notes.map((note) => (
           <Note key={note} tone="warn">
