@@ -122,13 +122,7 @@ TEST_F(MrPackTest, AFailedInstallLeavesNoInstanceBehind)
 
     // One that fails once the instance exists takes it away again, with the stored files that only it had; unless the
     // player has meanwhile put a world of their own into it.
-    std::optional<std::string> players_world;
-    server.on("POST /mr/version_files", [&](const test::HttpRequest&) {
-        if (players_world) {
-            test::write(instances.game_dir("my-pack") / "saves" / *players_world / "level.dat", "");
-        }
-        return test::HttpReply{.body = "{}"};
-    });
+    const auto saves = instances.game_dir("my-pack") / "saves";
     const Files packs_world{{"overrides/saves/Pack World/level.dat", ""}};
     struct Case {
         Files overrides;
@@ -137,7 +131,13 @@ TEST_F(MrPackTest, AFailedInstallLeavesNoInstanceBehind)
     };
     for (auto& [overrides, world, kept] :
          std::vector<Case>{{{}, {}, false}, {packs_world, {}, false}, {packs_world, "Mine", true}}) {
-        players_world = world;
+        // The handler runs on the server's thread, with copies of its own.
+        server.on("POST /mr/version_files", [saves, world](const test::HttpRequest&) {
+            if (world) {
+                test::write(saves / *world / "level.dat", "");
+            }
+            return test::HttpReply{.body = "{}"};
+        });
         overrides.emplace_back("overrides/config/a/b", "");
         const auto failed = install_mrpack(context, pack(index_of({stored("config/a", "stored")}), overrides));
         EXPECT_FAILS(failed, ErrorCode::io, kept ? "kept=my-pack | keptFor=worlds" : "config/a");
