@@ -125,7 +125,7 @@ constexpr std::string_view document = R"json({
     },
     {
       "id": "fabric.missing_dep",
-      "match": ["Mod '(?P<byname>[^']+)' \\([^)]+\\) \\S+ requires .*?of mod '(?P<name>[^']+)' \\((?P<mods>[^)]+)\\), which is missing", "requires .*?\\S+.*? of (?P<mods>[a-z0-9_-]+), which is missing"],
+      "match": ["Mod '(?P<byname>[^']+)' \\([^)]+\\) \\S+ requires .*?of mod '(?P<name>[^']+)' \\((?P<mods>[^)]+)\\), which is missing", "requires .*?\\S+.*? of (?:mod )?(?P<mods>[a-z0-9_-]+), which is missing"],
       "collect": true,
       "exit_zero": true,
       "explain": {"en": "A mod needs {mods}, which isn't installed."},

@@ -83,6 +83,13 @@ TEST(CrashRules, KnowTheCausesThatTheLogsGiveAway)
         {"\t - Mod 'Bewitchment' (bewitchment) 1.17-15 requires any version of patchouli, which is missing!",
          "fabric.missing_dep",
          {{"mods", "patchouli"}}},
+        // Older loaders leave out the mod's version and write "of mod <id>" without quotes.
+        {"net.fabricmc.loader.discovery.ModResolutionException: Errors were found!\n"
+         " - Mod 'Spell Engine' (spell_engine) requires any version of mod trinkets, which is missing!\n"
+         "\t - You must install any version of trinkets.\n"
+         " - Mod 'Spell Engine' (spell_engine) requires version 2.1.0 or later of mod cloth-config, which is missing!",
+         "fabric.missing_dep",
+         {{"mods", "trinkets, cloth-config"}}},
         {"[FML]: Found a candidate zip or jar file Helicopter_Pack-2.7.0.jar\n[Server thread/FATAL] [FML]: "
          "net.minecraftforge.fml.common.MissingModsException: Mod helicopterpack (Helicopter Pack (HA/HP)) requires "
          "[mts@[19.0.0,)]\n... requires [forgelin]\n... requires [mts@[20,)]",
