@@ -71,13 +71,13 @@ bool runs_here(std::string_view head)
            little_half(head, elf_machine) == wanted->machine;
 }
 
-bool stays_on_https(const std::string& target)
-{
-    const auto url = net::parse_url(target);
-    return url && url->scheme == "https";
-}
-
 } // namespace
+
+bool is_https_url(const std::string& text)
+{
+    const auto url = net::parse_url(text);
+    return url && url->scheme == "https" && !url->host.empty();
+}
 
 Result<void> check_runs_here(const fs::path& path)
 {
@@ -113,7 +113,7 @@ Result<os::PartFile> download_package(const net::HttpClient& http, const std::st
     // Only https leads to the package, as the release that names it must come over https.
     const net::Request request{.url = url,
                                .headers = {{"Accept", "application/octet-stream"}},
-                               .redirects = {.allow = stays_on_https},
+                               .redirects = {.allow = is_https_url},
                                .max_body = limit};
     const auto reply = http.send(request, {
                                               .on_head = [&](const net::Reply& head) -> Result<void> {

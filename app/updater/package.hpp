@@ -9,6 +9,9 @@ namespace q7::app {
 /// Far above any release (the launcher is some 15 MiB): a reply that grows past it is no package of ours.
 inline constexpr std::uint64_t max_update_package = 256 * MiB;
 
+/// Whether `text` is an https URL with a host: a release, its package and every redirect on the way must be.
+bool is_https_url(const std::string& text);
+
 /// Streams the package at `url` into a part file beside `executable`, which it is to replace, reporting its bytes.
 /// A reply longer than `limit` is refused as it arrives, and nothing of it stays. A part file that cannot be made
 /// fails with the reason `updateInstall`; a failed download keeps its own code.

@@ -20,7 +20,6 @@
 #include "q7-model/product.hpp"
 #include "q7-net/get.hpp"
 #include "q7-net/http_client.hpp"
-#include "q7-net/url.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/environment.hpp"
 #include "q7-os/failure.hpp"
@@ -98,12 +97,6 @@ std::string update_arch()
 std::string update_platform()
 {
     return fmt::format("{}-{}", update_target, update_arch());
-}
-
-bool is_https_url(const std::string& text)
-{
-    const auto url = net::parse_url(text);
-    return url && url->scheme == "https" && !url->host.empty();
 }
 
 ErrorInfo unreadable(std::string text)
