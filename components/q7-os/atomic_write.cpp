@@ -13,16 +13,33 @@ namespace {
 
 constexpr std::string_view part_extension = ".part";
 
-/// Whether `end` is exactly "<process id>-<n>.part" for a process that has ended.
-bool ends_for_ended_process(std::string_view end)
+/// The process of `end` when it is exactly "<process id>-<n>.part".
+std::optional<Pid> process_of_end(std::string_view end)
 {
     const auto stem = text::strip_suffix(end, part_extension);
     const auto counted = stem ? text::split_once(*stem, "-") : std::nullopt;
     if (!counted || !text::is_digits(counted->first) || !text::is_digits(counted->second)) {
-        return false;
+        return std::nullopt;
     }
     const auto pid = text::to_number<Pid>(counted->first);
-    return pid && *pid > 0 && !process_exists(*pid);
+    return pid && *pid > 0 ? pid : std::nullopt;
+}
+
+bool ends_for_ended_process(std::string_view end)
+{
+    const auto pid = process_of_end(end);
+    return pid && !process_exists(*pid);
+}
+
+/// The process of a part file's name, of any target or of `target` alone.
+std::optional<Pid> process_of_part(std::string_view name, std::optional<std::string_view> target)
+{
+    const auto stem = text::strip_suffix(name, part_extension);
+    const auto owned = stem ? text::rsplit_once(*stem, ".") : std::nullopt;
+    if (!owned || owned->first.empty() || (target && owned->first != *target)) {
+        return std::nullopt;
+    }
+    return process_of_end(name.substr(owned->first.size() + 1));
 }
 
 } // namespace
@@ -45,12 +62,13 @@ std::string part_name_end()
 
 bool is_abandoned_part(std::string_view name, std::optional<std::string_view> target)
 {
-    const auto stem = text::strip_suffix(name, part_extension);
-    const auto owned = stem ? text::rsplit_once(*stem, ".") : std::nullopt;
-    if (!owned || owned->first.empty() || (target && owned->first != *target)) {
-        return false;
-    }
-    return ends_for_ended_process(name.substr(owned->first.size() + 1));
+    const auto pid = process_of_part(name, target);
+    return pid && !process_exists(*pid);
+}
+
+bool is_own_part(std::string_view name)
+{
+    return process_of_part(name, std::nullopt) == own_pid();
 }
 
 bool is_abandoned_scratch(std::string_view name, std::string_view prefix)

@@ -27,6 +27,9 @@ std::string part_name_end();
 /// looked at, so one that a later process has taken keeps its leftovers a while.
 bool is_abandoned_part(std::string_view name, std::optional<std::string_view> target = std::nullopt);
 
+/// Whether `name` is a part file of this process, as `part_path_for` names one.
+bool is_own_part(std::string_view name);
+
 /// The same for "<prefix><process id>-<n>.part", as `ScratchDir` names its folders.
 bool is_abandoned_scratch(std::string_view name, std::string_view prefix);
 

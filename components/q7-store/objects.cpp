@@ -128,7 +128,7 @@ Result<StoredObject> ObjectStore::add(const fs::path& source, const std::stop_to
         return object;
     }
     if (kind == GoodCopy::temporary) {
-        TRY(place_checked(object.sha1, source, kind));
+        object.added = TRY(place_checked(object.sha1, source, kind)) != PlaceMode::found;
         return object;
     }
 
@@ -139,7 +139,7 @@ Result<StoredObject> ObjectStore::add(const fs::path& source, const std::stop_to
     if (failed_with(placed, ErrorCode::hash_mismatch)) {
         return ErrorInfo(ErrorCode::hash_mismatch, "the source file changed while copying").with_detail("path", source);
     }
-    TRY(placed);
+    object.added = TRY(placed) != PlaceMode::found;
     return object;
 }
 
@@ -160,7 +160,7 @@ Result<PlaceMode> ObjectStore::place_checked(const Sha1& sha1, const fs::path& c
 
     const auto object = path_of(sha1);
     const auto lock = writing_.lock(sha1.str());
-    auto mode = PlaceMode::rewritten;
+    auto mode = PlaceMode::found;
     // A sound object is left alone: a game may be reading it, and `copy` may be a link to it.
     if (!verify(sha1).ok()) {
         mode = TRY(os::name_taken(object) ? repair_object(object, copy) : create_object(object, copy, kind));

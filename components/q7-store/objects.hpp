@@ -26,10 +26,13 @@ struct ObjectCheck {
 struct StoredObject {
     Sha1 sha1;
     std::uint64_t size = 0;
+    /// Whether the call wrote it into the store, rather than finding it there sound.
+    bool added = false;
 };
 
 /// How an object came to be right. `rewritten` also heals every instance that links to it; `replaced` does not.
-enum class PlaceMode { created, rewritten, replaced };
+/// `found`: it was sound already, and the copy was not needed.
+enum class PlaceMode { created, rewritten, replaced, found };
 
 /// Whether a good copy is the store's to move and delete.
 enum class GoodCopy { keep, temporary };

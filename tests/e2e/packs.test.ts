@@ -1,4 +1,4 @@
-import { cp, mkdir, readdir, readFile, stat, statfs } from 'node:fs/promises';
+import { cp, mkdir, readdir, readFile, stat, statfs, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { projectDir } from '../services/cache';
 import { curseForgeFileId, curseForgeId } from '../services/curseforge';
@@ -193,7 +193,7 @@ test('a pack with a damaged file or an unsafe path fails and says why', async ({
   await launcher.screenshotThemes('pack-failed');
 });
 
-test("a world put into a pack's new instance while it downloads survives the install's failure", async ({
+test("a world and a resource pack put into a pack's new instance while it downloads survive the install's failure", async ({
   launcher,
   desktop,
   services,
@@ -223,6 +223,9 @@ test("a world put into a pack's new instance while it downloads survives the ins
   }
   const instance = new Instance(launcher, id);
   await cp(join(projectDir, 'tests/fixtures/worlds/1.20'), instance.path('saves/World'), { recursive: true });
+  const resourcePack = zip({ 'pack.mcmeta': { pack: { pack_format: 15, description: 'Mine' } } });
+  await mkdir(instance.path('resourcepacks'), { recursive: true });
+  await writeFile(instance.path('resourcepacks/Mine.zip'), resourcePack);
   release();
 
   const failed = await launcher.job(job, 'failed');
@@ -234,6 +237,7 @@ test("a world put into a pack's new instance while it downloads survives the ins
   });
   await launcher.screenshotThemes('pack-kept');
   expect(await readdir(instance.path('saves/World'))).toContain('level.dat');
+  expect(await readFile(instance.path('resourcepacks/Mine.zip'))).toEqual(resourcePack);
   expect((await launcher.invoke('list_worlds', { id })).worlds.map(({ dir }) => dir)).toEqual(['World']);
 });
 

@@ -93,8 +93,7 @@ private:
                                         const std::optional<InstalledContent>& old) const
     {
         const bool enabled = !old || old->enabled || options_.mode != InstallMode::update;
-        const auto name = fmt::format("{}/{}", content_folder(version.kind), version.file.path.str());
-        auto file = TRY(normalize_rel_path(switched_name(name, enabled)));
+        auto file = TRY(content_path(version, enabled));
         return InstalledContent{
             .source = version.project.source,
             .project_id = version.project.id,
@@ -172,6 +171,12 @@ private:
 };
 
 } // namespace
+
+Result<RelPath> content_path(const InstallVersion& version, bool enabled)
+{
+    const auto name = fmt::format("{}/{}", content_folder(version.kind), version.file.path.str());
+    return normalize_rel_path(switched_name(name, enabled));
+}
 
 Result<InstallOutcome> commit_files(const InstallContext& context, std::string_view instance_id,
                                     std::span<const PlannedFile> files, const InstallOptions& options)

@@ -21,6 +21,9 @@ struct InstallOptions {
     std::optional<std::string> managed;
 };
 
+/// Where the version's file lies below the game folder, switched on or off.
+Result<RelPath> content_path(const InstallVersion& version, bool enabled);
+
 /// Links files that are in the store into the instance and records them, under its lock: all of them, or none.
 ///
 /// A file replaces the entry of its project, whose `locked` and `managed` it keeps, and any unlocked entry that is the

@@ -28,6 +28,15 @@ struct Wanted {
     ContentSource source = ContentSource::local;
 };
 
+/// Notes the object as the job's when it is the one that wrote it.
+Result<void> place_in_store(const InstallContext& context, const Sha1& sha1, const fs::path& copy)
+{
+    if (TRY(context.objects.place_checked(sha1, copy, store::GoodCopy::temporary)) != store::PlaceMode::found) {
+        context.brought->lock()->push_back(sha1.str());
+    }
+    return {};
+}
+
 Result<std::vector<Wanted>> check_store(const InstallContext& context, std::vector<Wanted> wanted)
 {
     for (auto& one : wanted) {
@@ -63,7 +72,7 @@ Result<std::uint64_t> download_located(const InstallContext& context, const std:
     for (const auto& [sha1, file] : missing) {
         const auto arrived = scratch.path() / file.path;
         if (os::is_file(arrived) && !context.catalogs.http.quit_token().stop_requested()) {
-            TRY(context.objects.place_checked(sha1, arrived, store::GoodCopy::temporary));
+            TRY(place_in_store(context, sha1, arrived));
         }
     }
     if (context.catalogs.http.quit_token().stop_requested()) {
@@ -86,7 +95,7 @@ Result<void> ask_gateway(const InstallContext& context, std::uint32_t file_id, W
         wanted.file.urls = {redirect->url};
         return {};
     }
-    TRY(context.objects.place_checked(wanted.sha1, target, store::GoodCopy::temporary));
+    TRY(place_in_store(context, wanted.sha1, target));
     wanted.state = Wanted::State::stored;
     return {};
 }

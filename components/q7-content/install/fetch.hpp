@@ -1,7 +1,8 @@
 #pragma once
 
 // Brings files into the object store, each checked against its size and hashes. No instance is touched, and what is in
-// the store already and intact is not fetched again.
+// the store already and intact is not fetched again. What a fetch writes into the store is noted in the context's
+// `brought`, also when it fails later.
 
 #include "q7-content/install/context.hpp"
 #include "q7-content/install/version.hpp"

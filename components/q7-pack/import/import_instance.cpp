@@ -106,15 +106,17 @@ Result<void> copy_game_files(const fs::path& from, const fs::path& to, bool move
     return {};
 }
 
-/// Notes in `stored` each object as soon as it is in the store.
+/// Notes in `brought` each object that it writes into the store, as soon as it is there.
 Result<std::vector<InstalledContent>> place_items(const content::InstallContext& context,
                                                   std::vector<ImportPlanItem> plan, const fs::path& game_dir,
-                                                  store::GoodCopy kind, std::vector<std::string>& stored)
+                                                  store::GoodCopy kind, std::vector<std::string>& brought)
 {
     std::vector<InstalledContent> entries;
     for (auto& [source, entry] : plan) {
-        const auto sha1 = TRY(context.objects.add(source, context.catalogs.http.quit_token(), kind)).sha1;
-        stored.push_back(sha1.str());
+        const auto [sha1, size, added] = TRY(context.objects.add(source, context.catalogs.http.quit_token(), kind));
+        if (added) {
+            brought.push_back(sha1.str());
+        }
         TRY(context.objects.place(sha1, game_dir / entry.file));
         entry.sha1 = sha1.str();
         entries.push_back(std::move(entry));
@@ -145,9 +147,9 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
     auto instance = record_of(*choice, instance_name(scan, *choice, request.name));
     const auto reservation = free_instance_id(context.instances, instance.name);
     const auto folder = context.instances.instance_dir(reservation.id());
-    std::vector<std::string> stored;
+    std::vector<std::string> brought;
     // Before the staged folder, so that it runs once the folder and its links are gone.
-    ScopeExit give_back([&] { store::remove_unused_objects(context.instances, context.objects, stored); });
+    ScopeExit give_back([&] { store::remove_unused_objects(context.instances, context.objects, brought); });
     // Built beside the instances and moved in whole, so that an import cut short leaves no half instance behind.
     auto staged = TRY(os::ScratchDir::create(folder.parent_path(), ".importing-"));
     const auto game_dir = staged.path() / "minecraft";
@@ -156,7 +158,7 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
         return copied.error().with_detail("src", choice->game_dir);
     }
     const auto sources = request.move_files ? store::GoodCopy::temporary : store::GoodCopy::keep;
-    auto entries = TRY(place_items(context, std::move(plan), game_dir, sources, stored));
+    auto entries = TRY(place_items(context, std::move(plan), game_dir, sources, brought));
 
     Imported imported{.worlds = choice->worlds.size()};
     imported.mods = std::ranges::count(entries, ContentKind::mod, &InstalledContent::content_type);

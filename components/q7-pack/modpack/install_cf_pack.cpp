@@ -68,13 +68,16 @@ Result<content::InstallPlan> resolve_files(const content::CfClient& client, cons
     return plan;
 }
 
-PackPlacement placement_of(const content::InstallPlan& plan, std::span<const OverrideEntry> overrides)
+std::vector<RelPath> paths_written(const content::InstallPlan& plan, std::span<const OverrideEntry> overrides)
 {
-    auto placed = placement_of(overrides);
+    auto paths = paths_written(overrides);
     for (const auto& planned : plan.files) {
-        placed.objects.push_back(planned.version.file.hashes.sha1.value_or(""));
+        // One whose path is refused is never written.
+        if (auto path = content::content_path(planned.version, true)) {
+            paths.push_back(std::move(*path));
+        }
     }
-    return placed;
+    return paths;
 }
 
 /// All but making the instance.
@@ -101,10 +104,10 @@ Result<InstalledCfPack> install_cf_pack_contents(const PackContext& context, con
     name = text::trim(name);
     const auto id =
         TRY(create_pack_instance(context, name.empty() ? manifest.name : name, manifest.mc, manifest.loader));
-    auto placed = placement_of(plan, pack.overrides);
+    const auto written = paths_written(plan, pack.overrides);
     auto installed = fill_instance(context, pack, std::move(plan), id);
     if (!installed) {
-        return abandon_pack_instance(context, id, placed, std::move(installed).error());
+        return abandon_pack_instance(context, id, written, std::move(installed).error());
     }
     return installed;
 }

@@ -8,6 +8,8 @@
 #include "q7-pack/modpack/mrpack.hpp"
 #include "q7-pack/modpack/pack_instance.hpp"
 
+#include <algorithm>
+
 namespace q7::pack {
 namespace {
 
@@ -76,14 +78,11 @@ PackOrigin origin_of(const content::ModrinthClient& modrinth, const MrPack& pack
     return origin;
 }
 
-PackPlacement placement_of(std::span<const net::FileSpec> files, std::span<const OverrideEntry> overrides)
+std::vector<RelPath> paths_written(std::span<const net::FileSpec> files, std::span<const OverrideEntry> overrides)
 {
-    auto placed = placement_of(overrides);
-    for (const auto& file : files) {
-        placed.objects.push_back(file.hashes.sha1.value_or(""));
-        placed.paths.push_back(file.path);
-    }
-    return placed;
+    auto paths = paths_written(overrides);
+    std::ranges::transform(files, std::back_inserter(paths), &net::FileSpec::path);
+    return paths;
 }
 
 /// All but making the instance.
@@ -100,11 +99,12 @@ Result<InstalledPack> fill_instance(const PackContext& context, MrPack& pack, st
         entries.push_back(entry_of(file));
         state.files[file.path.str()] = file.hashes.sha1.value_or("");
     }
+    TRY(record_content(context, id, entries));
     const auto failures = identify_on_modrinth(context.catalogs.modrinth, entries);
     state.overrides =
         TRY(extract_pack_overrides(pack.zip, pack.overrides, game_dir, context.catalogs.http.quit_token()));
 
-    TRY(record_pack(context, id, origin_of(context.catalogs.modrinth, pack), std::move(entries)));
+    TRY(record_pack(context, id, origin_of(context.catalogs.modrinth, pack), entries));
     TRY(os::write_json_file(context.instances.instance_dir(id) / "pack-state.json", state));
     return InstalledPack{id, warnings_of(failures)};
 }
@@ -119,7 +119,7 @@ Result<InstalledPack> install_mrpack(const PackContext& context, const fs::path&
     const auto files = client_files(pack.index);
     auto installed = fill_instance(context, pack, files, id);
     if (!installed) {
-        return abandon_pack_instance(context, id, placement_of(files, pack.overrides), std::move(installed).error());
+        return abandon_pack_instance(context, id, paths_written(files, pack.overrides), std::move(installed).error());
     }
     return installed;
 }

@@ -2,9 +2,10 @@
 
 #include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
-#include "q7-content/lists.hpp"
+#include "q7-os/atomic_write.hpp"
 #include "q7-os/files.hpp"
 #include "q7-os/process_table.hpp"
+#include "q7-os/tree.hpp"
 #include "q7-store/unused_objects.hpp"
 
 #include <algorithm>
@@ -15,32 +16,57 @@ namespace {
 
 constexpr std::string_view saves_folder = "saves";
 
-/// The names in `saves` that the pack writes to.
-std::set<std::string, std::less<>> worlds_placed(std::span<const RelPath> paths)
-{
-    std::set<std::string, std::less<>> worlds;
-    for (const auto& path : paths) {
-        const auto parts = text::split(path.str(), "/");
-        if (parts.size() > 1 && parts[0] == saves_folder) {
-            worlds.emplace(parts[1]);
-        }
-    }
-    return worlds;
-}
-
 /// Why the player may be using the instance already, if they may.
-std::optional<std::string_view> in_use(const fs::path& game_dir, std::span<const RelPath> placed)
+std::optional<std::string_view> in_use(const fs::path& game_dir, std::span<const RelPath> written)
 {
     if (!os::java_processes_using(game_dir).empty()) {
         return "gameRunning";
     }
-    const auto saves = os::list_dir_if_exists(game_dir / saves_folder);
-    const auto worlds = worlds_placed(placed);
-    // A folder that cannot be read may hold worlds too.
-    if (!saves || std::ranges::any_of(*saves, [&](const auto& entry) { return !worlds.contains(entry.name); })) {
+    std::set<std::string_view> ours;
+    std::ranges::transform(written, std::inserter(ours, ours.end()), &RelPath::str);
+    bool worlds = false;
+    bool files = false;
+    const auto walked = os::walk_tree(game_dir, [&](const os::TreeEntry& entry) -> Result<os::Walk> {
+        if (!entry.info.is_dir() && !ours.contains(entry.relative) && !os::is_own_part(entry.name)) {
+            (text::split(entry.relative, "/").front() == saves_folder ? worlds : files) = true;
+        }
+        return os::Walk::onward;
+    });
+    if (worlds) {
         return "worlds";
     }
+    // A folder that cannot be read may hold the player's files too.
+    if (files || !walked) {
+        return "files";
+    }
     return std::nullopt;
+}
+
+/// The failure, naming the instance when it stays.
+ErrorInfo keep_or_remove(const PackContext& context, const std::string& id, std::span<const RelPath> written,
+                         ErrorInfo failure)
+{
+    if (const auto why = in_use(context.instances.game_dir(id), written)) {
+        log::line("[q7] pack: the failed install keeps its instance {} ({})", id, *why);
+        return std::move(failure).with_detail("kept", id).with_detail("keptFor", *why);
+    }
+    if (const auto removed = context.instances.remove(id); !removed) {
+        log::line("[q7] pack: the failed install could not take its instance {} away: {}", id,
+                  removed.error().to_string());
+    }
+    return failure;
+}
+
+void put_content(Instance& instance, std::span<const InstalledContent> entries)
+{
+    for (const auto& entry : entries) {
+        const auto same = std::ranges::find(instance.content, entry.file, &InstalledContent::file);
+        if (same == instance.content.end()) {
+            instance.content.push_back(entry);
+        } else {
+            *same = entry;
+        }
+    }
 }
 
 } // namespace
@@ -91,34 +117,35 @@ Result<std::string> create_pack_instance(const PackContext& context, std::string
     return TRY(context.instances.create(reservation, std::move(instance))).id;
 }
 
-PackPlacement placement_of(std::span<const OverrideEntry> overrides)
+std::vector<RelPath> paths_written(std::span<const OverrideEntry> overrides)
 {
-    PackPlacement placed;
-    std::ranges::transform(overrides, std::back_inserter(placed.paths), &OverrideEntry::path);
-    return placed;
+    std::vector<RelPath> paths;
+    std::ranges::transform(overrides, std::back_inserter(paths), &OverrideEntry::path);
+    return paths;
 }
 
-ErrorInfo abandon_pack_instance(const PackContext& context, const std::string& id, const PackPlacement& placed,
+ErrorInfo abandon_pack_instance(const PackContext& context, const std::string& id, std::span<const RelPath> written,
                                 ErrorInfo failure)
 {
-    if (const auto why = in_use(context.instances.game_dir(id), placed.paths)) {
-        log::line("[q7] pack: the failed install keeps its instance {} ({})", id, *why);
-        return std::move(failure).with_detail("kept", id).with_detail("keptFor", *why);
-    }
-    if (const auto removed = context.instances.remove(id); !removed) {
-        log::line("[q7] pack: the failed install could not take its instance {} away: {}", id,
-                  removed.error().to_string());
-        return failure;
-    }
-    store::remove_unused_objects(context.instances, context.objects, placed.objects);
+    failure = keep_or_remove(context, id, written, std::move(failure));
+    // What a kept instance links to, and its record names, stays.
+    store::remove_unused_objects(context.instances, context.objects, context.brought->copy());
     return failure;
 }
 
-Result<void> record_pack(const PackContext& context, std::string_view id, PackOrigin origin,
-                         std::vector<InstalledContent> more_content)
+Result<void> record_content(const PackContext& context, std::string_view id, std::span<const InstalledContent> entries)
 {
     return context.instances.change(id, [&](Instance& instance) -> Result<void> {
-        content::append(instance.content, std::move(more_content));
+        put_content(instance, entries);
+        return {};
+    });
+}
+
+Result<void> record_pack(const PackContext& context, std::string_view id, PackOrigin origin,
+                         std::span<const InstalledContent> entries)
+{
+    return context.instances.change(id, [&](Instance& instance) -> Result<void> {
+        put_content(instance, entries);
         instance.pack = std::move(origin);
         return {};
     });

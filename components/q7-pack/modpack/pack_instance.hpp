@@ -14,24 +14,23 @@ store::IdReservation free_instance_id(store::InstanceStore& instances, std::stri
 Result<std::string> create_pack_instance(const PackContext& context, std::string_view name, const std::string& mc,
                                          const LoaderSpec& loader);
 
-/// What an install puts into its new instance: the stored objects that it links there, and the paths that it writes.
-struct PackPlacement {
-    std::vector<std::string> objects;
-    std::vector<RelPath> paths;
-};
-
-/// Of the overrides alone; each install adds the files that it links.
-PackPlacement placement_of(std::span<const OverrideEntry> overrides);
+/// The paths below the game folder that the overrides write; each install adds those of the files that it links.
+std::vector<RelPath> paths_written(std::span<const OverrideEntry> overrides);
 
 /// After an install that failed once its instance existed. The instance stays while a Java process works in its game
-/// folder, or while its `saves` holds anything that the pack did not put there, such as a world that the player added
-/// meanwhile; the error then names it as `kept` and says why in `keptFor`. Otherwise it goes, and with it the objects
-/// that nothing else uses, as when the player deletes an instance.
-ErrorInfo abandon_pack_instance(const PackContext& context, const std::string& id, const PackPlacement& placed,
+/// folder, or while that holds any file but those `written` and the install's own part files, such as a world or a
+/// resource pack that the player added meanwhile; the error then names it as `kept` and says why in `keptFor`
+/// ("gameRunning", "worlds" or "files"). Otherwise it goes, as when the player deletes an instance. Either way the
+/// objects that the install brought into the store go too, unless something uses them.
+ErrorInfo abandon_pack_instance(const PackContext& context, const std::string& id, std::span<const RelPath> written,
                                 ErrorInfo failure);
+
+/// Names the files in the record as soon as they are linked, so that deleting the instance gives their objects back.
+/// Each entry replaces the one with its file.
+Result<void> record_content(const PackContext& context, std::string_view id, std::span<const InstalledContent> entries);
 
 /// The last step, which marks the instance as the pack's.
 Result<void> record_pack(const PackContext& context, std::string_view id, PackOrigin origin,
-                         std::vector<InstalledContent> more_content = {});
+                         std::span<const InstalledContent> entries = {});
 
 } // namespace q7::pack

@@ -118,14 +118,55 @@ TEST_F(CfPackTest, AFailedInstallLeavesNoInstanceBehind)
                  ErrorCode::io, "needed=");
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
 
-    // The files that it installed go with it.
-    answer("POST /cf/mods/files", Array{file(1, "plain.jar")});
-    answer("POST /cf/mods", Array{Object{{"id", 1}}});
-    EXPECT_FAILS(install_cf_pack_contents(context, with_overrides({{"overrides/a", ""}, {"overrides/a/b", ""}},
-                                                                  R"([{"projectID":1,"fileID":1}])")),
-                 ErrorCode::io, "");
-    EXPECT_THAT(test::files_below(instances.paths().instances_dir()), testing::IsEmpty());
-    EXPECT_FALSE(objects.verify(Sha1::of("plain.jar")).ok());
+    // Of the files that it stored, it gives back those that it brought, but keeps the instance when the player has
+    // meanwhile put a file of their own into it. A file that was in the store before stays there.
+    const auto found = must(objects.add(test::write(outside / "found.jar", "found.jar"))).sha1;
+    const auto plain = Sha1::of("plain.jar");
+    answer("POST /cf/mods/files", Array{file(1, "plain.jar"), file(2, "damaged.jar"), file(3, "found.jar")});
+    answer("POST /cf/mods", Array{Object{{"id", 1}}, Object{{"id", 2}}, Object{{"id", 3}}});
+    // Once the good file is in, so that it is sure to arrive before the failure.
+    server.on("/cf/dl/2", [this, plain](const test::HttpRequest&) {
+        test::eventually([&] { return objects.verify(plain).ok(); });
+        return test::HttpReply{.body = "other bytes"};
+    });
+    const Files clash{{"overrides/a", ""}, {"overrides/a/b", ""}};
+    const auto game_dir = instances.game_dir("pack");
+    struct Case {
+        Files overrides;
+        const char* listed;
+        std::optional<fs::path> players_file;
+        ErrorCode code;
+        const char* piece;
+    };
+    for (const auto& [overrides, listed, players_file, code, piece] : std::vector<Case>{
+             {clash, R"([{"projectID":1,"fileID":1},{"projectID":3,"fileID":3}])", {}, ErrorCode::io, ""},
+             {clash, R"([{"projectID":1,"fileID":1}])", game_dir / "resourcepacks/Mine.zip", ErrorCode::io,
+              "kept=pack | keptFor=files"},
+             {{},
+              R"([{"projectID":1,"fileID":1},{"projectID":2,"fileID":2}])",
+              game_dir / "saves/Mine/level.dat",
+              ErrorCode::hash_mismatch,
+              "kept=pack | keptFor=worlds"},
+         }) {
+        server.on("/cf/dl/1", [file = players_file](const test::HttpRequest&) {
+            if (file) {
+                test::write(*file, "");
+            }
+            return test::HttpReply{.body = "plain.jar"};
+        });
+        EXPECT_FAILS(install_cf_pack_contents(context, with_overrides(overrides, listed)), code, piece);
+        EXPECT_TRUE(objects.verify(found).ok());
+        const bool kept = players_file.has_value();
+        EXPECT_EQ(test::files_below(instances.paths().instances_dir()).empty(), !kept);
+        // Only the instance that got as far as linking it keeps it.
+        const bool linked = kept && code == ErrorCode::io;
+        EXPECT_EQ(objects.verify(plain).ok(), linked);
+        if (kept) {
+            EXPECT_TRUE(fs::exists(*players_file));
+        }
+        fs::remove_all(instances.instance_dir("pack"));
+        std::ignore = objects.remove_unlinked(plain);
+    }
 }
 
 TEST_F(CfPackTest, TheNewestClientReleaseIsDownloadedAndChecked)

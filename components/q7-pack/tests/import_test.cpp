@@ -269,18 +269,20 @@ TEST_F(ImportInstance, GoesOnWithoutModrinthButLeavesNothingWhenItFails)
     EXPECT_FAILS(run({.key = "f"}), ErrorCode::unsafe_path);
     EXPECT_EQ(must(instances.load_all()).instances.size(), 1);
 
-    // One whose file went after the scan gives back what it had stored.
+    // One whose file went after the scan gives back what it had brought into the store, and only that.
     fs::remove(outside / "shaderpacks/what?.zip");
     const auto mod = [&](const std::string& name) {
         return write_zip(outside / "mods" / name,
                          {{"fabric.mod.json", R"({"id":")" + name + R"(","depends":{"minecraft":"1.20.1"}})"}});
     };
-    const auto stored = Sha1::of(test::read(mod("a.jar")));
-    mod("b.jar");
+    const auto brought = Sha1::of(test::read(mod("a.jar")));
+    const auto found = must(objects.add(mod("b.jar"))).sha1;
+    mod("c.jar");
     const auto scan = must(scan_import_folder(outside.path()));
-    fs::remove(outside / "mods/b.jar");
+    fs::remove(outside / "mods/c.jar");
     EXPECT_FAILS(import_instance(context, scan, {.key = "f"}), ErrorCode::not_found);
-    EXPECT_FALSE(objects.verify(stored).ok());
+    EXPECT_FALSE(objects.verify(brought).ok());
+    EXPECT_TRUE(objects.verify(found).ok());
     EXPECT_EQ(must(instances.load_all()).instances.size(), 1);
 }
 

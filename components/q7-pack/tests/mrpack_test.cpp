@@ -1,4 +1,5 @@
 #include "q7-base/threads.hpp"
+#include "q7-os/atomic_write.hpp"
 #include "q7-os/json_file.hpp"
 #include "q7-pack/modpack/download.hpp"
 #include "q7-pack/modpack/mrpack.hpp"
@@ -120,30 +121,42 @@ TEST_F(MrPackTest, AFailedInstallLeavesNoInstanceBehind)
                  ErrorCode::io, "needed=");
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
 
-    // One that fails once the instance exists takes it away again, with the stored files that only it had; unless the
-    // player has meanwhile put a world of their own into it.
-    const auto saves = instances.game_dir("my-pack") / "saves";
+    // One that fails once the instance exists takes it away again, unless the player has meanwhile put a file of
+    // their own into it; its own part files don't count. The instance that stays names what the pack linked into it.
+    // A file that was in the store before stays there: another install may have found it too.
+    const auto game_dir = instances.game_dir("my-pack");
     const Files packs_world{{"overrides/saves/Pack World/level.dat", ""}};
     struct Case {
         Files overrides;
-        std::optional<std::string> players_world;
-        bool kept;
+        std::optional<fs::path> players_file;
+        const char* kept_for;
     };
-    for (auto& [overrides, world, kept] :
-         std::vector<Case>{{{}, {}, false}, {packs_world, {}, false}, {packs_world, "Mine", true}}) {
+    for (auto& [overrides, players_file, kept_for] : std::vector<Case>{
+             {{}, {}, nullptr},
+             {packs_world, {}, nullptr},
+             {{}, os::part_path_for(game_dir / "config/a"), nullptr},
+             {packs_world, game_dir / "saves/Mine/level.dat", "worlds"},
+             {packs_world, game_dir / "resourcepacks/Mine.zip", "files"},
+         }) {
         // The handler runs on the server's thread, with copies of its own.
-        server.on("POST /mr/version_files", [saves, world](const test::HttpRequest&) {
-            if (world) {
-                test::write(saves / *world / "level.dat", "");
+        server.on("POST /mr/version_files", [file = players_file](const test::HttpRequest&) {
+            if (file) {
+                test::write(*file, "");
             }
             return test::HttpReply{.body = "{}"};
         });
         overrides.emplace_back("overrides/config/a/b", "");
         const auto failed = install_mrpack(context, pack(index_of({stored("config/a", "stored")}), overrides));
-        EXPECT_FAILS(failed, ErrorCode::io, kept ? "kept=my-pack | keptFor=worlds" : "config/a");
-        EXPECT_EQ(fs::exists(instances.game_dir("my-pack") / "saves/Mine/level.dat"), kept);
-        EXPECT_EQ(objects.verify(Sha1::of("stored")).ok(), kept);
-        EXPECT_EQ(test::files_below(instances.paths().instances_dir()).empty(), !kept);
+        EXPECT_FAILS(failed, ErrorCode::io,
+                     kept_for ? fmt::format("kept=my-pack | keptFor={}", kept_for) : std::string("config/a"));
+        EXPECT_TRUE(objects.verify(Sha1::of("stored")).ok());
+        EXPECT_EQ(test::files_below(instances.paths().instances_dir()).empty(), !kept_for);
+        if (kept_for) {
+            EXPECT_TRUE(fs::exists(*players_file));
+            EXPECT_THAT(must(instances.load("my-pack")).content,
+                        ElementsAre(testing::Field(&InstalledContent::file, RelPath::trusted("config/a"))));
+        }
+        fs::remove_all(instances.instance_dir("my-pack"));
     }
 }
 

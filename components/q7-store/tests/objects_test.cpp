@@ -2,6 +2,8 @@
 #include "q7-store/objects.hpp"
 #include "q7-store/tests/store_fixture.hpp"
 
+#include <atomic>
+
 namespace q7::store {
 namespace {
 
@@ -24,8 +26,16 @@ protected:
 TEST_F(Objects, AreStoredOnceAndReadOnlyHoweverManyAddThem)
 {
     constexpr std::size_t count = 8;
-    parallel_for(count, count, [&](std::size_t) { EXPECT_EQ(must(objects.add(source)).sha1, sha1); });
+    std::atomic<std::size_t> added = 0;
+    parallel_for(count, count, [&](std::size_t) {
+        const auto stored = must(objects.add(source));
+        EXPECT_EQ(stored.sha1, sha1);
+        added += stored.added;
+    });
 
+    // One of them brought it in; the others found it.
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(must(objects.place_checked(sha1, source)), PlaceMode::found);
     EXPECT_THAT(test::files_below(objects.dir()), ElementsAre("04/040f06fd774092478d450774f5ba30c5da78acc8"));
     EXPECT_TRUE(is_read_only());
     EXPECT_EQ(fs::hard_link_count(source), 1);
