@@ -183,6 +183,8 @@ test('a pack with a damaged file or an unsafe path fails and says why', async ({
 
   const wrongDigest = await dropped(launcher, await desktop.write('home/damaged.mrpack', mrpack([damaged])), 'failed');
   expect(wrongDigest.error).toMatchObject({ code: 'hashMismatch' });
+  expect(wrongDigest.error.context).not.toHaveProperty('kept');
+  await expect(stat(launcher.path('instances/lamp-pack'))).rejects.toThrow();
   await launcher.sees('A downloaded file was damaged on the way');
 
   const climbing = mrpack([lamps], { 'overrides/../x': 'out' });
