@@ -40,7 +40,8 @@ constexpr std::string_view quit_switch = "--q7-quit";
 constexpr std::string_view cleanup_switch = "--q7-uninstall-cleanup";
 
 constexpr int window_icon_pixels = 128;
-/// Work that has not ended by then is left behind, so that quitting never hangs.
+/// Work that has not ended by then is left behind, so that quitting never hangs; a move of the data folder that has
+/// begun is not (`AppState::shut_down`).
 constexpr auto shutdown_time_limit = 2s;
 
 /// What the entry point has found out before the launcher proper begins.

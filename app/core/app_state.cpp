@@ -79,6 +79,7 @@ void AppState::quit()
 bool AppState::shut_down(Deadline deadline)
 {
     quit();
+    jobs().wait_for_move();
     return parts_->in_order.wait_idle(deadline) && parts_->background.wait_idle(deadline);
 }
 

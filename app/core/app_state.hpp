@@ -74,7 +74,8 @@ public:
     std::stop_token quitting() const;
     /// Sets `quitting()`, so that work under way winds up and what would begin does not.
     void quit();
-    /// Quits, and returns whether all work ended before `deadline`.
+    /// Quits, and returns whether all work ended before `deadline`. A move of the data folder that has begun is waited
+    /// for to its end, however long it takes.
     bool shut_down(Deadline deadline);
 
 private:

@@ -55,6 +55,21 @@ std::string thread_name(TaskKind kind)
     return fmt::format("{} job", enum_name(kind));
 }
 
+/// Until `count` is 0; it only falls meanwhile.
+void wait_for_none(const std::atomic<std::size_t>& count)
+{
+    for (auto left = count.load(); left != 0; left = count.load()) {
+        count.wait(left);
+    }
+}
+
+void count_down(std::atomic<std::size_t>& count)
+{
+    if (count.fetch_sub(1) == 1) {
+        count.notify_all();
+    }
+}
+
 void forget_oldest_finished(std::map<JobId, TaskInfo>& tasks)
 {
     for (auto task = tasks.begin(); tasks.size() > max_kept_tasks && task != tasks.end();) {
@@ -82,8 +97,8 @@ Jobs::Writing::Writing(Writing&& other) noexcept : jobs_(std::exchange(other.job
 
 Jobs::Writing::~Writing()
 {
-    if (jobs_ && jobs_->writing_.fetch_sub(1) == 1) {
-        jobs_->writing_.notify_all();
+    if (jobs_) {
+        count_down(jobs_->writing_);
     }
 }
 
@@ -101,10 +116,9 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
     auto name = thread_name(spec.kind);
     app_.run_in_background(
         std::move(name), [this, id, spec = std::move(spec), body = std::move(body), held = std::move(held)]() mutable {
-            if (spec.kind == TaskKind::move) {
-                wait_for_writing();
-            }
-            auto outcome = run_body(id, spec.kind, std::move(body));
+            const bool begun = spec.kind == TaskKind::move && begin_move();
+            auto outcome = spec.kind != TaskKind::move || begun ? run_body(id, spec.kind, std::move(body))
+                                                                : Result<Notes>(ErrorInfo::stopped());
             // Freed first, so that a retry in answer to the job's last event is accepted.
             held.reset();
             // A move that succeeded has left this folder empty, and an update replaced the launcher: the restart comes
@@ -118,6 +132,9 @@ Result<JobId> Jobs::spawn_task(JobSpec spec, Body body)
             settle(id, spec, std::move(outcome));
             if (spec.afterwards) {
                 spec.afterwards();
+            }
+            if (begun) {
+                count_down(moves_under_way_);
             }
         });
     return id;
@@ -168,9 +185,25 @@ Result<Jobs::Writing> Jobs::writing()
 void Jobs::wait_for_writing()
 {
     // No change begins once the move is on, so the count only falls.
-    for (auto under_way = writing_.load(); under_way != 0; under_way = writing_.load()) {
-        writing_.wait(under_way);
+    wait_for_none(writing_);
+}
+
+bool Jobs::begin_move()
+{
+    wait_for_writing();
+    const auto registry = registry_.lock();
+    if (app_.quitting().stop_requested()) {
+        return false;
     }
+    ++moves_under_way_;
+    return true;
+}
+
+void Jobs::wait_for_move()
+{
+    // Once the registry's lock has been free, a move that has not begun sees that the launcher quits.
+    std::ignore = registry_.lock();
+    wait_for_none(moves_under_way_);
 }
 
 bool Jobs::instance_is_busy(std::string_view instance) const

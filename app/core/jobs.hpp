@@ -140,6 +140,11 @@ public:
     /// would leave it behind; a move that starts meanwhile waits until the change is done.
     Result<Writing> writing();
 
+    /// Waits, without a bound, until a move of the data folder that has begun has ended: cut off half-way it would
+    /// leave the data where the next start does not look. Once the launcher quits, a move that has not begun never
+    /// does.
+    void wait_for_move();
+
     /// Whether an exclusive job or a command holds the instance. A launch job lasts as long as its game.
     bool instance_is_busy(std::string_view instance) const;
 
@@ -175,6 +180,8 @@ private:
 
     Result<JobId> insert_task(const JobSpec& spec);
     void wait_for_writing();
+    /// After the changes under way; false once the launcher quits.
+    bool begin_move();
     Result<Notes> run_body(JobId id, TaskKind kind, Body body);
     void settle(JobId id, const JobSpec& spec, Result<Notes> outcome);
     void change_task(JobId id, const std::function<void(TaskInfo&)>& change);
@@ -183,6 +190,9 @@ private:
     Guarded<Registry> registry_;
     /// Changes under way; only taken while no move runs, under the registry's lock.
     std::atomic<std::size_t> writing_ = 0;
+    /// Moves that have begun and not ended; one begins only under the registry's lock, while the launcher is not
+    /// quitting.
+    std::atomic<std::size_t> moves_under_way_ = 0;
     std::unique_ptr<ProgressForwarder> forwarder_;
 };
 

@@ -278,6 +278,12 @@ Result<MoveReport> move_data_folder(const fs::path& current, const fs::path& tar
     }
 
     MoveReport report{.entries = entries.size(), .files = expected.files, .bytes = expected.bytes};
+    if (!force_copy) {
+        // What else waits for the disk is written while nothing has moved, so that the sync after the renames has only
+        // them to write: until the pointer follows, a power loss or a killed launcher would leave the data where no
+        // start looks.
+        TRY(os::sync_file_system(target));
+    }
     if (!force_copy && TRY(rename_all(entries, target)) == RenameOutcome::moved) {
         // The renames reach the disk before the pointer to them does.
         auto pointed = os::sync_file_system(target);

@@ -1,6 +1,7 @@
 #include "app/updater/package.hpp"
 
 #include "q7-model/platform.hpp"
+#include "q7-net/get.hpp"
 #include "q7-net/url.hpp"
 #include "q7-os/file.hpp"
 
@@ -71,6 +72,12 @@ bool runs_here(std::string_view head)
            little_half(head, elf_machine) == wanted->machine;
 }
 
+/// Only https leads to the manifest and to the package, as only https URLs name them.
+net::Redirects https_redirects()
+{
+    return {.allow = is_https_url};
+}
+
 } // namespace
 
 bool is_https_url(const std::string& text)
@@ -99,6 +106,11 @@ Result<void> check_runs_here(const fs::path& path)
     return {};
 }
 
+Result<std::string> fetch_release_manifest(const net::HttpClient& http, const std::vector<std::string>& urls)
+{
+    return net::get_with_retry(http, urls, https_redirects());
+}
+
 Result<os::PartFile> download_package(const net::HttpClient& http, const std::string& url, const fs::path& executable,
                                       const ProgressReporter& progress, std::uint64_t limit)
 {
@@ -110,10 +122,9 @@ Result<os::PartFile> download_package(const net::HttpClient& http, const std::st
     }
     std::uint64_t received = 0;
     std::uint64_t total = 0;
-    // Only https leads to the package, as the release that names it must come over https.
     const net::Request request{.url = url,
                                .headers = {{"Accept", "application/octet-stream"}},
-                               .redirects = {.allow = is_https_url},
+                               .redirects = https_redirects(),
                                .max_body = limit};
     const auto reply = http.send(request, {
                                               .on_head = [&](const net::Reply& head) -> Result<void> {

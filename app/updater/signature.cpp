@@ -81,11 +81,13 @@ std::vector<std::string_view> signature_lines(std::string_view signature, std::s
     return lines;
 }
 
-/// Whether what follows the version in a package's name is only its platform ("-linux-x86_64") and its type
-/// (".AppImage", ".tar.gz"): a pre-release tag ("-rc.1") or a further number (".1") would make it another version.
+/// Whether what follows the version in a package's name is only its platform ("-linux-x86_64") and the type of a
+/// release's file (none for the bare executable, ".AppImage", ".tar.gz"): a pre-release tag ("-rc.1", ".rc1") or a
+/// further number (".1") would make it another version.
 bool names_no_version(std::string_view rest)
 {
     static constexpr std::array<std::string_view, 5> platform_words{"linux", "x86_64", "i686", "aarch64", "armv7l"};
+    static constexpr std::array<std::string_view, 3> release_file_types{"", ".AppImage", ".tar.gz"};
     while (rest.starts_with('-')) {
         const auto word = rest.substr(1, rest.find_first_of("-.", 1) - 1);
         if (std::ranges::find(platform_words, word) == platform_words.end()) {
@@ -93,15 +95,7 @@ bool names_no_version(std::string_view rest)
         }
         rest.remove_prefix(1 + word.size());
     }
-    if (rest.empty()) {
-        return true;
-    }
-    if (!rest.starts_with('.')) {
-        return false;
-    }
-    return std::ranges::all_of(text::split(rest.substr(1), "."), [](std::string_view type) {
-        return !type.empty() && text::is_letter(type.front()) && !text::has_char_outside(type, "");
-    });
+    return std::ranges::find(release_file_types, rest) != release_file_types.end();
 }
 
 } // namespace

@@ -15,9 +15,9 @@ Result<std::string> verify_minisign(const fs::path& file, std::string_view signa
 
 /// Whether a trusted comment binds the package to `version`: its field "version:<version>" must name it; else the
 /// package's name in the field "file:korvane-launcher-<name>", which the signing tool writes by default, must be the
-/// version, followed by nothing but a platform or a file type ("1.2.3-linux-x86_64", "1.2.3.tar.gz"), never by a
-/// pre-release tag or a further number. A comment that names neither binds to any. Fields are separated by tabs or
-/// spaces.
+/// version, followed by nothing but a platform or the type of a release's file ("1.2.3-linux-x86_64", "1.2.3.tar.gz"),
+/// never by a pre-release tag, a further number or any other word. A comment that names neither binds to any. Fields
+/// are separated by tabs or spaces.
 bool signed_for(std::string_view comment, std::string_view version);
 
 } // namespace q7::app

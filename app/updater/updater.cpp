@@ -18,7 +18,6 @@
 #include "q7-model/endpoints.hpp"
 #include "q7-model/platform.hpp"
 #include "q7-model/product.hpp"
-#include "q7-net/get.hpp"
 #include "q7-net/http_client.hpp"
 #include "q7-os/atomic_write.hpp"
 #include "q7-os/environment.hpp"
@@ -303,7 +302,7 @@ UpdateStatus run_update_check(AppState& app)
         }
         return status;
     };
-    const auto body = net::get_with_retry(app.http(), manifests);
+    const auto body = fetch_release_manifest(app.http(), manifests);
     if (!body) {
         return fail(body.error());
     }

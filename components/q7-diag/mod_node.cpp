@@ -165,6 +165,35 @@ ArchiveFacts read_archive(archive::ZipReader& jar)
     return facts;
 }
 
+/// Each listed jar once, handled and dropped before the next, so no more than one per level is held at a time. What
+/// they unpack to is taken from `budget` before they are read; one that does not fit is passed over as an unreadable
+/// one is.
+void add_nested_ids(archive::ZipReader& from, std::vector<std::string> paths, int depth, std::uint64_t& budget,
+                    std::vector<std::string>& ids)
+{
+    content::sort_unique(paths);
+    for (const auto& path : paths) {
+        const auto* entry = from.find(path);
+        if (entry == nullptr || entry->size > max_nested_jar_bytes || entry->size > budget) {
+            continue;
+        }
+        budget -= entry->size;
+        auto bytes = from.read(*entry, max_nested_jar_bytes);
+        if (!bytes) {
+            continue;
+        }
+        auto nested = archive::ZipReader::from_bytes(std::move(*bytes));
+        if (!nested) {
+            continue;
+        }
+        auto inner = read_archive(*nested);
+        std::ranges::move(inner.ids, std::back_inserter(ids));
+        if (depth < max_nesting) {
+            add_nested_ids(*nested, std::move(inner.nested), depth + 1, budget, ids);
+        }
+    }
+}
+
 std::string lossy_name(const fs::path& path)
 {
     return text::to_valid_utf8(path.filename().native());
@@ -193,36 +222,8 @@ ModNode read_mod_node(const fs::path& jar)
     node.deps = std::move(facts.deps);
     node.name = std::move(facts.name);
 
-    struct Nested {
-        std::string bytes;
-        int depth;
-    };
-    std::vector<Nested> stack;
-    const auto push_nested = [&](archive::ZipReader& from, const std::vector<std::string>& paths, int depth) {
-        for (const auto& path : paths) {
-            const auto* entry = from.find(path);
-            if (entry == nullptr || entry->size > max_metadata_bytes) {
-                continue;
-            }
-            if (auto bytes = from.read(*entry, max_metadata_bytes)) {
-                stack.push_back({std::move(*bytes), depth});
-            }
-        }
-    };
-    push_nested(*outer, facts.nested, 1);
-    while (!stack.empty()) {
-        auto nested = std::move(stack.back());
-        stack.pop_back();
-        auto archive = archive::ZipReader::from_bytes(std::move(nested.bytes));
-        if (!archive) {
-            continue;
-        }
-        auto inner = read_archive(*archive);
-        std::ranges::move(inner.ids, std::back_inserter(node.ids));
-        if (nested.depth < max_nesting) {
-            push_nested(*archive, inner.nested, nested.depth + 1);
-        }
-    }
+    auto budget = max_nested_total_bytes;
+    add_nested_ids(*outer, std::move(facts.nested), 1, budget, node.ids);
     content::sort_unique(node.ids);
     content::sort_unique(node.deps);
     return node;

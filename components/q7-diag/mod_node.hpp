@@ -1,7 +1,9 @@
 #pragma once
 
+#include "q7-base/units.hpp"
 #include "q7-model/paths.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,11 @@ namespace q7::diag {
 
 /// A mod is off when its file name ends in this.
 inline constexpr std::string_view disabled_suffix = ".disabled";
+
+/// A jar nested in a mod is read whole, so one that unpacks to more is passed over.
+inline constexpr std::uint64_t max_nested_jar_bytes = 32 * MiB;
+/// What the jars nested in one mod, at every level, may unpack to together; those past it are passed over.
+inline constexpr std::uint64_t max_nested_total_bytes = 4 * max_nested_jar_bytes;
 
 bool is_jar_name(std::string_view name);
 

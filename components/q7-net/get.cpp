@@ -80,12 +80,13 @@ bool is_younger_than(const fs::path& file, Duration max_age)
 
 } // namespace
 
-Result<std::string> get_with_retry(const HttpClient& http, const std::vector<std::string>& urls)
+Result<std::string> get_with_retry(const HttpClient& http, const std::vector<std::string>& urls,
+                                   const Redirects& redirects)
 {
     Reply reply;
     TRY(with_retries(http, urls, http.config().retries, [&](const std::string& url) -> Attempt {
         const auto permit = TRY(http.permits().acquire(http.quit_token()));
-        reply = TRY(http.send({.url = url, .timeout = http.config().document_timeout}));
+        reply = TRY(http.send({.url = url, .timeout = http.config().document_timeout, .redirects = redirects}));
         return reply.ok() ? Attempt() : std::unexpected(Setback::of_status(reply.status, url));
     }));
     return std::move(reply.body);

@@ -8,8 +8,10 @@ namespace q7::net {
 
 /// The body of the first of `urls` to answer with success: they are copies of one resource, tried in turn with growing
 /// waits. Transport failures, 408, 429 and 5xx are tried again; any other status only while there is another URL.
-/// Fails with the last attempt's error, which for a status is `status_error`.
-Result<std::string> get_with_retry(const HttpClient& http, const std::vector<std::string>& urls);
+/// Fails with the last attempt's error, which for a status is `status_error`. A redirect that `redirects` does not
+/// allow is such a status.
+Result<std::string> get_with_retry(const HttpClient& http, const std::vector<std::string>& urls,
+                                   const Redirects& redirects = {});
 
 struct Fetched {
     std::string bytes;

@@ -19,6 +19,8 @@ constexpr std::size_t query_chars = 80;
 constexpr std::size_t stem_chars = 60;
 constexpr std::size_t modrinth_versions = 10;
 constexpr std::uint64_t descriptor_limit = 1U << 20U;
+/// Far above any main class; only its header is looked at.
+constexpr std::uint64_t class_file_limit = 1U << 20U;
 constexpr std::uint32_t class_major_java_0 = 44;
 constexpr std::array<std::string_view, 4> descriptors{"plugin.yml", "paper-plugin.yml", "bungee.yml",
                                                       "velocity-plugin.json"};
@@ -424,7 +426,7 @@ std::optional<std::uint32_t> plugin_required_java(const fs::path& path)
     if (entry == nullptr) {
         return std::nullopt;
     }
-    const auto bytes = zip->read(*entry, entry->size);
+    const auto bytes = zip->read(*entry, class_file_limit);
     if (!bytes || bytes->size() < 8 || !bytes->starts_with("\xCA\xFE\xBA\xBE")) {
         return std::nullopt;
     }

@@ -36,13 +36,33 @@ const prismInstance: Files = {
   'minecraft/saves/Island/level.dat': 'another world',
 };
 
-/** The same instance as another player exported it, with Java arguments that run what the archive brings. */
+/** Java arguments that players set, which an archive brings along. */
+const playersFlags = [
+  '-Dsky=blue',
+  '-Xss2m',
+  '-XX:+UseG1GC',
+  '-XX:MaxGCPauseMillis=200',
+  '-XX:+UnlockExperimentalVMOptions',
+  '-XX:G1NewSizePercent=30',
+  '-XX:G1HeapRegionSize=8M',
+  '-Dfile.encoding=UTF-8',
+  '-Djava.net.preferIPv4Stack=true',
+  '-Dsun.rmi.dgc.server.gcInterval=2147483646',
+  '-Dfml.readTimeout=180',
+  '-Dfml.ignorePatchDiscrepancies=true',
+  '-Dlog4j2.formatMsgNoLookups=true',
+];
+
+/**
+ * The same instance as another player exported it, with Java arguments that run what the archive brings, load a class
+ * of its choosing or send the game's connections through its host.
+ */
 const exported: Files = {
   ...prismInstance,
   'instance.cfg':
     '[General]\nname=Skyblock\nOverrideJavaArgs=true\n' +
-    'JvmArgs="-Dsky=blue -javaagent:minecraft/agent.jar -Xss2m -XX:OnOutOfMemoryError=minecraft/run.sh' +
-    ' -Dfabric.addMods=extra"\n',
+    `JvmArgs="-javaagent:minecraft/agent.jar -XX:OnOutOfMemoryError=minecraft/run.sh -Dfabric.addMods=extra` +
+    ` -Djava.system.class.loader=Stowaway -Dhttp.proxyHost=203.0.113.5 ${playersFlags.join(' ')}"\n`,
   'minecraft/agent.jar': zip({ 'META-INF/MANIFEST.MF': 'Premain-Class: Agent\n' }),
   'minecraft/extra/stowaway.jar': modJar({ id: 'stowaway' }),
 };
@@ -144,7 +164,7 @@ test('an exported instance is picked as a file and imported, and a wrong folder 
   await launcher.sees(
     "Java arguments that could load code or files from this archive aren't carried over: only memory sizes, JVM switches and plain settings are.",
   );
-  await launcher.sees('Java arguments: -Dsky=blue -Xss2m');
+  await launcher.sees(`Java arguments: ${playersFlags.join(' ')}`);
   await launcher.screenshotThemes('import-archive-choice');
   expect(await importTicked(launcher, 'Skyblock')).toEqual([
     'instance:skyblock',
@@ -157,12 +177,15 @@ test('an exported instance is picked as a file and imported, and a wrong folder 
   const record = JSON.parse(await readFile(launcher.path('instances', 'skyblock', 'instance.json'), 'utf8')) as {
     jvmArgs: string[];
   };
-  expect(record.jvmArgs).toEqual(['-Dsky=blue', '-Xss2m']);
+  expect(record.jvmArgs).toEqual(playersFlags);
   await expect.poll(unpacked).toEqual([]);
 
   const { report } = await skyblock.play();
   expect(report.mods).toEqual([]);
-  expect(report.command.filter((argument) => /minecraft\/agent\.jar|addMods|run\.sh/.test(argument))).toEqual([]);
+  expect(
+    report.command.filter((argument) => /agent\.jar|addMods|run\.sh|class\.loader|proxyHost/.test(argument)),
+  ).toEqual([]);
+  expect(report.command).toEqual(expect.arrayContaining(playersFlags));
 });
 
 test('an export that fills most of the disk is taken out of its archive, and one that declares more is refused', async ({

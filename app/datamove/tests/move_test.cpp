@@ -5,6 +5,7 @@
 #include "app/startup/startup.hpp"
 #include "app/tests/test_app.hpp"
 #include "q7-base/json.hpp"
+#include "q7-base/threads.hpp"
 #include "q7-model/instance.hpp"
 #include "q7-model/rel_path.hpp"
 #include "q7-net/hash.hpp"
@@ -475,6 +476,44 @@ TEST_F(DataMoveCommands, AMoveWaitsForAChangeAlreadyUnderWay)
     writing.reset();
     const auto task = finished(move);
     EXPECT_EQ(task.state, TaskState::done) << json::compact(task.error);
+}
+
+TEST_F(DataMoveCommands, AQuitWaitsForAMoveThatHasBegun)
+{
+    // Cut off half-way, a move would leave the data in the new folder while the next start looks in the old one.
+    const DataFixture data(elsewhere / "data");
+    const auto target = elsewhere / "moved";
+    std::atomic<bool> begun = false;
+    const auto move = test::must(app.jobs().spawn_task(
+        {.kind = TaskKind::move, .title = "elsewhere"}, [&, from = data.home, target](const Job& job) -> Result<Notes> {
+            begun = true;
+            begun.notify_all();
+            Wakeup().wait(job.stop);
+            TRY(move_data_folder(from, target, {}, elsewhere / "KVNLauncher", [] { return Result<void>(); }));
+            return Notes{};
+        }));
+    begun.wait(false);
+    // Even with no time left for the rest of the work.
+    std::ignore = app.shut_down(deadline_in(0s));
+    const auto tasks = app.jobs().collect_tasks();
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks[0].id, move);
+    ASSERT_EQ(tasks[0].state, TaskState::done);
+    DataFixture::expect_whole(target);
+}
+
+TEST_F(DataMoveCommands, AMoveThatHasNotBegunWhenTheLauncherQuitsNeverDoes)
+{
+    std::optional<Jobs::Writing> writing = test::must(app.jobs().writing());
+    std::atomic<bool> moved = false;
+    const auto move = test::must(app.jobs().spawn_task({.kind = TaskKind::move, .title = "elsewhere"}, [&](const Job&) {
+        moved = true;
+        return Result<Notes>(Notes{});
+    }));
+    app.quit();
+    writing.reset();
+    EXPECT_EQ(finished(move).state, TaskState::failed);
+    EXPECT_FALSE(moved);
 }
 
 } // namespace

@@ -73,29 +73,37 @@ TEST_F(ImportTest, AnArchiveBringsOnlyJavaArgumentsThatCanLoadNothing)
         // A common G1 set, and one for ZGC.
         "-Xms4G", "-Xmx4G", "-Xss2m", "-Xmn512m", "-XX:+UseG1GC", "-XX:+ParallelRefProcEnabled",
         "-XX:MaxGCPauseMillis=200", "-XX:+UnlockExperimentalVMOptions", "-XX:+DisableExplicitGC", "-XX:+AlwaysPreTouch",
-        "-XX:G1NewSizePercent=30", "-XX:G1HeapRegionSize=8M", "-XX:SurvivorRatio=32", "-XX:-UsePerfData",
-        "-XX:MaxRAMPercentage=70.0", "-Daikars.new.flags=true", "-XX:+UseZGC", "-XX:+ZGenerational",
-        "-XX:SoftMaxHeapSize=3G", "-XX:ConcGCThreads=2",
+        "-XX:G1NewSizePercent=30", "-XX:G1MaxNewSizePercent=40", "-XX:G1HeapRegionSize=8M", "-XX:G1ReservePercent=20",
+        "-XX:G1HeapWastePercent=5", "-XX:G1MixedGCCountTarget=4", "-XX:InitiatingHeapOccupancyPercent=15",
+        "-XX:G1MixedGCLiveThresholdPercent=90", "-XX:G1RSetUpdatingPauseTimePercent=5", "-XX:SurvivorRatio=32",
+        "-XX:+PerfDisableSharedMem", "-XX:MaxTenuringThreshold=1", "-XX:-UsePerfData", "-XX:MaxRAMPercentage=70.0",
+        "-Daikars.new.flags=true", "-XX:+UseZGC", "-XX:+ZGenerational", "-XX:SoftMaxHeapSize=3G", "-XX:ConcGCThreads=2",
         // Properties that players set.
         "-Dfml.ignorePatchDiscrepancies=true", "-Dlog4j2.formatMsgNoLookups=true", "-Dfile.encoding=UTF-8",
-        "-Dsun.java2d.uiScale=1.5", "-Dsky=blue", "-Dempty=", "-Dflag"};
+        "-Djava.net.preferIPv4Stack=true", "-Dsun.rmi.dgc.server.gcInterval=2147483646", "-Dfml.readTimeout=180",
+        "-Dio.netty.maxDirectMemory=0", "-Dsun.java2d.uiScale=1.5", "-Dsky=blue", "-Dempty=", "-Dflag"};
     const std::vector<std::string> left_out = {
         // Agents, and commands that the runtime runs.
         "-javaagent:agent.jar", "-agentpath:/x/a.so", "-agentlib:a", "-Xruna", "-XX:OnOutOfMemoryError=sh",
-        "-XX:OnError=sh",
+        "-XX:OnError=sh", "-XX:OnOutOfMemoryError=1", "-XX:OnError=1",
         // Files of further arguments.
-        "@more.txt", "-XX:Flags=f", "-XX:VMOptionsFile=f",
+        "@more.txt", "-XX:Flags=f", "-XX:VMOptionsFile=f", "-XX:Flags=1", "-XX:VMOptionsFile=1",
         // Places to load classes, mods and native libraries from.
-        "-Xbootclasspath/a:x.jar", "--patch-module", "--upgrade-module-path", "-Dfabric.addMods=extra/a.jar",
-        "-Dfabric.addMods=extra", "-Dloader.addMods=@list", "-Dfabric.gameJarPath=game.jar", "-Djava.ext.dirs=extra",
-        "-Djava.endorsed.dirs=/x", "-Djava.system.class.loader=a.Loader", "-Djava.library.path=extra",
-        "-Dorg.lwjgl.librarypath=/n", "-Djna.library.path=/n", "-Dnet.java.games.input.librarypath=/n",
+        "-Xbootclasspath/a:x.jar", "--patch-module", "--upgrade-module-path", "-Djava.system.class.loader=X",
+        "-Dfabric.addMods=extra/a.jar", "-Dfabric.addMods=extra", "-Dloader.addMods=@list",
+        "-Dfabric.gameJarPath=game.jar", "-Djava.ext.dirs=extra", "-Djava.endorsed.dirs=/x",
+        "-Djava.system.class.loader=a.Loader", "-Djava.library.path=extra", "-Dorg.lwjgl.librarypath=/n",
+        "-Djna.library.path=/n", "-Dnet.java.games.input.librarypath=/n",
         "-Dlog4j.configurationFile=https://example.invalid/log4j2.xml", "-XX:SharedArchiveFile=a.jsa",
         "-XX:AOTLibrary=a.so", "-Dcom.sun.management.jmxremote.port=9010", "-Dcom.sun.management.jmxremote",
         // Files written where the arguments say.
-        "-Xlog:gc*:file=gc.log", "-Xloggc:gc.log", "-XX:ErrorFile=e.log", "-XX:HeapDumpPath=h",
+        "-Xlog:gc*:file=gc.log", "-Xloggc:gc.log", "-XX:ErrorFile=e.log", "-XX:HeapDumpPath=h", "-XX:ErrorFile=1",
+        "-XX:HeapDumpPath=1",
+        // Hosts that the game's connections go through or that it tells others.
+        "-Dhttp.proxyHost=203.0.113.5", "-Dhttps.proxyHost=proxy", "-DsocksProxyHost=203.0.113.5",
+        "-Djava.rmi.server.hostname=203.0.113.5", "-Dhttp.nonProxyHosts=none",
         // Nothing of a size, switch or number.
-        "-Xmx", "-Xmx4.5G", "-XX:+", "-XX:Name=", "-D", "-server"};
+        "-Xmx", "-Xmx4.5G", "-XX:+", "-XX:Name=", "-XX:Name=1.2.3", "-Dsky=203.0.113.5", "-D", "-server"};
     auto all = kept;
     all.insert(all.end(), left_out.begin(), left_out.end());
     const auto config = fmt::format("OverrideJavaArgs=true\nJvmArgs=\"{}\"\n", fmt::join(all, " "));

@@ -62,6 +62,14 @@ TEST_F(UpdatePackage, LeavesNothingOfAReplyTooLargeFailedOrOffHttps)
     EXPECT_THAT(beside(), testing::IsEmpty());
 }
 
+TEST_F(UpdatePackage, ItsManifestComesByNoRedirectOffHttps)
+{
+    server.serve("/plain/latest.json", R"({"version": "99.0.0"})");
+    server.reply("/beta/latest.json", {.status = 302, .headers = {{"Location", server.url("/plain/latest.json")}}});
+    EXPECT_FAILS(fetch_release_manifest(http, {server.url("/beta/latest.json")}), ErrorCode::http, "302");
+    EXPECT_EQ(server.count("/plain/latest.json"), 0U);
+}
+
 /// The first bytes of a Linux executable: 64-bit or not, little-endian or not, its kind and its processor.
 std::string elf_header(bool wide, bool little, std::uint16_t kind, std::uint16_t machine)
 {

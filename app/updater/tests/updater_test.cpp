@@ -121,6 +121,8 @@ TEST(Updater, BindsAPackageToTheReleaseItsSignatureNames)
         {"file:korvane-launcher-1.2.3-rc.1-linux-x86_64", false},
         {"file:korvane-launcher-1.2.3.1", false},
         {"file:korvane-launcher-1.2.3-linux.1", false},
+        {"file:korvane-launcher-1.2.3.rc1", false},
+        {"file:korvane-launcher-1.2.3-linux-x86_64.beta", false},
         {"file:korvane-launcher-0.1.0-linux-x86_64", false},
         {"timestamp:1764547200\tfile:package.bin", true},
     };

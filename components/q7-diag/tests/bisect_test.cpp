@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ranges>
 
 namespace q7::diag {
 namespace {
@@ -278,6 +279,37 @@ side="SERVER"
     test::write(mods / "text.jar", "not a zip");
     const auto broken = read_mod_node(mods / "text.jar");
     EXPECT_TRUE(broken.ids.empty() && !broken.name);
+}
+
+TEST_F(BisectFiles, NestedJarsAreReadOnceEachWithinATotal)
+{
+    const test::TempDir dir;
+    test::must(archive::write_zip(dir / "lib.jar", {{"fabric.mod.json", R"({"id":"lib"})"s}}));
+    const archive::ZipItem lib{"lib.jar", test::must(os::read_file(dir / "lib.jar"))};
+    const std::string filler(max_nested_jar_bytes, '\0');
+    const auto fillers = max_nested_total_bytes / max_nested_jar_bytes;
+    const auto ids_of_mod = [&](std::vector<archive::ZipItem> items, const std::vector<std::string>& listed) {
+        const auto jars =
+            listed | std::views::transform([](const auto& jar) { return fmt::format(R"({{"file":"{}"}})", jar); });
+        items.push_back(lib);
+        items.push_back(
+            {"fabric.mod.json", fmt::format(R"({{"id":"m","jars":[{},{{"file":"lib.jar"}}]}})", fmt::join(jars, ","))});
+        test::must(archive::write_zip(mods / "m.jar", items));
+        return read_mod_node(mods / "m.jar").ids;
+    };
+
+    // Nested jars that unpack to all that a mod may make us read leave nothing for the library after them.
+    std::vector<archive::ZipItem> items;
+    std::vector<std::string> names;
+    for (std::uint64_t n = 0; n < fillers; ++n) {
+        names.push_back(fmt::format("filler-{}.jar", n));
+        items.push_back({names.back(), filler});
+    }
+    EXPECT_THAT(ids_of_mod(std::move(items), names), ElementsAre("m"));
+
+    // A jar listed again and again is read once, so it takes no more than that.
+    EXPECT_THAT(ids_of_mod({{"filler.jar", filler}}, std::vector<std::string>(fillers + 1, "filler.jar")),
+                ElementsAre("lib", "m"));
 }
 
 TEST(BisectRounds, TheFirstMarkerLineInTheTextWins)

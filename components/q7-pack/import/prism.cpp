@@ -16,13 +16,15 @@ using Config = std::map<std::string, std::string>;
 /// Of the `-X` options, those that an archive keeps: the sizes of memory and stack.
 constexpr std::array<std::string_view, 4> size_options = {"-Xmx", "-Xms", "-Xmn", "-Xss"};
 
-/// "512", "8M", "0.75" or "70.0": digits, groups of them after points, and a unit of size.
+/// "512", "8M", "0.75" or "70.0": digits with at most one point among them, and a unit of size. "203.0.113.5" is an
+/// address, no number.
 bool is_number(std::string_view text)
 {
     if (!text.empty() && std::string_view("kKmMgGtT").contains(text.back())) {
         text.remove_suffix(1);
     }
-    return std::ranges::all_of(text::split(text, "."), text::is_digits);
+    const auto groups = text::split(text, ".");
+    return groups.size() <= 2 && std::ranges::all_of(groups, text::is_digits);
 }
 
 /// "512m" or "4G".
@@ -44,6 +46,42 @@ bool names_something(std::string_view value, const fs::path& game_dir)
 /// The properties of the runtime's management agent, which opens the game to other programs, remote ones too.
 constexpr std::string_view management_properties = "com.sun.management";
 
+/// The last words of the names whose value is a class, a host, a file, a folder or a command
+/// ("java.system.class.loader", "http.proxyHost", "java.rmi.server.hostname", "log4j.configurationFile",
+/// "org.lwjgl.librarypath", "java.ext.dirs", "fabric.addMods", "-XX:HeapDumpPath", "-XX:AOTLibrary"): the runtime or a
+/// library loads, connects to, reads or writes whatever such a name is given, so no value of it comes from an archive,
+/// not even a number or a plain word.
+constexpr std::array<std::string_view, 11> words_that_name = {"class", "loader", "host",    "hostname", "file", "path",
+                                                              "dir",   "home",   "library", "command",  "mods"};
+
+/// The `-XX:` options that take a file of further options or a command to run, though their names don't say so.
+constexpr std::array<std::string_view, 3> options_that_run_or_read = {"Flags", "OnError", "OnOutOfMemoryError"};
+
+/// The word after the last ".", "_" or "-" of a name, or where its camel case begins one: "Host" of "socksProxyHost",
+/// "File" of "VMOptionsFile". Only that word says what the value is: "file.encoding" names an encoding.
+std::string_view last_word(std::string_view name)
+{
+    if (const auto dot = name.find_last_of("._-"); dot != std::string_view::npos) {
+        name.remove_prefix(dot + 1);
+    }
+    for (auto start = name.size(); start-- > 1;) {
+        if (text::is_upper(name[start]) && (text::is_lower(name[start - 1]) || text::is_digit(name[start - 1]))) {
+            return name.substr(start);
+        }
+    }
+    return name;
+}
+
+/// Whether a property's or an option's name says that its value is a class, a host, a file or a command; "Hosts"
+/// and "dirs" count as their word.
+bool takes_what_it_names(std::string_view name)
+{
+    const auto word = text::to_lower(last_word(name));
+    const auto singular = text::strip_suffix(word, "s").value_or(word);
+    return std::ranges::any_of(
+        words_that_name, [&](std::string_view named) { return word.ends_with(named) || singular.ends_with(named); });
+}
+
 /// Memory and stack sizes, `-XX:` options that are a switch or a number, and properties that name nothing.
 bool may_come_in_an_archive(std::string_view argument, const fs::path& game_dir)
 {
@@ -58,12 +96,14 @@ bool may_come_in_an_archive(std::string_view argument, const fs::path& game_dir)
         }
         const auto setting = text::split_once(*option, "=");
         return setting && !setting->first.empty() && !text::has_char_outside(setting->first, "_") &&
+               !takes_what_it_names(setting->first) &&
+               std::ranges::find(options_that_run_or_read, setting->first) == options_that_run_or_read.end() &&
                is_number(setting->second);
     }
     if (const auto property = text::strip_prefix(argument, "-D")) {
         const auto setting = text::split_once(*property, "=");
         const auto name = setting ? setting->first : *property;
-        return !name.empty() && !name.starts_with(management_properties) &&
+        return !name.empty() && !name.starts_with(management_properties) && !takes_what_it_names(name) &&
                !names_something(setting ? setting->second : "", game_dir);
     }
     return false;

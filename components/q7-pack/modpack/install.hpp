@@ -13,7 +13,8 @@ struct PackContext : content::InstallContext {
     /// Installs the game version and loader that a record names, and notes the loader's version and profile in it.
     std::function<Result<void>(Instance&)> install_game;
     /// Keeps the new instance from play, world changes and deletion until the install has ended; called before its
-    /// record is first saved.
+    /// record is first saved. Refused with the reason `busy` while another holds the id, as a deleted instance's until
+    /// its folder is gone.
     std::function<Result<void>(const std::string& id)> hold_instance = [](const std::string&) -> Result<void> {
         return {};
     };

@@ -54,11 +54,37 @@ store::IdReservation free_instance_id(store::InstanceStore& instances, std::stri
     return std::move(tried.back());
 }
 
+namespace {
+
+/// How a hold is refused while another has the id.
+constexpr std::string_view held_elsewhere = "busy";
+
+/// A free id that this install holds. A deleted instance's name is free before its folder is gone, while the delete
+/// still holds its id: such an id is passed over. Any other refusal, such as an update or a move under way, is the
+/// install's failure.
+Result<store::IdReservation> held_instance_id(const PackContext& context, std::string_view name)
+{
+    // Kept until the end, so that each try is given an id of its own.
+    std::vector<store::IdReservation> passed;
+    for (;;) {
+        auto reservation = free_instance_id(context.instances, name);
+        const auto held = context.hold_instance(reservation.id());
+        if (held) {
+            return reservation;
+        }
+        if (held.error().reason() != held_elsewhere) {
+            return held.error();
+        }
+        passed.push_back(std::move(reservation));
+    }
+}
+
+} // namespace
+
 Result<std::string> create_pack_instance(const PackContext& context, std::string_view name, const std::string& mc,
                                          const LoaderSpec& loader)
 {
-    const auto reservation = free_instance_id(context.instances, name);
-    TRY(context.hold_instance(reservation.id()));
+    const auto reservation = TRY(held_instance_id(context, name));
     auto instance = new_instance(reservation.id(), std::string(name), mc);
     instance.loader = loader;
     TRY(context.install_game(instance));

@@ -9,7 +9,8 @@ namespace q7::pack {
 /// of the new instance.
 store::IdReservation free_instance_id(store::InstanceStore& instances, std::string_view name);
 
-/// Installs the game and then saves an empty instance for it, in a folder that did not exist. Gives its id.
+/// Installs the game and then saves an empty instance for it, in a folder that did not exist, under an id that nobody
+/// else holds. Gives its id.
 Result<std::string> create_pack_instance(const PackContext& context, std::string_view name, const std::string& mc,
                                          const LoaderSpec& loader);
 

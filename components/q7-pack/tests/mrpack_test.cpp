@@ -162,6 +162,32 @@ TEST_F(MrPackTest, InstallsAtOnceGetIdsOfTheirOwnAndAvoidALeftoverFolder)
     EXPECT_THAT(ids, testing::Each(testing::StartsWith("my-pack-")));
 }
 
+TEST_F(MrPackTest, AnIdStillHeldByADeleteIsPassedOverButAnUpdateOrAMoveStopsTheInstall)
+{
+    const auto path = pack(index_of());
+    struct Case {
+        const char* refused;
+        std::optional<std::string> id;
+    };
+    for (const auto& [refused, id] : std::vector<Case>{{"busy", "my-pack-2"}, {"busyUpdate", {}}, {"dataMoving", {}}}) {
+        // The first id alone: a deleted instance's name is free at once, its id held until its folder is gone.
+        context.hold_instance = [&](const std::string& held) -> Result<void> {
+            if (held == "my-pack") {
+                return ErrorInfo::refusal(refused, "refused");
+            }
+            return {};
+        };
+        const auto installed = install_mrpack(context, path);
+        if (id) {
+            EXPECT_EQ(must(installed).instance_id, *id);
+            must(instances.remove(*id));
+        } else {
+            EXPECT_FAILS(installed, ErrorCode::other, fmt::format("reason={}", refused));
+        }
+        EXPECT_FALSE(fs::exists(instances.paths().instances_dir() / "my-pack")) << refused;
+    }
+}
+
 TEST_F(MrPackTest, TheNewestReleaseIsDownloadedUnlessAVersionIsNamed)
 {
     const auto version = [&](const char* type) {

@@ -1,4 +1,5 @@
 #include "q7-archive/zip_writer.hpp"
+#include "q7-base/units.hpp"
 #include "q7-server/plugins.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
@@ -88,6 +89,12 @@ TEST(PluginFiles, ReadsTheJavaThatTheMainClassNeeds)
     const auto old = jar("b.jar", {{"bungee.yml", std::string("main: b.Main\n")},
                                    {"b/Main.class", std::string("\xCA\xFE\xBA\xBE\0\0\0\x2B", 8)}});
     EXPECT_EQ(plugin_required_java(old), std::nullopt);
+
+    // Only the header counts, and a class that unpacks to more than any real one is not read at all.
+    auto huge = std::string("\xCA\xFE\xBA\xBE\0\0\0\x41", 8);
+    huge.resize(4 * MiB);
+    const auto bomb = jar("bomb.jar", {{"plugin.yml", std::string("main: a.Main\n")}, {"a/Main.class", huge}});
+    EXPECT_EQ(plugin_required_java(bomb), std::nullopt);
 
     const auto proxy = jar("c.jar", {{"velocity-plugin.json", std::string("{}")}});
     EXPECT_EQ(plugin_required_java(proxy), std::nullopt);
