@@ -1,5 +1,6 @@
 #include "q7-archive/libzip.hpp"
 
+#include "q7-archive/entry_ranges.hpp"
 #include "q7-os/failure.hpp"
 #include "q7-os/file.hpp"
 
@@ -9,8 +10,8 @@ namespace {
 constexpr const char* not_a_zip = "Not a zip archive";
 
 /// Takes over `source`. Opened as Java opens jars, without libzip's consistency check: real mods and plugins give a
-/// name twice or carry bytes after the end record. Entries may then share their data, but none delivers more than it
-/// declares, and callers bound what they unpack by the declared sizes.
+/// name twice or carry bytes after the end record. Entries that share their bytes, which that
+/// check would not all stop, are refused by the two openers below.
 Result<ZipHandle> open_source(zip_source_t* source, const fs::path& path)
 {
     zip_error_t error;
@@ -35,7 +36,7 @@ ErrorInfo damaged_zip(std::string text, const fs::path& path)
 Result<ZipHandle> open_zip_file(const fs::path& path)
 {
     // Opened here first, as libzip does not tell a file that it cannot open from one that is no archive.
-    const auto file = TRY(os::File::open(path));
+    auto file = TRY(os::File::open(path));
     const auto info = TRY(file.info());
     if (info.is_dir()) {
         return os::system_failure(std::errc::is_a_directory, path);
@@ -43,7 +44,9 @@ Result<ZipHandle> open_zip_file(const fs::path& path)
     if (info.size == 0) {
         return damaged_zip(not_a_zip, path);
     }
-    return open_source(zip_source_file_create(path.c_str(), 0, -1, nullptr), path);
+    auto zip = TRY(open_source(zip_source_file_create(path.c_str(), 0, -1, nullptr), path));
+    TRY(check_entry_ranges(zip.get(), file, info.size));
+    return zip;
 }
 
 Result<ZipHandle> open_zip_bytes(std::string_view bytes)
@@ -52,7 +55,9 @@ Result<ZipHandle> open_zip_bytes(std::string_view bytes)
     if (bytes.empty()) {
         return damaged_zip(not_a_zip, {});
     }
-    return open_source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, nullptr), {});
+    auto zip = TRY(open_source(zip_source_buffer_create(bytes.data(), bytes.size(), 0, nullptr), {}));
+    TRY(check_entry_ranges(zip.get(), bytes, {}));
+    return zip;
 }
 
 } // namespace q7::archive

@@ -19,6 +19,7 @@ using ZipHandle = std::unique_ptr<zip_t, DiscardZip>;
 /// A parse error, with the detail `path` unless that is empty.
 ErrorInfo damaged_zip(std::string text, const fs::path& path);
 
+/// Both refuse an archive of which two entries share bytes, as `check_entry_ranges` does.
 Result<ZipHandle> open_zip_file(const fs::path& path);
 /// `bytes` must outlive the handle.
 Result<ZipHandle> open_zip_bytes(std::string_view bytes);

@@ -29,7 +29,7 @@ struct ZipEntry {
 
 /// Reads a ZIP archive with stored, Deflate or LZMA entries, and checks their CRC. Links and modes are ignored. A
 /// damaged archive or entry is a parse error with the reader's text and, for a file, the detail `path`; the error of
-/// an entry also has `entry`. One thread at a time.
+/// an entry also has `entry`. An archive of which two entries share bytes is damaged. One thread at a time.
 class ZipReader {
 public:
     /// A file that cannot be opened is `from_io`, so the code parse means "not a zip".

@@ -1,5 +1,6 @@
 import { cp, mkdir, readdir, readFile, stat, statfs, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { crc32 } from 'node:zlib';
 import { projectDir } from '../services/cache';
 import { curseForgeFileId, curseForgeId } from '../services/curseforge';
 import { stableFabricLoader } from '../services/fabric';
@@ -59,6 +60,24 @@ function sharingOnePayload(archive: Buffer, folder: string): Buffer {
     for (const [start, end] of fields) shared.copy(shared, at + start, first + start, first + end);
   }
   return shared;
+}
+
+/** Makes the data of every entry below `folder`, read as stored, run on over the entries after it. */
+function overrunningTheNext(archive: Buffer, folder: string): Buffer {
+  const overrun = Buffer.from(archive);
+  const signature = Buffer.from('PK\x01\x02', 'latin1');
+  const directory = archive.indexOf(signature);
+  for (let at = directory; at >= 0; at = overrun.indexOf(signature, at + 1)) {
+    if (overrun.toString('latin1', at + 46, at + 46 + folder.length) !== folder) continue;
+    const header = overrun.readUInt32LE(at + 42);
+    const data = header + 30 + overrun.readUInt16LE(header + 26) + overrun.readUInt16LE(header + 28);
+    const span = archive.subarray(data, directory);
+    overrun.writeUInt16LE(0, at + 10);
+    overrun.writeUInt32LE(crc32(span), at + 16);
+    overrun.writeUInt32LE(span.length, at + 20);
+    overrun.writeUInt32LE(span.length, at + 24);
+  }
+  return overrun;
 }
 
 test('a dropped .mrpack installs and plays, and a second copy downloads nothing', async ({
@@ -266,16 +285,37 @@ test('a pack whose overrides unpack to far more than the disk holds is refused b
     console.info(`a pack of ${pack.length >> 10} KiB left ${((blocks - bavail) * bsize) >> 20} MiB on the disk`);
     expect(await readdir(instances)).toEqual([]);
     expect(refused.error).toMatchObject({ code: 'io', context: { needed: String(16 * zeros.length) } });
-
-    // The same gigabyte from one payload that every entry names.
-    const one = Object.fromEntries(Object.keys(overrides).map((name, n) => [name, n === 0 ? zeros : '']));
-    const shared = sharingOnePayload(mrpack([], one), 'overrides/');
-    const alike = await dropped(launcher, await desktop.write('home/shared.mrpack', shared), 'failed');
-    console.info(`a pack of ${shared.length >> 10} KiB whose entries share one payload was refused`);
-    expect(await readdir(instances)).toEqual([]);
-    expect(alike.error).toMatchObject({ code: 'io', context: { needed: String(16 * zeros.length) } });
   } finally {
     unmount();
+  }
+});
+
+test('a small pack whose entries share one payload or overlap in their data writes nothing on a disk with room', async ({
+  launcher,
+  desktop,
+}) => {
+  await pastFirstRun(launcher);
+  const instances = launcher.path('instances');
+  await mkdir(instances, { recursive: true });
+  // 64 MiB at most, which the disk holds: only the entries' overlap can refuse these.
+  const zeros = Buffer.alloc(4 << 20);
+  const names = Array.from({ length: 16 }, (_, n) => `overrides/config/${n}.bin`);
+  const forms = {
+    'one payload': sharingOnePayload(
+      mrpack([], Object.fromEntries(names.map((name, n) => [name, n === 0 ? zeros : '']))),
+      'overrides/',
+    ),
+    'overlapping data': overrunningTheNext(
+      mrpack([], Object.fromEntries(names.map((name) => [name, zeros]))),
+      'overrides/',
+    ),
+  };
+  for (const [form, pack] of Object.entries(forms)) {
+    const refused = await dropped(launcher, await desktop.write(`home/${form}.mrpack`, pack), 'failed');
+    console.info(`a pack of ${pack.length >> 10} KiB whose entries share their bytes (${form}) was refused`);
+    const overrides = expect.stringMatching(/^overrides\//);
+    expect(refused.error, form).toMatchObject({ code: 'parse', context: { entry: overrides, overlaps: overrides } });
+    expect(await readdir(instances), form).toEqual([]);
   }
 });
 

@@ -11,10 +11,10 @@
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
 
-#include <fmt/core.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <array>
 
@@ -157,35 +157,45 @@ TEST_F(Zip, OpensWhatJavaOpens)
     EXPECT_EQ(zip.read_if_exists("META-INF/LICENSE", ample).value(), "text");
 }
 
-TEST_F(Zip, EntriesThatShareOnePayloadDeliverNoMoreThanTheyDeclare)
+std::string little_endian(std::uint64_t value)
 {
-    // Every entry of the directory points at the first one's data: what the archive unpacks to is still what its
-    // directory declares, which is what callers hold against their limits.
-    constexpr std::size_t count = 16;
-    const std::string payload(1 * MiB, '\0');
-    std::vector<ZipItem> items;
-    for (std::size_t n = 0; n < count; ++n) {
-        items.push_back({fmt::format("{:02}", n), payload});
-    }
-    ASSERT_OK(write_zip(archive, items));
-    auto bytes = os::read_file(archive).value();
-    constexpr std::size_t data_offset_field = 42;
-    for (auto at = bytes.find("PK\1\2"); at != std::string::npos; at = bytes.find("PK\1\2", at + 1)) {
-        bytes.replace(at + data_offset_field, 4, std::string(4, '\0'));
+    return {static_cast<char>(value), static_cast<char>(value >> 8U), static_cast<char>(value >> 16U),
+            static_cast<char>(value >> 24U)};
+}
+
+TEST_F(Zip, RefusesEntriesThatShareTheirBytes)
+{
+    // Overlapping entries unpack to more than the archive holds, though each delivers only what it declares.
+    const std::string payload(64 * KiB, '\0');
+    ASSERT_OK(write_zip(archive, {{"a", payload}, {"b", payload}, {"c", payload}}));
+    const auto written = os::read_file(archive).value();
+    const auto second_header = written.find("PK\3\4", 1);
+    const auto first_record = written.find("PK\1\2");
+
+    // Every entry of the directory names the first local header.
+    auto one_header = written;
+    constexpr std::size_t offset_field = 42;
+    for (auto at = first_record; at != std::string::npos; at = one_header.find("PK\1\2", at + 1)) {
+        one_header.replace(at + offset_field, 4, little_endian(0));
     }
 
-    auto zip = test::must(ZipReader::from_bytes(bytes));
-    std::uint64_t declared = 0;
-    std::uint64_t delivered = 0;
-    for (const auto& entry : zip.entries()) {
-        declared += entry.size;
-        ASSERT_OK(zip.stream(entry, [&](std::string_view piece) -> Result<void> {
-            delivered += piece.size();
-            return {};
-        }));
+    // The first entry has a header of its own, but its data, now stored, runs on over the second's header and data.
+    auto overrun = written;
+    constexpr std::size_t local_header_size = 30;
+    constexpr std::size_t extra_length_field = 28;
+    constexpr std::size_t method_field = 10;
+    const auto data = local_header_size + "a"s.size() + static_cast<unsigned char>(written[extra_length_field]);
+    const auto quoted = std::string_view(written).substr(data, written.find("PK\3\4", second_header + 1) - data);
+    overrun.replace(first_record + method_field, 2, std::string(2, '\0'));
+    overrun.replace(first_record + crc_field, 12,
+                    little_endian(crc32_z(0, reinterpret_cast<const Bytef*>(quoted.data()), quoted.size())) +
+                        little_endian(quoted.size()) + little_endian(quoted.size()));
+
+    for (const auto& bytes : {one_header, overrun}) {
+        EXPECT_FAILS(ZipReader::from_bytes(bytes), ErrorCode::parse, "overlap");
+        ASSERT_OK(os::write_file_atomic(archive, bytes));
+        EXPECT_FAILS(ZipReader::open(archive), ErrorCode::parse, "overlap");
     }
-    EXPECT_EQ(declared, count * MiB);
-    EXPECT_EQ(delivered, declared);
 }
 
 } // namespace

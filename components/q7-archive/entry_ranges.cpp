@@ -1,0 +1,322 @@
+#include "q7-archive/entry_ranges.hpp"
+
+#include "q7-archive/libzip.hpp"
+#include "q7-base/units.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace q7::archive {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr auto end_signature = "PK\5\6"sv;
+constexpr auto zip64_locator_signature = "PK\6\7"sv;
+constexpr auto zip64_end_signature = "PK\6\6"sv;
+constexpr auto record_signature = "PK\1\2"sv;
+
+constexpr std::size_t end_size = 22;
+constexpr std::size_t longest_comment = 0xffff;
+constexpr std::size_t zip64_locator_size = 20;
+constexpr std::size_t zip64_end_size = 56;
+constexpr std::size_t record_size = 46;
+constexpr std::size_t local_header_size = 30;
+/// libzip looks for the end record in this much of the archive's tail, the room for a ZIP64 locator included.
+constexpr std::uint64_t tail_size = end_size + longest_comment + zip64_locator_size;
+
+constexpr std::uint16_t zip64_extra_id = 1;
+/// A directory field of 32 bits with this value stands in the ZIP64 extra field instead.
+constexpr std::uint32_t in_zip64_extra = 0xffffffff;
+constexpr std::uint16_t descriptor_follows = 1U << 3U;
+/// The smallest data descriptor: CRC and both sizes, without the signature that it may have.
+constexpr std::uint64_t least_descriptor_size = 12;
+
+constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+constexpr std::size_t window_size = 64 * KiB;
+
+/// The `Number` at `at`; the bytes must be there.
+template <class Number>
+Number little_endian(std::string_view bytes, std::size_t at)
+{
+    Number number = 0;
+    for (std::size_t byte = sizeof(Number); byte-- > 0;) {
+        number = static_cast<Number>((number << CHAR_BIT) | static_cast<unsigned char>(bytes[at + byte]));
+    }
+    return number;
+}
+
+std::uint64_t saturated_sum(std::uint64_t a, std::uint64_t b)
+{
+    return b > most - a ? most : a + b;
+}
+
+/// The archive's bytes by offset: in memory, or read from its file through a window.
+class ArchiveBytes {
+public:
+    explicit ArchiveBytes(std::string_view memory) : memory_(memory), size_(memory.size()) {}
+    ArchiveBytes(os::File& file, std::uint64_t size) : file_(&file), size_(size) {}
+
+    std::uint64_t size() const { return size_; }
+
+    /// Up to `length` bytes at `offset`, fewer where the archive ends. Valid until the next call.
+    Result<std::string_view> at(std::uint64_t offset, std::size_t length)
+    {
+        if (offset >= size_) {
+            return std::string_view{};
+        }
+        length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
+        if (file_ == nullptr) {
+            return memory_.substr(offset, length);
+        }
+        if (offset < window_start_ || offset + length > window_start_ + window_.size()) {
+            TRY(fill(offset, std::max(length, window_size)));
+        }
+        return std::string_view(window_).substr(offset - window_start_, length);
+    }
+
+private:
+    Result<void> fill(std::uint64_t offset, std::size_t length)
+    {
+        window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset)));
+        window_start_ = offset;
+        TRY(file_->seek(offset));
+        std::size_t filled = 0;
+        while (filled < window_.size()) {
+            const auto count = TRY(file_->read(std::span(window_).subspan(filled)));
+            if (count == 0) {
+                break;
+            }
+            filled += count;
+        }
+        window_.resize(filled);
+        return {};
+    }
+
+    os::File* file_ = nullptr;
+    std::string_view memory_;
+    std::uint64_t size_ = 0;
+    std::string window_;
+    std::uint64_t window_start_ = 0;
+};
+
+/// What libzip holds of an entry, and where its local header lies.
+struct Entry {
+    std::uint64_t packed_size = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t index = 0;
+};
+
+struct Directory {
+    std::uint64_t entries = 0;
+    std::uint64_t offset = 0;
+};
+
+/// The directory that the end record at `at` describes, through its ZIP64 record when a locator stands before it.
+/// `tail` holds the last bytes of the archive.
+Result<std::optional<Directory>> directory_of(ArchiveBytes& bytes, std::string_view tail, std::size_t at)
+{
+    constexpr std::size_t entries_field = 10;
+    constexpr std::size_t offset_field = 16;
+    Directory directory{.entries = little_endian<std::uint16_t>(tail, at + entries_field),
+                        .offset = little_endian<std::uint32_t>(tail, at + offset_field)};
+    if (at < zip64_locator_size || !tail.substr(at - zip64_locator_size).starts_with(zip64_locator_signature)) {
+        return directory;
+    }
+    constexpr std::size_t zip64_end_offset_field = 8;
+    constexpr std::size_t zip64_entries_field = 32;
+    constexpr std::size_t zip64_offset_field = 48;
+    const auto zip64_end_at = little_endian<std::uint64_t>(tail, at - zip64_locator_size + zip64_end_offset_field);
+    const auto zip64_end = TRY(bytes.at(zip64_end_at, zip64_end_size));
+    if (zip64_end.size() < zip64_end_size || !zip64_end.starts_with(zip64_end_signature)) {
+        return std::nullopt;
+    }
+    directory.entries = little_endian<std::uint64_t>(zip64_end, zip64_entries_field);
+    directory.offset = little_endian<std::uint64_t>(zip64_end, zip64_offset_field);
+    return directory;
+}
+
+/// Takes from the ZIP64 extra field, in their order, the 64-bit values of the entry's fields that read
+/// `in_zip64_extra`; false when it lacks one.
+bool read_zip64_extra(std::string_view extra, std::uint32_t unpacked, Entry& entry)
+{
+    constexpr std::size_t item_header = 4;
+    for (std::size_t at = 0; at + item_header <= extra.size();) {
+        const auto id = little_endian<std::uint16_t>(extra, at);
+        const auto length = little_endian<std::uint16_t>(extra, at + 2);
+        const auto data = extra.substr(at + item_header, length);
+        at += item_header + length;
+        if (id != zip64_extra_id) {
+            continue;
+        }
+        std::size_t field = 0;
+        const auto take = [&](std::uint64_t& value) {
+            if (field + sizeof value > data.size()) {
+                return false;
+            }
+            value = little_endian<std::uint64_t>(data, field);
+            field += sizeof value;
+            return true;
+        };
+        std::uint64_t ignored = 0;
+        return (unpacked != in_zip64_extra || take(ignored)) &&
+               (entry.packed_size != in_zip64_extra || take(entry.packed_size)) &&
+               (entry.offset != in_zip64_extra || take(entry.offset));
+    }
+    return false;
+}
+
+/// The entries of the directory, or nothing when it is not the one that libzip read, as told by each entry's packed
+/// size and CRC.
+Result<std::optional<std::vector<Entry>>> read_directory(ArchiveBytes& bytes, const Directory& directory,
+                                                         const std::vector<Entry>& opened)
+{
+    constexpr std::size_t crc_field = 16;
+    constexpr std::size_t packed_field = 20;
+    constexpr std::size_t unpacked_field = 24;
+    constexpr std::size_t name_length_field = 28;
+    constexpr std::size_t extra_length_field = 30;
+    constexpr std::size_t comment_length_field = 32;
+    constexpr std::size_t offset_field = 42;
+    if (directory.entries != opened.size()) {
+        return std::nullopt;
+    }
+    std::vector<Entry> entries;
+    entries.reserve(opened.size());
+    auto at = directory.offset;
+    for (const auto& expected : opened) {
+        const auto fixed = TRY(bytes.at(at, record_size));
+        if (fixed.size() < record_size || !fixed.starts_with(record_signature)) {
+            return std::nullopt;
+        }
+        const std::size_t name_length = little_endian<std::uint16_t>(fixed, name_length_field);
+        const std::size_t extra_length = little_endian<std::uint16_t>(fixed, extra_length_field);
+        const std::size_t comment_length = little_endian<std::uint16_t>(fixed, comment_length_field);
+        const auto unpacked = little_endian<std::uint32_t>(fixed, unpacked_field);
+        Entry entry{.packed_size = little_endian<std::uint32_t>(fixed, packed_field),
+                    .crc = little_endian<std::uint32_t>(fixed, crc_field),
+                    .offset = little_endian<std::uint32_t>(fixed, offset_field),
+                    .index = expected.index};
+        if (unpacked == in_zip64_extra || entry.packed_size == in_zip64_extra || entry.offset == in_zip64_extra) {
+            const auto record = TRY(bytes.at(at, record_size + name_length + extra_length));
+            if (!read_zip64_extra(record.substr(record_size + name_length), unpacked, entry)) {
+                return std::nullopt;
+            }
+        }
+        if (entry.packed_size != expected.packed_size || entry.crc != expected.crc) {
+            return std::nullopt;
+        }
+        entries.push_back(entry);
+        at += record_size + name_length + extra_length + comment_length;
+    }
+    return entries;
+}
+
+/// Where the entry's bytes end: after its local header with its own name and extra field, its data and, when it says
+/// so, a descriptor.
+Result<std::uint64_t> end_of(ArchiveBytes& bytes, const Entry& entry)
+{
+    constexpr std::size_t flags_field = 6;
+    constexpr std::size_t name_length_field = 26;
+    constexpr std::size_t extra_length_field = 28;
+    const auto header = TRY(bytes.at(entry.offset, local_header_size));
+    std::uint64_t beside_data = local_header_size;
+    if (header.size() == local_header_size) {
+        beside_data += little_endian<std::uint16_t>(header, name_length_field);
+        beside_data += little_endian<std::uint16_t>(header, extra_length_field);
+        if ((little_endian<std::uint16_t>(header, flags_field) & descriptor_follows) != 0) {
+            beside_data += least_descriptor_size;
+        }
+    }
+    return saturated_sum(saturated_sum(entry.offset, beside_data), entry.packed_size);
+}
+
+ErrorInfo overlap(zip_t* zip, const Entry& entry, const Entry& overlapped, const fs::path& path)
+{
+    const auto name = [&](const Entry& of) { return std::string(zip_get_name(zip, of.index, ZIP_FL_ENC_GUESS)); };
+    return damaged_zip("the entry overlaps another entry", path)
+        .with_detail("entry", name(entry))
+        .with_detail("overlaps", name(overlapped));
+}
+
+/// Sorted by their local headers, each entry must begin where those before it have ended.
+Result<void> check_apart(zip_t* zip, ArchiveBytes& bytes, std::vector<Entry> entries, const fs::path& path)
+{
+    std::ranges::sort(entries, {}, &Entry::offset);
+    std::uint64_t reached = 0;
+    const Entry* furthest = nullptr;
+    for (const auto& entry : entries) {
+        if (furthest != nullptr && entry.offset < reached) {
+            return overlap(zip, entry, *furthest, path);
+        }
+        if (const auto end = TRY(end_of(bytes, entry)); end > reached) {
+            reached = end;
+            furthest = &entry;
+        }
+    }
+    return {};
+}
+
+Result<std::vector<Entry>> opened_entries(zip_t* zip, const fs::path& path)
+{
+    const auto count = static_cast<std::uint64_t>(zip_get_num_entries(zip, 0));
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (std::uint64_t index = 0; index < count; ++index) {
+        zip_stat_t stated{};
+        if (zip_stat_index(zip, index, 0, &stated) != 0) {
+            return damaged_zip(zip_strerror(zip), path);
+        }
+        entries.push_back({.packed_size = stated.comp_size, .crc = stated.crc, .index = index});
+    }
+    return entries;
+}
+
+/// libzip takes, of the end records in the tail, the first whose directory it can read, or the one of those that
+/// spans the most. All that match what it read are checked, so that its choice needs no guessing.
+Result<void> check(zip_t* zip, ArchiveBytes& bytes, const fs::path& path)
+{
+    const auto opened = TRY(opened_entries(zip, path));
+    if (opened.size() < 2) {
+        return {};
+    }
+    const auto tail_start = bytes.size() - std::min(bytes.size(), tail_size);
+    const std::string tail(TRY(bytes.at(tail_start, tail_size)));
+    bool found = false;
+    for (auto at = tail.find(end_signature); at != std::string::npos && at + end_size <= tail.size();
+         at = tail.find(end_signature, at + 1)) {
+        const auto directory = TRY(directory_of(bytes, tail, at));
+        if (!directory) {
+            continue;
+        }
+        if (auto entries = TRY(read_directory(bytes, *directory, opened))) {
+            TRY(check_apart(zip, bytes, std::move(*entries), path));
+            found = true;
+        }
+    }
+    if (!found) {
+        return damaged_zip("the central directory cannot be read again", path);
+    }
+    return {};
+}
+
+} // namespace
+
+Result<void> check_entry_ranges(zip_t* zip, std::string_view bytes, const fs::path& path)
+{
+    ArchiveBytes memory(bytes);
+    return check(zip, memory, path);
+}
+
+Result<void> check_entry_ranges(zip_t* zip, os::File& file, std::uint64_t size)
+{
+    ArchiveBytes on_disk(file, size);
+    return check(zip, on_disk, file.path());
+}
+
+} // namespace q7::archive
