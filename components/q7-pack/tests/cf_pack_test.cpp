@@ -124,9 +124,10 @@ TEST_F(CfPackTest, AFailedInstallLeavesNoInstanceBehind)
     const auto plain = Sha1::of("plain.jar");
     answer("POST /cf/mods/files", Array{file(1, "plain.jar"), file(2, "damaged.jar"), file(3, "found.jar")});
     answer("POST /cf/mods", Array{Object{{"id", 1}}, Object{{"id", 2}}, Object{{"id", 3}}});
-    // Once the good file is in, so that it is sure to arrive before the failure.
-    server.on("/cf/dl/2", [this, plain](const test::HttpRequest&) {
-        test::eventually([&] { return objects.verify(plain).ok(); });
+    // Once the good file is in, so that it is sure to arrive before the failure. The server's thread looks at the file
+    // itself rather than through the store, which is gone once the test ends.
+    server.on("/cf/dl/2", [stored = objects.path_of(plain)](const test::HttpRequest&) {
+        test::eventually([&] { return fs::exists(stored); });
         return test::HttpReply{.body = "other bytes"};
     });
     const Files clash{{"overrides/a", ""}, {"overrides/a/b", ""}};
