@@ -8,6 +8,8 @@
 #include "q7-os/files.hpp"
 #include "q7-os/links.hpp"
 
+#include <vector>
+
 namespace q7::store {
 namespace {
 
@@ -193,11 +195,37 @@ Result<bool> ObjectStore::remove_unlinked(const Sha1& sha1) const
     // Under the lock that `place` takes, so that a link made meanwhile is seen.
     const auto lock = writing_.lock(sha1.str());
     const auto info = os::link_info(object);
-    if (!info || !info->is_file() || info->link_count > 1) {
+    if (!info || !info->is_file() || info->link_count > 1 || claims_.lock()->contains(sha1.str())) {
         return false;
     }
     TRY(os::remove_file(object));
     return true;
+}
+
+ObjectClaims::~ObjectClaims()
+{
+    const auto all = held_.copy();
+    release(std::vector(all.begin(), all.end()));
+}
+
+void ObjectClaims::claim(const Sha1& sha1)
+{
+    const auto lock = objects_.writing_.lock(sha1.str());
+    if (held_.lock()->insert(sha1.str()).second) {
+        ++(*objects_.claims_.lock())[sha1.str()];
+    }
+}
+
+void ObjectClaims::release(std::span<const std::string> sha1s)
+{
+    const auto held = held_.lock();
+    const auto claims = objects_.claims_.lock();
+    for (const auto& sha1 : sha1s) {
+        const auto found = claims->find(sha1);
+        if (held->erase(sha1) != 0 && found != claims->end() && --found->second == 0) {
+            claims->erase(found);
+        }
+    }
 }
 
 Result<Placed> link_or_copy_file(const fs::path& source, const fs::path& destination)

@@ -6,7 +6,10 @@
 #include "q7-model/rel_path.hpp"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <stop_token>
 
 namespace q7::store {
@@ -63,13 +66,37 @@ public:
     Result<PlaceMode> place_checked(const Sha1& sha1, const fs::path& copy, GoodCopy kind = GoodCopy::keep);
     /// Puts the object at `destination`, as `link_or_copy_file` does.
     Result<Placed> place(const Sha1& sha1, const fs::path& destination) const;
-    /// Deletes the object while no other name links to it. Gives whether it went.
+    /// Deletes the object while no other name links to it and no `ObjectClaims` holds it. Gives whether it went.
     Result<bool> remove_unlinked(const Sha1& sha1) const;
 
 private:
+    friend class ObjectClaims;
+
     fs::path dir_;
     fs::path tmp_dir_;
     mutable KeyedMutex writing_;
+    /// How many `ObjectClaims` hold each claimed object.
+    Guarded<std::map<std::string, std::size_t, std::less<>>> claims_;
+};
+
+/// The objects that an install under way counts on, from before it looks for them in the store until it ends: the
+/// store keeps them, linked or not, while any holder has them. A claim is taken under the object's write lock, so that
+/// a removal either sees it or has ended before the install looks; then the install finds the object gone and fetches
+/// it again.
+class ObjectClaims {
+public:
+    explicit ObjectClaims(ObjectStore& objects) : objects_(objects) {}
+    ObjectClaims(const ObjectClaims&) = delete;
+    ObjectClaims& operator=(const ObjectClaims&) = delete;
+    ~ObjectClaims();
+
+    void claim(const Sha1& sha1);
+    /// Lets go of those of `sha1s` that it holds, as an install must before it gives them back itself.
+    void release(std::span<const std::string> sha1s);
+
+private:
+    ObjectStore& objects_;
+    Guarded<std::set<std::string, std::less<>>> held_;
 };
 
 /// Makes `destination` a hard link to `source`, or a copy where that fails or `Q7_TEST_NO_HARDLINK` is "1". Creates

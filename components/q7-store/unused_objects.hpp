@@ -14,8 +14,9 @@ std::vector<std::string> content_gone(std::span<const InstalledContent> before,
                                       std::span<const InstalledContent> after);
 
 /// Deletes the objects of content files that went from an instance, with its folder or one by one, where no
-/// instance's record names them and no name outside the store links to them. Where a record cannot be read, all are
-/// kept: it may name any of them. A copy placed where a link could not be made is not seen, so the records decide.
+/// instance's record names them, no name outside the store links to them and no install claims them. Where a record
+/// cannot be read, all are kept: it may name any of them. A copy placed where a link could not be made is not seen, so
+/// the records decide.
 void remove_unused_objects(const InstanceStore& instances, const ObjectStore& objects,
                            std::span<const std::string> gone);
 

@@ -200,6 +200,7 @@ Result<InstallOutcome> commit_files(const InstallContext& context, std::string_v
         return applied;
     }));
     changes.keep();
+    context.claims->release(replaced);
     store::remove_unused_objects(context.instances, context.objects, replaced);
     return outcome;
 }

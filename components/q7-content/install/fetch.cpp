@@ -45,6 +45,8 @@ Result<std::vector<Wanted>> check_store(const InstallContext& context, std::vect
     const auto& quit = context.catalogs.http.quit_token();
     parallel_for(wanted.size(), processor_count(), [&](std::size_t index) {
         auto& one = wanted[index];
+        // Before looking, so that what is found, or fetched later, stays until the install has linked it.
+        context.claims->claim(one.sha1);
         if (!quit.stop_requested() && context.objects.verify(one.sha1, one.file.size).ok()) {
             one.state = Wanted::State::stored;
         }

@@ -2,7 +2,7 @@
 
 // Brings files into the object store, each checked against its size and hashes. No instance is touched, and what is in
 // the store already and intact is not fetched again. What a fetch writes into the store is noted in the context's
-// `brought`, also when it fails later.
+// `brought`, also when it fails later; each file that it looks for stays claimed in the store while the context lives.
 
 #include "q7-content/install/context.hpp"
 #include "q7-content/install/version.hpp"

@@ -1,9 +1,11 @@
 #include "q7-content/folder/entries.hpp"
 #include "q7-content/folder/listing.hpp"
+#include "q7-content/install/fetch.hpp"
 #include "q7-content/install/file_changes.hpp"
 #include "q7-content/install/updates.hpp"
 #include "q7-content/tests/fake_catalogs.hpp"
 #include "q7-os/files.hpp"
+#include "q7-store/unused_objects.hpp"
 
 #include <fmt/core.h>
 #include <gmock/gmock.h>
@@ -210,6 +212,26 @@ TEST_F(Install, OverlappingInstallsAreBothRecorded)
     quick_done.set_value();
     EXPECT_OK(slow.get());
     EXPECT_THAT(recorded(), ElementsAre("mods/quick-1.jar", "mods/shared-1.jar", "mods/slow-1.jar"));
+}
+
+TEST_F(Install, AStoredFileThatAnInstallHasFoundIsNotGivenBackBeforeItIsLinked)
+{
+    const auto stored = must(objects.add(test::write(home / "shared.jar", fabric_jar("shared"))));
+    const net::FileSpec file{.path = RelPath::trusted("mods/shared.jar"), .hashes = {.sha1 = stored.sha1.str()}};
+    const std::vector gone{stored.sha1.str()};
+    const auto link = game / file.path;
+    {
+        const InstallContext finding{catalogs, instances, objects};
+        EXPECT_EQ(must(download_content_files(finding, {&file, 1})), 0U);
+        // Another install, which wrote the file, fails and gives back what it brought.
+        store::remove_unused_objects(instances, objects, gone);
+        ASSERT_OK(objects.place(stored.sha1, link));
+    }
+
+    // Once the install that found it has ended, the file is the store's to give back.
+    must(os::remove_file(link));
+    store::remove_unused_objects(instances, objects, gone);
+    EXPECT_FALSE(objects.verify(stored.sha1).ok());
 }
 
 TEST_F(Install, RefusesWhatCannotWork)

@@ -129,7 +129,9 @@ ErrorInfo abandon_pack_instance(const PackContext& context, const std::string& i
 {
     failure = keep_or_remove(context, id, written, std::move(failure));
     // What a kept instance links to, and its record names, stays.
-    store::remove_unused_objects(context.instances, context.objects, context.brought->copy());
+    const auto brought = context.brought->copy();
+    context.claims->release(brought);
+    store::remove_unused_objects(context.instances, context.objects, brought);
     return failure;
 }
 
