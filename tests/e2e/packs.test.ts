@@ -202,7 +202,7 @@ test('a pack with a damaged file or an unsafe path fails and says why', async ({
 
   const wrongDigest = await dropped(launcher, await desktop.write('home/damaged.mrpack', mrpack([damaged])), 'failed');
   expect(wrongDigest.error).toMatchObject({ code: 'hashMismatch' });
-  expect(wrongDigest.error.context).not.toHaveProperty('kept');
+  expect(wrongDigest.error?.context ?? {}).not.toHaveProperty('kept');
   await expect(stat(launcher.path('instances/lamp-pack'))).rejects.toThrow();
   await launcher.sees('A downloaded file was damaged on the way');
 
@@ -313,7 +313,7 @@ test('a small pack whose entries share one payload or overlap in their data writ
   for (const [form, pack] of Object.entries(forms)) {
     const refused = await dropped(launcher, await desktop.write(`home/${form}.mrpack`, pack), 'failed');
     console.info(`a pack of ${pack.length >> 10} KiB whose entries share their bytes (${form}) was refused`);
-    const overrides = expect.stringMatching(/^overrides\//);
+    const overrides = expect.stringMatching(/^overrides\//) as string;
     expect(refused.error, form).toMatchObject({ code: 'parse', context: { entry: overrides, overlaps: overrides } });
     expect(await readdir(instances), form).toEqual([]);
   }
