@@ -96,6 +96,10 @@ TEST_F(ImportTest, AnArchiveBringsOnlyJavaArgumentsThatCanLoadNothing)
         "-Djna.library.path=/n", "-Dnet.java.games.input.librarypath=/n",
         "-Dlog4j.configurationFile=https://example.invalid/log4j2.xml", "-XX:SharedArchiveFile=a.jsa",
         "-XX:AOTLibrary=a.so", "-Dcom.sun.management.jmxremote.port=9010", "-Dcom.sun.management.jmxremote",
+        // Classes that the runtime or a library makes by their name.
+        "-Djava.security.manager=X", "-Djava.util.logging.manager=X", "-DLog4jContextSelector=X",
+        "-Djava.protocol.handler.pkgs=X", "-Djavax.xml.parsers.DocumentBuilderFactory=X",
+        "-Djava.nio.channels.spi.SelectorProvider=X", "-Djava.rmi.server.RMIClassLoaderSpi=X",
         // Files written where the arguments say.
         "-Xlog:gc*:file=gc.log", "-Xloggc:gc.log", "-XX:ErrorFile=e.log", "-XX:HeapDumpPath=h", "-XX:ErrorFile=1",
         "-XX:HeapDumpPath=1",

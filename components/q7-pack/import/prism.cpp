@@ -47,12 +47,14 @@ bool names_something(std::string_view value, const fs::path& game_dir)
 constexpr std::string_view management_properties = "com.sun.management";
 
 /// The last words of the names whose value is a class, a host, a file, a folder or a command
-/// ("java.system.class.loader", "http.proxyHost", "java.rmi.server.hostname", "log4j.configurationFile",
-/// "org.lwjgl.librarypath", "java.ext.dirs", "fabric.addMods", "-XX:HeapDumpPath", "-XX:AOTLibrary"): the runtime or a
-/// library loads, connects to, reads or writes whatever such a name is given, so no value of it comes from an archive,
-/// not even a number or a plain word.
-constexpr std::array<std::string_view, 11> words_that_name = {"class", "loader", "host",    "hostname", "file", "path",
-                                                              "dir",   "home",   "library", "command",  "mods"};
+/// ("java.system.class.loader", "java.util.logging.manager", "Log4jContextSelector", "java.protocol.handler.pkgs",
+/// "javax.xml.parsers.DocumentBuilderFactory", "java.nio.channels.spi.SelectorProvider", "RMIClassLoaderSpi",
+/// "http.proxyHost", "java.rmi.server.hostname", "log4j.configurationFile", "org.lwjgl.librarypath", "java.ext.dirs",
+/// "fabric.addMods", "-XX:HeapDumpPath", "-XX:AOTLibrary"): the runtime or a library loads, connects to, reads or
+/// writes whatever such a name is given, so no value of it comes from an archive, not even a number or a plain word.
+constexpr std::array<std::string_view, 17> words_that_name = {
+    "class",    "loader", "manager", "selector", "pkgs", "factory", "provider", "spi", "host",
+    "hostname", "file",   "path",    "dir",      "home", "library", "command",  "mods"};
 
 /// The `-XX:` options that take a file of further options or a command to run, though their names don't say so.
 constexpr std::array<std::string_view, 3> options_that_run_or_read = {"Flags", "OnError", "OnOutOfMemoryError"};
