@@ -204,7 +204,8 @@ Result<std::optional<std::vector<Entry>>> read_directory(ArchiveBytes& bytes, co
                     .index = expected.index};
         if (unpacked == in_zip64_extra || entry.packed_size == in_zip64_extra || entry.offset == in_zip64_extra) {
             const auto record = TRY(bytes.at(at, record_size + name_length + extra_length));
-            if (!read_zip64_extra(record.substr(record_size + name_length), unpacked, entry)) {
+            if (record.size() < record_size + name_length + extra_length ||
+                !read_zip64_extra(record.substr(record_size + name_length), unpacked, entry)) {
                 return std::nullopt;
             }
         }
