@@ -123,9 +123,13 @@ void ObjectStore::mark_readonly(const Sha1& sha1) const
     std::ignore = os::set_read_only(path_of(sha1), true);
 }
 
-Result<StoredObject> ObjectStore::add(const fs::path& source, const std::stop_token& stop, GoodCopy kind)
+Result<StoredObject> ObjectStore::add(const fs::path& source, const std::stop_token& stop, GoodCopy kind,
+                                      ObjectClaims* claims)
 {
     auto object = TRY(identify(source));
+    if (claims) {
+        claims->claim(object.sha1);
+    }
     if (verify(object.sha1, object.size).ok()) {
         return object;
     }

@@ -42,6 +42,8 @@ enum class GoodCopy { keep, temporary };
 
 enum class Placed { linked, copied };
 
+class ObjectClaims;
+
 /// Keeps each content file once, read-only and named by its SHA-1; instances get hard links to it. Any thread may
 /// call: the writes of one object take turns.
 class ObjectStore {
@@ -61,7 +63,9 @@ public:
     void mark_readonly(const Sha1& sha1) const;
 
     /// Copies a file in, unless it is there already. A `temporary` source is the store's, to move in where it can.
-    Result<StoredObject> add(const fs::path& source, const std::stop_token& stop = {}, GoodCopy kind = GoodCopy::keep);
+    /// `claims` takes the object as soon as its digest is known, before the store is looked at.
+    Result<StoredObject> add(const fs::path& source, const std::stop_token& stop = {}, GoodCopy kind = GoodCopy::keep,
+                             ObjectClaims* claims = nullptr);
     /// Creates or repairs the object from `copy`, which is refused with `hash_mismatch` when it has another digest.
     Result<PlaceMode> place_checked(const Sha1& sha1, const fs::path& copy, GoodCopy kind = GoodCopy::keep);
     /// Puts the object at `destination`, as `link_or_copy_file` does.

@@ -20,7 +20,8 @@ struct InstallContext {
     /// The SHA-1s of the objects that the job's fetches wrote into the store, rather than found there: what a failed
     /// install may give back. Another install may have found an object that was there before, and not linked it yet.
     std::shared_ptr<Guarded<std::vector<std::string>>> brought = std::make_shared<Guarded<std::vector<std::string>>>();
-    /// Each object that the job's fetches look for, held in the store until the last copy of the context is gone.
+    /// Each object that the job's fetches look for, or that it adds from a file, held in the store until the last copy
+    /// of the context is gone.
     std::shared_ptr<store::ObjectClaims> claims = std::make_shared<store::ObjectClaims>(objects);
 };
 

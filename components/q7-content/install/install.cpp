@@ -111,7 +111,10 @@ Result<RelPath> adopt_manual_file(const InstallContext& context, std::string_vie
     if (wanted.size != 0 && size != wanted.size) {
         return wrong_file(ErrorCode::size_mismatch, "size", wanted.size, size);
     }
-    const auto sha1 = TRY(context.objects.add(downloaded, context.catalogs.http.quit_token())).sha1.str();
+    // Claimed, so that it stays until it is linked.
+    const auto stored = TRY(context.objects.add(downloaded, context.catalogs.http.quit_token(), store::GoodCopy::keep,
+                                                context.claims.get()));
+    const auto sha1 = stored.sha1.str();
     if (!text::equals_ignore_case(sha1, wanted.sha1)) {
         return wrong_file(ErrorCode::hash_mismatch, "hash", wanted.sha1, sha1);
     }

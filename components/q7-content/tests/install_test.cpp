@@ -216,22 +216,37 @@ TEST_F(Install, OverlappingInstallsAreBothRecorded)
 
 TEST_F(Install, AStoredFileThatAnInstallHasFoundIsNotGivenBackBeforeItIsLinked)
 {
-    const auto stored = must(objects.add(test::write(home / "shared.jar", fabric_jar("shared"))));
+    const auto download = test::write(home / "shared.jar", fabric_jar("shared"));
+    const auto stored = must(objects.add(download));
     const net::FileSpec file{.path = RelPath::trusted("mods/shared.jar"), .hashes = {.sha1 = stored.sha1.str()}};
+    const CfManualFile waiting{.file_name = "shared.jar", .size = stored.size, .sha1 = stored.sha1.str()};
     const std::vector gone{stored.sha1.str()};
-    const auto link = game / file.path;
-    {
-        const InstallContext finding{catalogs, instances, objects};
-        EXPECT_EQ(must(download_content_files(finding, {&file, 1})), 0U);
-        // Another install, which wrote the file, fails and gives back what it brought.
-        store::remove_unused_objects(instances, objects, gone);
-        ASSERT_OK(objects.place(stored.sha1, link));
-    }
+    const auto link = home / "linked.jar";
+    // By its digest, as a download does, or by its bytes, as the adoption of a manual download does; this one cannot
+    // link it, as a file of the player's has its name.
+    const std::vector<std::function<void(const InstallContext&)>> finds{
+        [&](const InstallContext& finding) { EXPECT_EQ(must(download_content_files(finding, {&file, 1})), 0U); },
+        [&](const InstallContext& finding) {
+            test::write(game / file.path, "the player's");
+            EXPECT_FAILS(adopt_manual_file(finding, "pack", waiting, download), ErrorCode::other, "already exists");
+            must(os::remove_file(game / file.path));
+        },
+    };
+    for (const auto& find : finds) {
+        {
+            const InstallContext finding{catalogs, instances, objects};
+            find(finding);
+            // Another install, which wrote the file, fails and gives back what it brought.
+            store::remove_unused_objects(instances, objects, gone);
+            ASSERT_OK(objects.place(stored.sha1, link));
+        }
 
-    // Once the install that found it has ended, the file is the store's to give back.
-    must(os::remove_file(link));
-    store::remove_unused_objects(instances, objects, gone);
-    EXPECT_FALSE(objects.verify(stored.sha1).ok());
+        // Once the install that found it has ended, the file is the store's to give back.
+        must(os::remove_file(link));
+        store::remove_unused_objects(instances, objects, gone);
+        EXPECT_FALSE(objects.verify(stored.sha1).ok());
+        must(objects.add(download));
+    }
 }
 
 TEST_F(Install, RefusesWhatCannotWork)

@@ -106,14 +106,16 @@ Result<void> copy_game_files(const fs::path& from, const fs::path& to, bool move
     return {};
 }
 
-/// Notes in `brought` each object that it writes into the store, as soon as it is there.
+/// Notes in `brought` each object that it writes into the store, as soon as it is there. What it stores or finds there
+/// stays claimed until the instance's record names it.
 Result<std::vector<InstalledContent>> place_items(const content::InstallContext& context,
                                                   std::vector<ImportPlanItem> plan, const fs::path& game_dir,
                                                   store::GoodCopy kind, std::vector<std::string>& brought)
 {
     std::vector<InstalledContent> entries;
+    const auto& quit = context.catalogs.http.quit_token();
     for (auto& [source, entry] : plan) {
-        const auto [sha1, size, added] = TRY(context.objects.add(source, context.catalogs.http.quit_token(), kind));
+        const auto [sha1, size, added] = TRY(context.objects.add(source, quit, kind, context.claims.get()));
         if (added) {
             brought.push_back(sha1.str());
         }
@@ -149,7 +151,10 @@ Result<Imported> import_instance(const content::InstallContext& context, const F
     const auto folder = context.instances.instance_dir(reservation.id());
     std::vector<std::string> brought;
     // Before the staged folder, so that it runs once the folder and its links are gone.
-    ScopeExit give_back([&] { store::remove_unused_objects(context.instances, context.objects, brought); });
+    ScopeExit give_back([&] {
+        context.claims->release(brought);
+        store::remove_unused_objects(context.instances, context.objects, brought);
+    });
     // Built beside the instances and moved in whole, so that an import cut short leaves no half instance behind.
     auto staged = TRY(os::ScratchDir::create(folder.parent_path(), ".importing-"));
     const auto game_dir = staged.path() / "minecraft";

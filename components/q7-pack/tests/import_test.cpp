@@ -4,6 +4,7 @@
 #include "q7-pack/import/import_instance.hpp"
 #include "q7-pack/import/version_loader.hpp"
 #include "q7-pack/tests/fixture.hpp"
+#include "q7-store/unused_objects.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -284,6 +285,23 @@ TEST_F(ImportInstance, GoesOnWithoutModrinthButLeavesNothingWhenItFails)
     EXPECT_FALSE(objects.verify(brought).ok());
     EXPECT_TRUE(objects.verify(found).ok());
     EXPECT_EQ(must(instances.load_all()).instances.size(), 1);
+}
+
+TEST_F(ImportInstance, KeepsAStoredFileThatItFoundUntilItsInstanceNamesIt)
+{
+    // With copies, nothing but the import holds the file until the new instance's record is written.
+    const test::ScopedEnv no_links("Q7_TEST_NO_HARDLINK", "1");
+    const Files mod{{"fabric.mod.json", R"({"depends":{"minecraft":"1.20.1"}})"}};
+    const auto found = must(objects.add(write_zip(outside / "mods/a.jar", mod))).sha1;
+    // Meanwhile another instance that had it is deleted, and gives it back.
+    server.on("POST /mr/version_files", [&, gone = std::vector{found.str()}](const test::HttpRequest&) {
+        store::remove_unused_objects(instances, objects, gone);
+        return test::HttpReply{.body = "{}"};
+    });
+    const auto imported = must(run({.key = "f"}));
+    EXPECT_THAT(must(instances.load(imported.instance_id)).content,
+                ElementsAre(Field(&InstalledContent::sha1, found.str())));
+    EXPECT_TRUE(objects.verify(found).ok());
 }
 
 } // namespace
