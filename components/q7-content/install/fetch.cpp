@@ -188,17 +188,6 @@ Result<std::uint64_t> download_content_files(const InstallContext& context, std:
     return download_located(context, TRY(check_store(context, std::move(wanted))));
 }
 
-Result<std::uint64_t> store_and_link_files(const InstallContext& context, std::span<const net::FileSpec> files,
-                                           const fs::path& root)
-{
-    const auto bytes = TRY(download_content_files(context, files));
-    for (const auto& file : files) {
-        const auto sha1 = TRY(sha1_of(file));
-        TRY(context.objects.place(sha1, root / file.path));
-    }
-    return bytes;
-}
-
 Result<std::vector<std::optional<ContentSource>>> fetch_versions(const InstallContext& context,
                                                                  std::span<const InstallVersion> versions)
 {

@@ -14,10 +14,6 @@ namespace q7::content {
 /// Side by side; every file needs a SHA-1. Gives the bytes downloaded. After a failure, those that arrived stay.
 Result<std::uint64_t> download_content_files(const InstallContext& context, std::span<const net::FileSpec> files);
 
-/// The same, and then links each to its path below `root`, replacing what is there.
-Result<std::uint64_t> store_and_link_files(const InstallContext& context, std::span<const net::FileSpec> files,
-                                           const fs::path& root);
-
 /// Gets each version's file as its `access` says. A blocked one is looked up by its SHA-1 on Modrinth and then in the
 /// maker's catalog. Gives, in order, the catalog that each came from, or none for one that only a person can download.
 Result<std::vector<std::optional<ContentSource>>> fetch_versions(const InstallContext& context,

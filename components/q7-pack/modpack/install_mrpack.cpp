@@ -1,6 +1,8 @@
+#include "q7-base/log.hpp"
 #include "q7-base/text.hpp"
 #include "q7-content/folder/listing.hpp"
 #include "q7-content/install/fetch.hpp"
+#include "q7-content/install/version.hpp"
 #include "q7-content/kinds.hpp"
 #include "q7-content/modrinth/api.hpp"
 #include "q7-os/json_file.hpp"
@@ -91,11 +93,16 @@ Result<InstalledPack> fill_instance(const PackContext& context, MrPack& pack, st
 {
     const auto game_dir = context.instances.game_dir(id);
     context.progress.stage(LaunchStage::content);
-    TRY(content::store_and_link_files(context, files, game_dir));
+    TRY(content::download_content_files(context, files));
 
     PackState state{.version_id = pack.index.version_id};
     std::vector<InstalledContent> entries;
     for (const auto& file : files) {
+        if (auto linked = context.objects.place(TRY(content::sha1_of(file)), game_dir / file.path); !linked) {
+            // The instance may be kept with the files linked so far; deleting it gives back what its record names.
+            log::if_failed(record_content(context, id, entries), "naming the files that the pack linked");
+            return std::move(linked).error();
+        }
         entries.push_back(entry_of(file));
         state.files[file.path.str()] = file.hashes.sha1.value_or("");
     }

@@ -4,6 +4,7 @@
 #include "q7-pack/modpack/download.hpp"
 #include "q7-pack/modpack/mrpack.hpp"
 #include "q7-pack/tests/fixture.hpp"
+#include "q7-store/unused_objects.hpp"
 
 #include <latch>
 
@@ -122,39 +123,49 @@ TEST_F(MrPackTest, AFailedInstallLeavesNoInstanceBehind)
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
 
     // One that fails once the instance exists takes it away again, unless the player has meanwhile put a file of
-    // their own into it; its own part files don't count. The instance that stays names what the pack linked into it.
-    // A file that was in the store before stays there: another install may have found it too.
+    // their own into it; its own part files don't count. The instance that stays names what the pack linked into it,
+    // also when a link fails part way, so that deleting it gives that back. A file that was in the store before stays
+    // there: another install may have found it too.
     const auto game_dir = instances.game_dir("my-pack");
     const Files packs_world{{"overrides/saves/Pack World/level.dat", ""}};
     struct Case {
         Files overrides;
         std::optional<fs::path> players_file;
         const char* kept_for;
+        std::vector<std::string> named;
     };
-    for (auto& [overrides, players_file, kept_for] : std::vector<Case>{
-             {{}, {}, nullptr},
-             {packs_world, {}, nullptr},
-             {{}, os::part_path_for(game_dir / "config/a"), nullptr},
-             {packs_world, game_dir / "saves/Mine/level.dat", "worlds"},
-             {packs_world, game_dir / "resourcepacks/Mine.zip", "files"},
+    for (auto& [overrides, players_file, kept_for, named] : std::vector<Case>{
+             {{}, {}, nullptr, {}},
+             {packs_world, {}, nullptr, {}},
+             {{}, os::part_path_for(game_dir / "config/a"), nullptr, {}},
+             {packs_world, game_dir / "saves/Mine/level.dat", "worlds", {"config/a", "mods/b.jar"}},
+             {packs_world, game_dir / "resourcepacks/Mine.zip", "files", {"config/a", "mods/b.jar"}},
+             {{}, game_dir / "mods/b.jar/Mine.txt", "files", {"config/a"}},
          }) {
-        // The handler runs on the server's thread, with copies of its own.
-        server.on("POST /mr/version_files", [file = players_file](const test::HttpRequest&) {
-            if (file) {
+        context.progress = ProgressReporter(1, [file = players_file](const Progress& progress) {
+            const auto* stage = std::get_if<StageProgress>(&progress);
+            if (file && stage && stage->stage == LaunchStage::content) {
                 test::write(*file, "");
             }
-            return test::HttpReply{.body = "{}"};
         });
         overrides.emplace_back("overrides/config/a/b", "");
-        const auto failed = install_mrpack(context, pack(index_of({stored("config/a", "stored")}), overrides));
+        const auto listed = index_of({stored("config/a", "stored"), stored("mods/b.jar", "jar")});
+        const auto failed = install_mrpack(context, pack(listed, overrides));
         EXPECT_FAILS(failed, ErrorCode::io,
                      kept_for ? fmt::format("kept=my-pack | keptFor={}", kept_for) : std::string("config/a"));
         EXPECT_TRUE(objects.verify(Sha1::of("stored")).ok());
         EXPECT_EQ(test::files_below(instances.paths().instances_dir()).empty(), !kept_for);
         if (kept_for) {
             EXPECT_TRUE(fs::exists(*players_file));
-            EXPECT_THAT(must(instances.load("my-pack")).content,
-                        ElementsAre(testing::Field(&InstalledContent::file, RelPath::trusted("config/a"))));
+            const auto content = must(instances.load("my-pack")).content;
+            std::vector<std::string> files;
+            std::ranges::transform(content, std::back_inserter(files), [](const auto& one) { return one.file.str(); });
+            EXPECT_EQ(files, named);
+            // Deleting it, once no install holds what it found in the store.
+            context.claims = std::make_shared<store::ObjectClaims>(objects);
+            must(instances.remove("my-pack"));
+            store::remove_unused_objects(instances, objects, store::content_gone(content, {}));
+            EXPECT_FALSE(objects.verify(Sha1::of("stored")).ok());
         }
         fs::remove_all(instances.instance_dir("my-pack"));
     }
