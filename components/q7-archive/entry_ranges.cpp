@@ -32,9 +32,8 @@ constexpr std::uint64_t tail_size = end_size + longest_comment + zip64_locator_s
 constexpr std::uint16_t zip64_extra_id = 1;
 /// A directory field of 32 bits with this value stands in the ZIP64 extra field instead.
 constexpr std::uint32_t in_zip64_extra = 0xffffffff;
-constexpr std::uint16_t descriptor_follows = 1U << 3U;
-/// The smallest data descriptor: CRC and both sizes, without the signature that it may have.
-constexpr std::uint64_t least_descriptor_size = 12;
+/// Without a ZIP64 record, older tools write the count of a larger directory modulo this.
+constexpr std::uint64_t end_record_counts = 0x10000;
 
 constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t window_size = 64 * KiB;
@@ -55,55 +54,6 @@ std::uint64_t saturated_sum(std::uint64_t a, std::uint64_t b)
     return b > most - a ? most : a + b;
 }
 
-/// The archive's bytes by offset: in memory, or read from its file through a window.
-class ArchiveBytes {
-public:
-    explicit ArchiveBytes(std::string_view memory) : memory_(memory), size_(memory.size()) {}
-    ArchiveBytes(os::File& file, std::uint64_t size) : file_(&file), size_(size) {}
-
-    std::uint64_t size() const { return size_; }
-
-    /// Up to `length` bytes at `offset`, fewer where the archive ends. Valid until the next call.
-    Result<std::string_view> at(std::uint64_t offset, std::size_t length)
-    {
-        if (offset >= size_) {
-            return std::string_view{};
-        }
-        length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
-        if (file_ == nullptr) {
-            return memory_.substr(offset, length);
-        }
-        if (offset < window_start_ || offset + length > window_start_ + window_.size()) {
-            TRY(fill(offset, std::max(length, window_size)));
-        }
-        return std::string_view(window_).substr(offset - window_start_, length);
-    }
-
-private:
-    Result<void> fill(std::uint64_t offset, std::size_t length)
-    {
-        window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset)));
-        window_start_ = offset;
-        TRY(file_->seek(offset));
-        std::size_t filled = 0;
-        while (filled < window_.size()) {
-            const auto count = TRY(file_->read(std::span(window_).subspan(filled)));
-            if (count == 0) {
-                break;
-            }
-            filled += count;
-        }
-        window_.resize(filled);
-        return {};
-    }
-
-    os::File* file_ = nullptr;
-    std::string_view memory_;
-    std::uint64_t size_ = 0;
-    std::string window_;
-    std::uint64_t window_start_ = 0;
-};
-
 /// What libzip holds of an entry, and where its local header lies.
 struct Entry {
     std::uint64_t packed_size = 0;
@@ -115,6 +65,7 @@ struct Entry {
 struct Directory {
     std::uint64_t entries = 0;
     std::uint64_t offset = 0;
+    bool zip64 = false;
 };
 
 /// The directory that the end record at `at` describes, through its ZIP64 record when a locator stands before it.
@@ -132,12 +83,13 @@ Result<std::optional<Directory>> directory_of(ArchiveBytes& bytes, std::string_v
     constexpr std::size_t zip64_entries_field = 32;
     constexpr std::size_t zip64_offset_field = 48;
     const auto zip64_end_at = little_endian<std::uint64_t>(tail, at - zip64_locator_size + zip64_end_offset_field);
-    const auto zip64_end = TRY(bytes.at(zip64_end_at, zip64_end_size));
+    const auto zip64_end = TRY(bytes.at(zip64_end_at, zip64_end_size, window_size));
     if (zip64_end.size() < zip64_end_size || !zip64_end.starts_with(zip64_end_signature)) {
         return std::nullopt;
     }
     directory.entries = little_endian<std::uint64_t>(zip64_end, zip64_entries_field);
     directory.offset = little_endian<std::uint64_t>(zip64_end, zip64_offset_field);
+    directory.zip64 = true;
     return directory;
 }
 
@@ -183,14 +135,16 @@ Result<std::optional<std::vector<Entry>>> read_directory(ArchiveBytes& bytes, co
     constexpr std::size_t extra_length_field = 30;
     constexpr std::size_t comment_length_field = 32;
     constexpr std::size_t offset_field = 42;
-    if (directory.entries != opened.size()) {
+    const bool counted = directory.entries == opened.size() ||
+                         (!directory.zip64 && directory.entries == opened.size() % end_record_counts);
+    if (!counted) {
         return std::nullopt;
     }
     std::vector<Entry> entries;
     entries.reserve(opened.size());
     auto at = directory.offset;
     for (const auto& expected : opened) {
-        const auto fixed = TRY(bytes.at(at, record_size));
+        const auto fixed = TRY(bytes.at(at, record_size, window_size));
         if (fixed.size() < record_size || !fixed.starts_with(record_signature)) {
             return std::nullopt;
         }
@@ -203,7 +157,7 @@ Result<std::optional<std::vector<Entry>>> read_directory(ArchiveBytes& bytes, co
                     .offset = little_endian<std::uint32_t>(fixed, offset_field),
                     .index = expected.index};
         if (unpacked == in_zip64_extra || entry.packed_size == in_zip64_extra || entry.offset == in_zip64_extra) {
-            const auto record = TRY(bytes.at(at, record_size + name_length + extra_length));
+            const auto record = TRY(bytes.at(at, record_size + name_length + extra_length, window_size));
             if (record.size() < record_size + name_length + extra_length ||
                 !read_zip64_extra(record.substr(record_size + name_length), unpacked, entry)) {
                 return std::nullopt;
@@ -218,49 +172,21 @@ Result<std::optional<std::vector<Entry>>> read_directory(ArchiveBytes& bytes, co
     return entries;
 }
 
-/// Where the entry's bytes end: after its local header with its own name and extra field, its data and, when it says
-/// so, a descriptor.
-Result<std::uint64_t> end_of(ArchiveBytes& bytes, const Entry& entry)
+std::string name_of(zip_t* zip, std::uint64_t index)
 {
-    constexpr std::size_t flags_field = 6;
-    constexpr std::size_t name_length_field = 26;
-    constexpr std::size_t extra_length_field = 28;
-    const auto header = TRY(bytes.at(entry.offset, local_header_size));
-    std::uint64_t beside_data = local_header_size;
-    if (header.size() == local_header_size) {
-        beside_data += little_endian<std::uint16_t>(header, name_length_field);
-        beside_data += little_endian<std::uint16_t>(header, extra_length_field);
-        if ((little_endian<std::uint16_t>(header, flags_field) & descriptor_follows) != 0) {
-            beside_data += least_descriptor_size;
-        }
-    }
-    return saturated_sum(saturated_sum(entry.offset, beside_data), entry.packed_size);
+    const char* name = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
+    return name != nullptr ? name : "";
 }
 
-ErrorInfo overlap(zip_t* zip, const Entry& entry, const Entry& overlapped, const fs::path& path)
+/// `overlapped` names the entry that is overrun, or none for the central directory.
+ErrorInfo overlap(zip_t* zip, std::uint64_t entry, std::optional<std::uint64_t> overlapped, const fs::path& path)
 {
-    const auto name = [&](const Entry& of) { return std::string(zip_get_name(zip, of.index, ZIP_FL_ENC_GUESS)); };
+    if (!overlapped) {
+        return damaged_zip("the entry overlaps the central directory", path).with_detail("entry", name_of(zip, entry));
+    }
     return damaged_zip("the entry overlaps another entry", path)
-        .with_detail("entry", name(entry))
-        .with_detail("overlaps", name(overlapped));
-}
-
-/// Sorted by their local headers, each entry must begin where those before it have ended.
-Result<void> check_apart(zip_t* zip, ArchiveBytes& bytes, std::vector<Entry> entries, const fs::path& path)
-{
-    std::ranges::sort(entries, {}, &Entry::offset);
-    std::uint64_t reached = 0;
-    const Entry* furthest = nullptr;
-    for (const auto& entry : entries) {
-        if (furthest != nullptr && entry.offset < reached) {
-            return overlap(zip, entry, *furthest, path);
-        }
-        if (const auto end = TRY(end_of(bytes, entry)); end > reached) {
-            reached = end;
-            furthest = &entry;
-        }
-    }
-    return {};
+        .with_detail("entry", name_of(zip, entry))
+        .with_detail("overlaps", name_of(zip, *overlapped));
 }
 
 Result<std::vector<Entry>> opened_entries(zip_t* zip, const fs::path& path)
@@ -278,46 +204,113 @@ Result<std::vector<Entry>> opened_entries(zip_t* zip, const fs::path& path)
     return entries;
 }
 
-/// libzip takes, of the end records in the tail, the first whose directory it can read, or the one of those that
-/// spans the most. All that match what it read are checked, so that its choice needs no guessing.
-Result<void> check(zip_t* zip, ArchiveBytes& bytes, const fs::path& path)
+} // namespace
+
+Result<std::string_view> ArchiveBytes::at(std::uint64_t offset, std::size_t length, std::size_t read_ahead)
 {
+    if (offset >= size_) {
+        return std::string_view{};
+    }
+    length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset));
+    if (!file_) {
+        return memory_.substr(offset, length);
+    }
+    if (offset < window_start_ || offset + length > window_start_ + window_.size()) {
+        TRY(fill(offset, std::max(length, read_ahead)));
+    }
+    return std::string_view(window_).substr(offset - window_start_, length);
+}
+
+Result<void> ArchiveBytes::fill(std::uint64_t offset, std::size_t length)
+{
+    window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset)));
+    window_start_ = offset;
+    TRY(file_->seek(offset));
+    std::size_t filled = 0;
+    while (filled < window_.size()) {
+        const auto count = TRY(file_->read(std::span(window_).subspan(filled)));
+        if (count == 0) {
+            break;
+        }
+        filled += count;
+    }
+    window_.resize(filled);
+    return {};
+}
+
+/// libzip takes, of the end records in the tail, the first whose directory it can read, or the one of those that
+/// spans the most. All that match what it read are kept, so that its choice needs no guessing.
+Result<EntryRanges> EntryRanges::of(zip_t* zip, ArchiveBytes bytes)
+{
+    EntryRanges ranges(std::move(bytes));
+    auto& archive = ranges.bytes_;
+    const auto path = archive.path();
     const auto opened = TRY(opened_entries(zip, path));
     if (opened.size() < 2) {
-        return {};
+        return ranges;
     }
-    const auto tail_start = bytes.size() - std::min(bytes.size(), tail_size);
-    const std::string tail(TRY(bytes.at(tail_start, tail_size)));
+    ranges.entries_ = opened.size();
+    const auto tail_start = archive.size() - std::min(archive.size(), tail_size);
+    const std::string tail(TRY(archive.at(tail_start, tail_size, window_size)));
     bool found = false;
     for (auto at = tail.find(end_signature); at != std::string::npos && at + end_size <= tail.size();
          at = tail.find(end_signature, at + 1)) {
-        const auto directory = TRY(directory_of(bytes, tail, at));
+        const auto directory = TRY(directory_of(archive, tail, at));
         if (!directory) {
             continue;
         }
-        if (auto entries = TRY(read_directory(bytes, *directory, opened))) {
-            TRY(check_apart(zip, bytes, std::move(*entries), path));
-            found = true;
+        auto entries = TRY(read_directory(archive, *directory, opened));
+        if (!entries) {
+            continue;
+        }
+        // Sorted by their local headers, each entry may run up to the next one's header or the directory.
+        found = true;
+        const auto first = ranges.ranges_.size();
+        ranges.ranges_.resize(first + opened.size());
+        std::ranges::sort(*entries, {}, [](const Entry& entry) { return std::pair(entry.offset, entry.index); });
+        for (auto entry = entries->begin(); entry != entries->end(); ++entry) {
+            const auto next = std::next(entry);
+            if (next != entries->end() && next->offset == entry->offset) {
+                return overlap(zip, next->index, entry->index, path);
+            }
+            Range range{.offset = entry->offset, .packed_size = entry->packed_size};
+            if (next != entries->end() && (next->offset < directory->offset || entry->offset >= directory->offset)) {
+                range.limit = next->offset;
+                range.next = next->index;
+            } else if (entry->offset < directory->offset) {
+                range.limit = directory->offset;
+            }
+            ranges.ranges_[first + entry->index] = range;
         }
     }
     if (!found) {
         return damaged_zip("the central directory cannot be read again", path);
     }
+    return ranges;
+}
+
+Result<void> EntryRanges::check(zip_t* zip, std::uint64_t index)
+{
+    constexpr std::size_t name_length_field = 26;
+    constexpr std::size_t extra_length_field = 28;
+    for (auto at = index; at < ranges_.size(); at += entries_) {
+        const auto& range = ranges_[at];
+        if (!range.limit) {
+            continue;
+        }
+        // libzip finds the data after the local header's own name and extra field, which may differ from the
+        // directory's.
+        const auto header = TRY(bytes_.at(range.offset, local_header_size));
+        std::uint64_t beside_data = local_header_size;
+        if (header.size() == local_header_size) {
+            beside_data += little_endian<std::uint16_t>(header, name_length_field);
+            beside_data += little_endian<std::uint16_t>(header, extra_length_field);
+        }
+        if (saturated_sum(saturated_sum(range.offset, beside_data), range.packed_size) > *range.limit) {
+            return overlap(zip, index, range.next, bytes_.path());
+        }
+    }
     return {};
-}
-
-} // namespace
-
-Result<void> check_entry_ranges(zip_t* zip, std::string_view bytes, const fs::path& path)
-{
-    ArchiveBytes memory(bytes);
-    return check(zip, memory, path);
-}
-
-Result<void> check_entry_ranges(zip_t* zip, os::File& file, std::uint64_t size)
-{
-    ArchiveBytes on_disk(file, size);
-    return check(zip, on_disk, file.path());
 }
 
 } // namespace q7::archive

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "q7-archive/entry_ranges.hpp"
 #include "q7-base/error.hpp"
 
 #include <zip.h>
@@ -19,9 +20,18 @@ using ZipHandle = std::unique_ptr<zip_t, DiscardZip>;
 /// A parse error, with the detail `path` unless that is empty.
 ErrorInfo damaged_zip(std::string text, const fs::path& path);
 
-/// Both refuse an archive of which two entries share bytes, as `check_entry_ranges` does.
-Result<ZipHandle> open_zip_file(const fs::path& path);
-/// `bytes` must outlive the handle.
-Result<ZipHandle> open_zip_bytes(std::string_view bytes);
+/// An archive that libzip has opened, and where its entries may lie.
+struct OpenZip {
+    ZipHandle zip;
+    EntryRanges ranges;
+
+    zip_t* get() const { return zip.get(); }
+    /// Before the entry's data is read: refuses an entry that shares bytes with another, as `EntryRanges` does.
+    Result<void> check_entry(std::uint64_t index) { return ranges.check(zip.get(), index); }
+};
+
+Result<OpenZip> open_zip_file(const fs::path& path);
+/// `bytes` must outlive the archive.
+Result<OpenZip> open_zip_bytes(std::string_view bytes);
 
 } // namespace q7::archive

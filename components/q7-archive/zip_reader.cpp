@@ -23,14 +23,15 @@ constexpr zip_uint32_t unix_symbolic_link = 0120000;
 /// One pass over one entry, which lets no more through than the directory declares.
 class EntryPass {
 public:
-    EntryPass(zip_t* zip, const fs::path& path, const ZipEntry& entry) : zip_(zip), path_(path), entry_(entry) {}
+    EntryPass(OpenZip& zip, const fs::path& path, const ZipEntry& entry) : zip_(zip), path_(path), entry_(entry) {}
 
     Result<void> run(const os::ByteSink& sink, const std::stop_token& stop)
     {
         zip_stat_t stated{};
-        if (zip_stat_index(zip_, entry_.index, 0, &stated) != 0) {
-            return damaged(zip_strerror(zip_));
+        if (zip_stat_index(zip_.get(), entry_.index, 0, &stated) != 0) {
+            return damaged(zip_strerror(zip_.get()));
         }
+        TRY(zip_.check_entry(entry_.index));
         const auto counted = [&](std::string_view piece) -> Result<void> {
             TRY(os::check_stop(stop));
             delivered_ += piece.size();
@@ -54,9 +55,9 @@ private:
 
     Result<void> open(zip_flags_t flags)
     {
-        file_.reset(zip_fopen_index(zip_, entry_.index, flags));
+        file_.reset(zip_fopen_index(zip_.get(), entry_.index, flags));
         if (!file_) {
-            return damaged(zip_strerror(zip_));
+            return damaged(zip_strerror(zip_.get()));
         }
         return {};
     }
@@ -126,7 +127,7 @@ private:
         void operator()(zip_file_t* file) const { zip_fclose(file); }
     };
 
-    zip_t* zip_;
+    OpenZip& zip_;
     const fs::path& path_;
     const ZipEntry& entry_;
     std::unique_ptr<zip_file_t, CloseEntry> file_;
@@ -139,17 +140,18 @@ struct ZipReader::State {
     /// Empty for an archive in memory.
     fs::path path;
     std::string bytes;
-    ZipHandle zip;
+    /// Set once the archive has been opened.
+    std::optional<OpenZip> zip;
     std::vector<ZipEntry> entries;
 
     Result<void> read_directory()
     {
-        const auto count = static_cast<std::uint64_t>(zip_get_num_entries(zip.get(), 0));
+        const auto count = static_cast<std::uint64_t>(zip_get_num_entries(zip->get(), 0));
         entries.reserve(count);
         for (std::uint64_t index = 0; index < count; ++index) {
             zip_stat_t stated{};
-            if (zip_stat_index(zip.get(), index, ZIP_FL_ENC_GUESS, &stated) != 0) {
-                return damaged_zip(zip_strerror(zip.get()), path);
+            if (zip_stat_index(zip->get(), index, ZIP_FL_ENC_GUESS, &stated) != 0) {
+                return damaged_zip(zip_strerror(zip->get()), path);
             }
             const auto mode = unix_mode(index);
             entries.push_back({.name = stated.name,
@@ -166,7 +168,7 @@ struct ZipReader::State {
     {
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        const bool known = zip_file_get_external_attributes(zip.get(), index, 0, &system, &attributes) == 0;
+        const bool known = zip_file_get_external_attributes(zip->get(), index, 0, &system, &attributes) == 0;
         return known && system == ZIP_OPSYS_UNIX ? attributes >> 16U : 0;
     }
 };
@@ -201,7 +203,7 @@ const std::vector<ZipEntry>& ZipReader::entries() const
 
 const ZipEntry* ZipReader::find(std::string_view name) const
 {
-    const auto index = zip_name_locate(state_->zip.get(), std::string(name).c_str(), ZIP_FL_ENC_GUESS);
+    const auto index = zip_name_locate(state_->zip->get(), std::string(name).c_str(), ZIP_FL_ENC_GUESS);
     return index < 0 ? nullptr : &entries()[static_cast<std::size_t>(index)];
 }
 
@@ -230,7 +232,7 @@ Result<std::optional<std::string>> ZipReader::read_if_exists(std::string_view na
 Result<void> ZipReader::stream(const ZipEntry& entry, const os::ByteSink& sink, const std::stop_token& stop)
 {
     TRY(os::check_stop(stop));
-    return EntryPass(state_->zip.get(), state_->path, entry).run(sink, stop);
+    return EntryPass(*state_->zip, state_->path, entry).run(sink, stop);
 }
 
 Result<void> ZipReader::extract(const ZipEntry& entry, const fs::path& target, const std::stop_token& stop)

@@ -245,7 +245,7 @@ Result<void> write_zip(const fs::path& target, const std::vector<ZipItem>& items
 Result<void> copy_zip(const fs::path& source, const fs::path& target,
                       const std::function<bool(std::string_view name)>& keep, const std::stop_token& stop)
 {
-    const auto from = TRY(open_zip_file(source));
+    auto from = TRY(open_zip_file(source));
     NewZip zip(target, stop);
     TRY(zip.begin());
     const auto count = zip_get_num_entries(from.get(), 0);
@@ -256,6 +256,7 @@ Result<void> copy_zip(const fs::path& source, const fs::path& target,
         }
         // Some jars hold a name twice; the first is the one that a look-up finds.
         if (keep(name) && zip_name_locate(from.get(), name, ZIP_FL_ENC_GUESS) == index) {
+            TRY(from.check_entry(static_cast<zip_uint64_t>(index)));
             TRY(zip.add_copy(name, from.get(), static_cast<zip_uint64_t>(index)));
         }
     }

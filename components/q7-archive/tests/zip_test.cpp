@@ -40,6 +40,51 @@ std::string with_directory_field(std::string zip, std::size_t offset, char value
 constexpr std::size_t crc_field = 16;
 constexpr std::size_t size_field = 24;
 
+std::string little_endian(std::uint64_t value, std::size_t bytes = 4)
+{
+    std::string text;
+    for (std::size_t byte = 0; byte < bytes; ++byte) {
+        text += static_cast<char>(value >> (byte * 8U));
+    }
+    return text;
+}
+
+std::uint64_t crc_of(std::string_view bytes)
+{
+    return crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
+}
+
+/// An archive as older tools and stream writers leave it: `count` stored entries "<n>.txt" holding "<n>", with the
+/// general purpose `flags`, and no ZIP64 records whatever the count, which the end record then holds modulo 65,536.
+std::string plain_zip(std::size_t count, std::uint16_t flags = 0)
+{
+    std::string local;
+    std::string directory;
+    for (std::size_t n = 0; n < count; ++n) {
+        const auto name = std::to_string(n) + ".txt";
+        const auto data = std::to_string(n);
+        const auto fields = little_endian(flags, 2) + little_endian(0, 2) + little_endian(0) +
+                            little_endian(crc_of(data)) + little_endian(data.size()) + little_endian(data.size()) +
+                            little_endian(name.size(), 2) + little_endian(0, 2);
+        directory += "PK\1\2" + little_endian(20, 2) + little_endian(10, 2) + fields + little_endian(0, 2) +
+                     little_endian(0, 2) + little_endian(0, 2) + little_endian(0) + little_endian(local.size()) + name;
+        local += "PK\3\4" + little_endian(10, 2) + fields + name + data;
+    }
+    const auto entries = little_endian(count, 2);
+    return local + directory + "PK\5\6" + little_endian(0) + entries + entries + little_endian(directory.size()) +
+           little_endian(local.size()) + little_endian(0, 2);
+}
+
+/// Opens the archive and reads every entry.
+Result<void> read_all(Result<ZipReader> opened)
+{
+    auto zip = TRY(std::move(opened));
+    for (const auto& entry : zip.entries()) {
+        TRY(zip.read(entry, ample));
+    }
+    return {};
+}
+
 Result<std::string> read_first(std::string bytes)
 {
     auto zip = TRY(ZipReader::from_bytes(std::move(bytes)));
@@ -145,6 +190,23 @@ TEST_F(Zip, ReadsDeflateAndLzmaEntriesButNoneThatLies)
 
 TEST_F(Zip, OpensWhatJavaOpens)
 {
+    // More entries than the end record counts, without ZIP64; entries flagged for a data descriptor that isn't there.
+    constexpr std::uint16_t descriptor_follows = 1U << 3U;
+    for (const auto& [count, flags] : {std::pair<std::size_t, std::uint16_t>{70'001, 0}, {3, descriptor_follows}}) {
+        const auto bytes = plain_zip(count, flags);
+        ASSERT_OK(os::write_file_atomic(archive, bytes));
+        std::array readers{ZipReader::from_bytes(bytes), ZipReader::open(archive)};
+        for (auto& zip : readers) {
+            EXPECT_OK(zip) << count;
+            if (!zip) {
+                continue;
+            }
+            ASSERT_EQ(zip->entries().size(), count);
+            EXPECT_EQ(zip->read(zip->entries().front(), ample).value(), "0");
+            EXPECT_EQ(zip->read(zip->entries().back(), ample).value(), std::to_string(count - 1));
+        }
+    }
+
     // A name given twice, as some build tools leave it, and bytes after the end record.
     ASSERT_OK(write_zip(archive, {{"META-INF/LICENSE", "text"s}, {"META-INF/LICENSf", "text"s}}));
     auto bytes = os::read_file(archive).value();
@@ -155,12 +217,6 @@ TEST_F(Zip, OpensWhatJavaOpens)
     ASSERT_EQ(zip.entries().size(), 2U);
     EXPECT_EQ(zip.entries()[1].name, "META-INF/LICENSE");
     EXPECT_EQ(zip.read_if_exists("META-INF/LICENSE", ample).value(), "text");
-}
-
-std::string little_endian(std::uint64_t value)
-{
-    return {static_cast<char>(value), static_cast<char>(value >> 8U), static_cast<char>(value >> 16U),
-            static_cast<char>(value >> 24U)};
 }
 
 TEST_F(Zip, RefusesEntriesThatShareTheirBytes)
@@ -188,14 +244,49 @@ TEST_F(Zip, RefusesEntriesThatShareTheirBytes)
     const auto quoted = std::string_view(written).substr(data, written.find("PK\3\4", second_header + 1) - data);
     overrun.replace(first_record + method_field, 2, std::string(2, '\0'));
     overrun.replace(first_record + crc_field, 12,
-                    little_endian(crc32_z(0, reinterpret_cast<const Bytef*>(quoted.data()), quoted.size())) +
-                        little_endian(quoted.size()) + little_endian(quoted.size()));
+                    little_endian(crc_of(quoted)) + little_endian(quoted.size()) + little_endian(quoted.size()));
 
+    const auto keep_all = [](std::string_view) { return true; };
     for (const auto& bytes : {one_header, overrun}) {
-        EXPECT_FAILS(ZipReader::from_bytes(bytes), ErrorCode::parse, "overlap");
+        EXPECT_FAILS(read_all(ZipReader::from_bytes(bytes)), ErrorCode::parse, "overlap");
         ASSERT_OK(os::write_file_atomic(archive, bytes));
-        EXPECT_FAILS(ZipReader::open(archive), ErrorCode::parse, "overlap");
+        EXPECT_FAILS(read_all(ZipReader::open(archive)), ErrorCode::parse, "overlap");
+        EXPECT_FAILS(copy_zip(archive, root / "copy.zip", keep_all), ErrorCode::parse, "overlap");
+        EXPECT_FALSE(os::path_exists(root / "copy.zip"));
     }
+}
+
+/// What this process has read through read() and its kin so far.
+std::optional<std::uint64_t> bytes_read()
+{
+    const auto io = os::read_file("/proc/self/io");
+    const auto at = io ? io->find("rchar: ") : std::string::npos;
+    return at == std::string::npos ? std::nullopt : std::optional(std::stoull(io->substr(at + 7)));
+}
+
+TEST_F(Zip, ReadsOfAnArchiveLittleMoreThanItsDirectoryAndTheEntriesThatAreRead)
+{
+    // Entries that lie far closer together than any window of reading ahead, as in a jar of classes.
+    std::vector<ZipItem> items;
+    std::uint32_t noise = 1;
+    for (int n = 0; n < 2'000; ++n) {
+        std::string data(2 * KiB, '\0');
+        for (auto& byte : data) {
+            noise = noise * 1'664'525U + 1'013'904'223U;
+            byte = static_cast<char>(noise >> 24U);
+        }
+        items.push_back({std::to_string(n) + ".class", std::move(data)});
+    }
+    ASSERT_OK(write_zip(archive, items));
+    const auto size = os::file_info(archive).value().size;
+
+    const auto before = bytes_read();
+    if (!before) {
+        GTEST_SKIP() << "the kernel keeps no count of the bytes that a process reads";
+    }
+    auto zip = test::must(ZipReader::open(archive));
+    EXPECT_EQ(zip.read_if_exists("1999.class", ample).value(), std::get<std::string>(items.back().content));
+    EXPECT_LT(*bytes_read() - *before, size / 4) << "of " << size;
 }
 
 } // namespace
