@@ -319,6 +319,26 @@ test('a small pack whose entries share one payload or overlap in their data writ
   }
 });
 
+test('a pack of more than 65,535 entries without ZIP64 installs, its last override in place', async ({
+  launcher,
+  desktop,
+}) => {
+  await pastFirstRun(launcher);
+  // Its end record counts the entries modulo 65,536 and there is no ZIP64 record, as older zip tools write it. Most
+  // are for servers, which a player's install passes over; the last one is for the player.
+  const count = 70_001;
+  const forServers = Object.fromEntries(
+    Array.from({ length: count - 2 }, (_, n) => [`server-overrides/config/n/${n}.txt`, `override ${n}`]),
+  );
+  const pack = mrpack([], { ...forServers, 'overrides/config/last.txt': 'the last one' });
+  expect(pack.readUInt16LE(pack.length - 12)).toBe(count % 65_536);
+
+  const installed = await dropped(launcher, await desktop.write('home/many.mrpack', pack));
+  expect(installed.notes).toEqual(['instance:lamp-pack']);
+  const instance = new Instance(launcher, 'lamp-pack');
+  expect(await readFile(instance.path('config/last.txt'), 'utf8')).toBe('the last one');
+});
+
 test('a CurseForge pack picked in the import dialog installs what it may and lists the file to download by hand', async ({
   stoppedLauncher,
   desktop,

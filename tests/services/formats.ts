@@ -26,7 +26,8 @@ const u32BigEndian = (...values: number[]) => u32(...values).swap32();
 
 /**
  * A ZIP archive or jar, the same bytes for the same files. Names are taken as they are, "../x" too. Stored entries are
- * not packed, so that their bytes do not depend on the version of zlib either.
+ * not packed, so that their bytes do not depend on the version of zlib either. There is no ZIP64 record: past 65,535
+ * entries the end record counts them modulo 65,536, as older zip tools do.
  */
 export function zip(files: Record<string, Content>, { stored = false } = {}): Buffer {
   const [version, utf8Names, midnight, year1980] = [20, 0x800, 0, 0x21];
