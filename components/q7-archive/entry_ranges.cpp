@@ -273,12 +273,14 @@ Result<EntryRanges> EntryRanges::of(zip_t* zip, ArchiveBytes bytes)
             if (next != entries->end() && next->offset == entry->offset) {
                 return overlap(zip, next->index, entry->index, path);
             }
+            // The nearer of the next local header and the directory, where the directory lies ahead.
             Range range{.offset = entry->offset, .packed_size = entry->packed_size};
-            if (next != entries->end() && (next->offset < directory->offset || entry->offset >= directory->offset)) {
+            if (entry->offset < directory->offset) {
+                range.limit = directory->offset;
+            }
+            if (next != entries->end() && (!range.limit || next->offset < *range.limit)) {
                 range.limit = next->offset;
                 range.next = next->index;
-            } else if (entry->offset < directory->offset) {
-                range.limit = directory->offset;
             }
             ranges.ranges_[first + entry->index] = range;
         }
