@@ -229,6 +229,11 @@ Result<std::optional<std::string>> ZipReader::read_if_exists(std::string_view na
     return read(*entry, limit);
 }
 
+Result<void> ZipReader::check(const ZipEntry& entry)
+{
+    return state_->zip->check_entry(entry.index);
+}
+
 Result<void> ZipReader::stream(const ZipEntry& entry, const os::ByteSink& sink, const std::stop_token& stop)
 {
     TRY(os::check_stop(stop));

@@ -50,6 +50,10 @@ public:
     /// The same by name; nothing when there is no such entry.
     Result<std::optional<std::string>> read_if_exists(std::string_view name, std::uint64_t limit);
 
+    /// Refuses the entry unread, with the error that a read of it would give, when its bytes run into another entry's;
+    /// it reads only the entry's own local header. So an archive can be refused for an entry before any is read.
+    Result<void> check(const ZipEntry& entry);
+
     /// Hands the entry to `sink` in small pieces.
     Result<void> stream(const ZipEntry& entry, const os::ByteSink& sink, const std::stop_token& stop = {});
     /// Streams the entry into a part file that then replaces `target`; missing parents are created.

@@ -290,9 +290,10 @@ test('a pack whose overrides unpack to far more than the disk holds is refused b
   }
 });
 
-test('a small pack whose entries share one payload or overlap in their data writes nothing on a disk with room', async ({
+test('a small pack whose entries share one payload or overlap in their data is refused before any request and writes nothing on a disk with room', async ({
   launcher,
   desktop,
+  services,
 }) => {
   await pastFirstRun(launcher);
   const instances = launcher.path('instances');
@@ -300,21 +301,28 @@ test('a small pack whose entries share one payload or overlap in their data writ
   // 64 MiB at most, which the disk holds: only the entries' overlap can refuse these.
   const zeros = Buffer.alloc(4 << 20);
   const names = Array.from({ length: 16 }, (_, n) => `overrides/config/${n}.bin`);
+  const lamps = packFile(services, 'mods/lamps.jar', modJar({ id: 'lamps' }));
   const forms = {
     'one payload': sharingOnePayload(
-      mrpack([], Object.fromEntries(names.map((name, n) => [name, n === 0 ? zeros : '']))),
+      mrpack([lamps], Object.fromEntries(names.map((name, n) => [name, n === 0 ? zeros : '']))),
       'overrides/',
     ),
     'overlapping data': overrunningTheNext(
-      mrpack([], Object.fromEntries(names.map((name) => [name, zeros]))),
+      mrpack([lamps], Object.fromEntries(names.map((name) => [name, zeros]))),
       'overrides/',
     ),
   };
   for (const [form, pack] of Object.entries(forms)) {
+    services.forgetRequests();
     const refused = await dropped(launcher, await desktop.write(`home/${form}.mrpack`, pack), 'failed');
     console.info(`a pack of ${pack.length >> 10} KiB whose entries share their bytes (${form}) was refused`);
     const overrides = expect.stringMatching(/^overrides\//) as string;
-    expect(refused.error, form).toMatchObject({ code: 'parse', context: { entry: overrides, overlaps: overrides } });
+    expect(refused.error, form).toMatchObject({
+      code: 'parse',
+      message: expect.stringMatching(/^broken mrpack: /) as string,
+      context: { entry: overrides, overlaps: overrides },
+    });
+    expect(services.requests(), form).toEqual([]);
     expect(await readdir(instances), form).toEqual([]);
   }
 });

@@ -31,7 +31,7 @@ Result<ZipKind> scan_import_zip(const fs::path& archive, const fs::path& destina
         return ZipKind::modrinth_pack;
     }
     if (const auto prefix = instance_prefix(zip)) {
-        const auto files = TRY(files_below(zip, *prefix));
+        const auto files = TRY(not_a_zip(files_below(zip, *prefix)));
         TRY(check_room_for(files, destination));
         for (const auto& file : files) {
             TRY(zip.extract(file.entry, destination / file.path, stop));

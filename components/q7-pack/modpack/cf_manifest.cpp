@@ -129,7 +129,7 @@ Result<CfPack> read_cf_manifest(const fs::path& path)
     }
     auto manifest = TRY(parse_cf_manifest(TRY(zip.read(*entry, max_manifest_bytes))));
     TRY(check_entry_names(zip, "zip entry has an unsafe path"));
-    auto overrides = TRY(files_below(zip, manifest.overrides.str() + "/"));
+    auto overrides = TRY(not_a_zip(files_below(zip, manifest.overrides.str() + "/")));
     return CfPack{std::move(zip), std::move(manifest), std::move(overrides)};
 }
 

@@ -81,12 +81,23 @@ LoaderSpec loader_of(const TextMap& dependencies)
     return {};
 }
 
-Result<std::vector<OverrideEntry>> plan_mrpack_overrides(const archive::ZipReader& zip)
+Result<std::vector<OverrideEntry>> plan_mrpack_overrides(archive::ZipReader& zip)
 {
     auto plan = TRY(files_below(zip, "overrides/"));
     content::append(plan, TRY(files_below(zip, "client-overrides/")));
     TRY(check_entry_names(zip, "mục zip có đường dẫn độc"));
     return plan;
+}
+
+/// The reader's refusal of a damaged archive, a parse error, as that of a broken pack; any other failure, such as an
+/// unsafe name, keeps its words.
+template <class T>
+Result<T> broken_mrpack(Result<T> read)
+{
+    if (failed_with(read, ErrorCode::parse)) {
+        read.error().message.insert(0, "broken mrpack: ");
+    }
+    return read;
 }
 
 } // namespace
@@ -115,17 +126,13 @@ Result<PackIndex> check_pack_index(std::string_view bytes, const fs::path& pack)
 
 Result<MrPack> read_mrpack(const fs::path& path)
 {
-    auto opened = archive::ZipReader::open(path);
-    if (failed_with(opened, ErrorCode::parse)) {
-        opened.error().message.insert(0, "broken mrpack: ");
-    }
-    auto zip = TRY(std::move(opened));
+    auto zip = TRY(broken_mrpack(archive::ZipReader::open(path)));
     const auto bytes = TRY(zip.read_if_exists(mrpack_index_name, max_manifest_bytes));
     if (!bytes) {
         return ErrorInfo(ErrorCode::parse, "mrpack has no modrinth.index.json").with_detail("path", path);
     }
     auto index = TRY(check_pack_index(*bytes, path));
-    auto overrides = TRY(plan_mrpack_overrides(zip));
+    auto overrides = TRY(broken_mrpack(plan_mrpack_overrides(zip)));
     auto sha1 = TRY(net::hash_file(path)).hashes.sha1.value_or("");
     return MrPack{std::move(zip), std::move(index), std::move(overrides), std::move(sha1)};
 }

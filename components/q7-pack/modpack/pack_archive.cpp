@@ -12,15 +12,10 @@ namespace q7::pack {
 
 Result<archive::ZipReader> open_zip(const fs::path& path)
 {
-    auto zip = archive::ZipReader::open(path);
-    if (failed_with(zip, ErrorCode::parse)) {
-        zip.error().message.insert(0, "not a zip file: ");
-        return zip.error().with_detail("reason", "badZip");
-    }
-    return zip;
+    return not_a_zip(archive::ZipReader::open(path));
 }
 
-Result<std::vector<OverrideEntry>> files_below(const archive::ZipReader& zip, std::string_view prefix)
+Result<std::vector<OverrideEntry>> files_below(archive::ZipReader& zip, std::string_view prefix)
 {
     std::vector<OverrideEntry> files;
     for (const auto& entry : zip.entries()) {
@@ -32,6 +27,7 @@ Result<std::vector<OverrideEntry>> files_below(const archive::ZipReader& zip, st
         if (!path) {
             return path.error().with_detail("zip_entry", entry.name);
         }
+        TRY(zip.check(entry));
         files.push_back({entry, std::move(*path)});
     }
     return files;

@@ -14,6 +14,18 @@ namespace q7::pack {
 /// Of the document that describes a pack, which is read whole.
 inline constexpr std::uint64_t max_manifest_bytes = 4 * MiB;
 
+/// The reader's refusal of a damaged archive, a parse error, as that of a file that is no ZIP archive: "not a zip
+/// file: " before its text, and the reason `badZip`. Any other failure, such as an unsafe name, keeps its words.
+template <class T>
+Result<T> not_a_zip(Result<T> read)
+{
+    if (failed_with(read, ErrorCode::parse)) {
+        read.error().message.insert(0, "not a zip file: ");
+        return std::move(read.error()).with_detail("reason", "badZip");
+    }
+    return read;
+}
+
 /// A file that is no ZIP archive is refused with the reason `badZip`.
 Result<archive::ZipReader> open_zip(const fs::path& path);
 
@@ -25,8 +37,9 @@ struct OverrideEntry {
 };
 
 /// The files whose names begin with `prefix`, in archive order, but for links. An unsafe rest fails, with the detail
-/// `zip_entry`.
-Result<std::vector<OverrideEntry>> files_below(const archive::ZipReader& zip, std::string_view prefix);
+/// `zip_entry`; a file whose bytes run into another entry's fails as its read would (`ZipReader::check`), so that an
+/// archive is refused before anything is done for it.
+Result<std::vector<OverrideEntry>> files_below(archive::ZipReader& zip, std::string_view prefix);
 
 /// Fails with `unsafe_path` and `message` when any entry, wanted or not, is absolute or climbs out of the archive.
 Result<void> check_entry_names(const archive::ZipReader& zip, std::string_view message);

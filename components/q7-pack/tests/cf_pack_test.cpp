@@ -116,7 +116,15 @@ TEST_F(CfPackTest, AFailedInstallLeavesNoInstanceBehind)
     };
     EXPECT_FAILS(install_cf_pack_contents(context, swell(with_overrides(small_files("overrides")), "overrides/")),
                  ErrorCode::io, "needed=");
+    // Overrides that overlap are refused when the pack is read, before CurseForge is asked.
+    const auto overlapping =
+        with_overrides({{"overrides/a", "a"}, {"overrides/b", "b"}}, R"([{"projectID":1,"fileID":1}])");
+    const auto refused = install_cf_pack_contents(context, overrun(overlapping, "overrides/"));
+    EXPECT_FAILS(refused, ErrorCode::parse,
+                 "not a zip file: the entry overlaps another entry | entry=overrides/a | overlaps=overrides/b");
+    EXPECT_EQ(refused.error().reason(), "badZip");
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
+    EXPECT_EQ(server.count(), 0);
 
     // Of the files that it stored, it gives back those that it brought, but keeps the instance when the player has
     // meanwhile put a file of their own into it. A file that was in the store before stays there.

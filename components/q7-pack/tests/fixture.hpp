@@ -60,6 +60,38 @@ inline fs::path swell(const fs::path& zip, std::string_view folder)
     return test::write(zip, bytes);
 }
 
+/// Makes the directory say that the packed data of each file below `folder` runs on to the directory itself, over the
+/// headers and data of the entries after it. Each still unpacks to its own bytes: only the overlap refuses it.
+inline fs::path overrun(const fs::path& zip, std::string_view folder)
+{
+    constexpr std::size_t packed_size_field = 20;
+    constexpr std::size_t offset_field = 42;
+    constexpr std::size_t record_size = 46;
+    constexpr std::size_t local_header_size = 30;
+    constexpr std::size_t name_length_field = 26;
+    constexpr std::size_t extra_length_field = 28;
+    auto bytes = test::read(zip);
+    const auto number = [&](std::size_t at, std::size_t size) {
+        std::uint32_t value = 0;
+        for (std::size_t byte = size; byte-- > 0;) {
+            value = (value << 8U) | static_cast<unsigned char>(bytes[at + byte]);
+        }
+        return value;
+    };
+    const auto directory = bytes.find("PK\1\2");
+    for (auto at = directory; at != std::string::npos; at = bytes.find("PK\1\2", at + 1)) {
+        if (std::string_view(bytes).substr(at + record_size).starts_with(folder)) {
+            const auto header = number(at + offset_field, 4);
+            const auto data = header + local_header_size + number(header + name_length_field, 2) +
+                              number(header + extra_length_field, 2);
+            for (std::size_t byte = 0; byte < 4; ++byte) {
+                bytes[at + packed_size_field + byte] = static_cast<char>((directory - data) >> (byte * 8U));
+            }
+        }
+    }
+    return test::write(zip, bytes);
+}
+
 inline fs::path write_folder(const fs::path& folder, const Files& files)
 {
     for (const auto& [name, bytes] : files) {

@@ -186,6 +186,11 @@ TEST(ImportZip, TellsItsKindsApartAndUnpacksOnlyTheInstance)
     EXPECT_FAILS(scan_import_zip(swell(write_zip(dir / "b.zip", swollen), "A/.minecraft/"), dir / "swollen"),
                  ErrorCode::io, "needed=");
     EXPECT_FALSE(fs::exists(dir / "swollen"));
+    const auto overlapping = write_zip(dir / "c.zip", {{"A/mmc-pack.json", ""}, {"A/a", "a"}, {"A/b", "b"}});
+    const auto refused = scan_import_zip(overrun(overlapping, "A/"), dir / "overlapping");
+    EXPECT_FAILS(refused, ErrorCode::parse, "not a zip file: the entry overlaps another entry | entry=A/mmc-pack.json");
+    EXPECT_EQ(refused.error().reason(), "badZip");
+    EXPECT_FALSE(fs::exists(dir / "overlapping"));
 }
 
 class ImportInstance : public InstallTest {

@@ -79,7 +79,16 @@ TEST_F(MrPackTest, AFaultyPackIsRefusedBeforeAnythingIsCreated)
     EXPECT_FAILS(install_mrpack(context, test::write(outside / "b.mrpack", "text")), parse, "broken mrpack: ");
     EXPECT_FAILS(install_mrpack(context, write_zip(outside / "c.mrpack", {{"x/modrinth.index.json", ""}})), parse,
                  "mrpack has no modrinth.index.json");
+    // Overrides that overlap are refused for that before anything is asked for, even before the room that they
+    // declare is looked at.
+    for (const bool swollen : {false, true}) {
+        const auto listed = index_of({stored("mods/a.jar", "jar")});
+        const auto overlapping = overrun(pack(listed, small_files("overrides")), "overrides/");
+        EXPECT_FAILS(install_mrpack(context, swollen ? swell(overlapping, "overrides/") : overlapping), parse,
+                     "broken mrpack: the entry overlaps another entry | entry=overrides/f0 | overlaps=overrides/f1");
+    }
     EXPECT_FALSE(fs::exists(instances.paths().instances_dir()));
+    EXPECT_EQ(server.count(), 0);
 }
 
 TEST_F(MrPackTest, AnOverrideReplacesALinkedFileAndLeavesTheStoreIntact)
