@@ -7,6 +7,7 @@
 #include <climits>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ constexpr std::uint16_t zip64_extra_id = 1;
 constexpr std::uint32_t in_zip64_extra = 0xffffffff;
 /// Without a ZIP64 record, older tools write the count of a larger directory modulo this.
 constexpr std::uint64_t end_record_counts = 0x10000;
+
+/// A real archive has one directory, whose end record its comment may quote; this leaves room for a few more. Each
+/// costs a full set of ranges, and a comment has room for thousands of end records.
+constexpr std::size_t most_directories = 4;
 
 constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
 constexpr std::size_t window_size = 64 * KiB;
@@ -68,18 +73,27 @@ struct Directory {
     bool zip64 = false;
 };
 
-/// The directory that the end record at `at` describes, through its ZIP64 record when a locator stands before it.
-/// `tail` holds the last bytes of the archive.
+/// The directory that the end record at `at` describes, through its ZIP64 record when a locator stands before it;
+/// none for an end record that libzip passes over. `tail` holds the last bytes of the archive.
 Result<std::optional<Directory>> directory_of(ArchiveBytes& bytes, std::string_view tail, std::size_t at)
 {
-    constexpr std::size_t entries_field = 10;
-    constexpr std::size_t offset_field = 16;
-    Directory directory{.entries = little_endian<std::uint16_t>(tail, at + entries_field),
-                        .offset = little_endian<std::uint32_t>(tail, at + offset_field)};
     if (at < zip64_locator_size || !tail.substr(at - zip64_locator_size).starts_with(zip64_locator_signature)) {
-        return directory;
+        constexpr std::size_t disk_field = 4;
+        constexpr std::size_t directory_disk_field = 6;
+        constexpr std::size_t on_disk_field = 8;
+        constexpr std::size_t entries_field = 10;
+        constexpr std::size_t offset_field = 16;
+        const auto entries = little_endian<std::uint16_t>(tail, at + entries_field);
+        // libzip reads no archive that spans several disks, and one whose disk holds fewer entries than all would.
+        if (little_endian<std::uint16_t>(tail, at + disk_field) != 0 ||
+            little_endian<std::uint16_t>(tail, at + directory_disk_field) != 0 ||
+            little_endian<std::uint16_t>(tail, at + on_disk_field) != entries) {
+            return std::nullopt;
+        }
+        return Directory{.entries = entries, .offset = little_endian<std::uint32_t>(tail, at + offset_field)};
     }
     constexpr std::size_t zip64_end_offset_field = 8;
+    constexpr std::size_t zip64_on_disk_field = 24;
     constexpr std::size_t zip64_entries_field = 32;
     constexpr std::size_t zip64_offset_field = 48;
     const auto zip64_end_at = little_endian<std::uint64_t>(tail, at - zip64_locator_size + zip64_end_offset_field);
@@ -87,10 +101,19 @@ Result<std::optional<Directory>> directory_of(ArchiveBytes& bytes, std::string_v
     if (zip64_end.size() < zip64_end_size || !zip64_end.starts_with(zip64_end_signature)) {
         return std::nullopt;
     }
-    directory.entries = little_endian<std::uint64_t>(zip64_end, zip64_entries_field);
-    directory.offset = little_endian<std::uint64_t>(zip64_end, zip64_offset_field);
-    directory.zip64 = true;
-    return directory;
+    // Here the disk numbers are no sign: libzip opens an archive whose ZIP64 or end record names another disk.
+    const auto entries = little_endian<std::uint64_t>(zip64_end, zip64_entries_field);
+    if (little_endian<std::uint64_t>(zip64_end, zip64_on_disk_field) != entries) {
+        return std::nullopt;
+    }
+    return Directory{
+        .entries = entries, .offset = little_endian<std::uint64_t>(zip64_end, zip64_offset_field), .zip64 = true};
+}
+
+/// Whether the directory holds as many entries as libzip read, which older tools count modulo 65,536 without ZIP64.
+bool counts_as_opened(const Directory& directory, std::size_t opened)
+{
+    return directory.entries == opened || (!directory.zip64 && directory.entries == opened % end_record_counts);
 }
 
 /// Takes from the ZIP64 extra field, in their order, the 64-bit values of the entry's fields that read
@@ -123,9 +146,9 @@ bool read_zip64_extra(std::string_view extra, std::uint32_t unpacked, Entry& ent
     return false;
 }
 
-/// The entries of the directory, or nothing when it is not the one that libzip read, as told by each entry's packed
-/// size and CRC.
-Result<std::optional<std::vector<Entry>>> read_directory(ArchiveBytes& bytes, const Directory& directory,
+/// The entries of the directory at `offset`, as many as libzip read, or nothing when it is not the one that libzip
+/// read, as told by each entry's packed size and CRC.
+Result<std::optional<std::vector<Entry>>> read_directory(ArchiveBytes& bytes, std::uint64_t offset,
                                                          const std::vector<Entry>& opened)
 {
     constexpr std::size_t crc_field = 16;
@@ -135,14 +158,9 @@ Result<std::optional<std::vector<Entry>>> read_directory(ArchiveBytes& bytes, co
     constexpr std::size_t extra_length_field = 30;
     constexpr std::size_t comment_length_field = 32;
     constexpr std::size_t offset_field = 42;
-    const bool counted = directory.entries == opened.size() ||
-                         (!directory.zip64 && directory.entries == opened.size() % end_record_counts);
-    if (!counted) {
-        return std::nullopt;
-    }
     std::vector<Entry> entries;
     entries.reserve(opened.size());
-    auto at = directory.offset;
+    auto at = offset;
     for (const auto& expected : opened) {
         const auto fixed = TRY(bytes.at(at, record_size, window_size));
         if (fixed.size() < record_size || !fixed.starts_with(record_signature)) {
@@ -239,7 +257,8 @@ Result<void> ArchiveBytes::fill(std::uint64_t offset, std::size_t length)
 }
 
 /// libzip takes, of the end records in the tail, the first whose directory it can read, or the one of those that
-/// spans the most. All that match what it read are kept, so that its choice needs no guessing.
+/// spans the most. Each directory that matches what it read is kept, so that its choice needs no guessing, and once,
+/// as its ranges follow from where it begins.
 Result<EntryRanges> EntryRanges::of(zip_t* zip, ArchiveBytes bytes)
 {
     EntryRanges ranges(std::move(bytes));
@@ -252,19 +271,22 @@ Result<EntryRanges> EntryRanges::of(zip_t* zip, ArchiveBytes bytes)
     ranges.entries_ = opened.size();
     const auto tail_start = archive.size() - std::min(archive.size(), tail_size);
     const std::string tail(TRY(archive.at(tail_start, tail_size, window_size)));
-    bool found = false;
+    std::set<std::uint64_t> read;
+    std::size_t matched = 0;
     for (auto at = tail.find(end_signature); at != std::string::npos && at + end_size <= tail.size();
          at = tail.find(end_signature, at + 1)) {
         const auto directory = TRY(directory_of(archive, tail, at));
-        if (!directory) {
+        if (!directory || !counts_as_opened(*directory, opened.size()) || !read.insert(directory->offset).second) {
             continue;
         }
-        auto entries = TRY(read_directory(archive, *directory, opened));
+        auto entries = TRY(read_directory(archive, directory->offset, opened));
         if (!entries) {
             continue;
         }
+        if (++matched > most_directories) {
+            return damaged_zip("the archive holds too many central directories", path);
+        }
         // Sorted by their local headers, each entry may run up to the next one's header or the directory.
-        found = true;
         const auto first = ranges.ranges_.size();
         ranges.ranges_.resize(first + opened.size());
         std::ranges::sort(*entries, {}, [](const Entry& entry) { return std::pair(entry.offset, entry.index); });
@@ -285,7 +307,7 @@ Result<EntryRanges> EntryRanges::of(zip_t* zip, ArchiveBytes bytes)
             ranges.ranges_[first + entry->index] = range;
         }
     }
-    if (!found) {
+    if (matched == 0) {
         return damaged_zip("the central directory cannot be read again", path);
     }
     return ranges;

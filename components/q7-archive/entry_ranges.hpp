@@ -45,7 +45,8 @@ private:
 class EntryRanges {
 public:
     /// Refuses, as a parse error with the details `path` (unless empty), `entry` and `overlaps`, an archive of which
-    /// two directory entries name one local header. `zip` must have been opened from the same bytes.
+    /// two directory entries name one local header, and with `path` alone one of which more than four directories
+    /// match what libzip read, as no real archive has. `zip` must have been opened from the same bytes.
     static Result<EntryRanges> of(zip_t* zip, ArchiveBytes bytes);
 
     /// To be called before the entry's data is read. Refuses it, as `of` does, when its local header, name, extra field
@@ -67,7 +68,7 @@ private:
 
     ArchiveBytes bytes_;
     std::uint64_t entries_ = 0;
-    /// `entries_` ranges for each directory that matches what libzip read, by entry index.
+    /// `entries_` ranges for each directory that matches what libzip read, by entry index; a few at the most.
     std::vector<Range> ranges_;
 };
 

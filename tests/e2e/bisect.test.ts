@@ -2,8 +2,10 @@ import { readdirSync, readFileSync } from 'node:fs';
 import { mkdir, readdir, writeFile } from 'node:fs/promises';
 import type { Launcher } from './rig';
 import type { Order } from '../game/game';
-import { expect, isRunning, modJar, test, until } from './rig';
+import type { Content } from '../services/formats';
+import { expect, isRunning, modJar, test, until, zip } from './rig';
 import { createInstance, type Instance } from './rig/instances';
+import { memoryGrowth } from './rig/memory';
 
 // A short watch after the title screen keeps each round of the stand-in game quick.
 const quickRounds = { env: { Q7_BISECT_WATCH_MS: '300', Q7_GAME_OFFSCREEN: '1' } };
@@ -35,6 +37,38 @@ function gamesOf(instance: Instance): number[] {
 }
 
 const modNames = async (instance: Instance) => (await readdir(instance.path('mods'))).sort();
+
+const endRecordSize = 22;
+
+/**
+ * `files` zipped, with an end record that counts only the first `counted` of them (the directory records of the rest
+ * follow what it counts) and a comment of `copies` copies of that record, each changed by `change`, which is told the
+ * copy's number and where each directory record begins.
+ */
+function quotingJar(
+  files: Record<string, Content>,
+  counted: number,
+  copies: number,
+  change: (quote: Buffer, copy: number, records: number[]) => void,
+): Buffer {
+  const jar = zip(files);
+  const end = jar.subarray(jar.length - endRecordSize);
+  const records = [end.readUInt32LE(16)];
+  for (let n = 0, count = Object.keys(files).length; n < count; n++) {
+    const at = records[n]!;
+    records.push(at + 46 + jar.readUInt16LE(at + 28) + jar.readUInt16LE(at + 30) + jar.readUInt16LE(at + 32));
+  }
+  end.writeUInt16LE(counted, 8);
+  end.writeUInt16LE(counted, 10);
+  end.writeUInt32LE(records[counted]! - records[0]!, 12);
+  const quotes = Array.from({ length: copies }, (_, copy) => {
+    const quote = Buffer.from(end);
+    change(quote, copy, records);
+    return quote;
+  });
+  end.writeUInt16LE(copies * endRecordSize, 20);
+  return Buffer.concat([jar, ...quotes]);
+}
 
 test('the bisect finds the one mod that crashes, and a pair that crashes only together', async ({
   stoppedLauncher,
@@ -131,4 +165,33 @@ test('a cancelled bisect leaves no game running, and a killed launcher gets the 
 
   await launcher.start(quickRounds);
   await until('the mods back', async () => JSON.stringify(await modNames(instance)) === JSON.stringify(before));
+});
+
+test('jars whose comment quotes their end record hundreds of times are read in flat memory', async ({ launcher }) => {
+  const instance = await createInstance(launcher);
+  await mkdir(instance.path('mods'), { recursive: true });
+  // Entries that look alike to the directory, so that each quote names a directory that matches the one read: copies
+  // marked for disk 1, and copies that each name it one record further on and count one entry fewer on this disk.
+  const empty = Object.fromEntries(Array.from({ length: 65_534 }, (_, n) => [`e${n}`, '']));
+  const needsWindows = { schemaVersion: 1, id: 'disks', depends: { windows: '*' } };
+  const onDiskOne = quotingJar({ 'fabric.mod.json': needsWindows, ...empty }, 65_535, 600, (quote) =>
+    quote.writeUInt16LE(1, 4),
+  );
+  const windows = JSON.stringify({ schemaVersion: 1, id: 'windows' });
+  const alike = Object.fromEntries(
+    Array.from({ length: 65_200 }, (_, n) => [n === 0 ? 'fabric.mod.json' : `e${n}`, windows]),
+  );
+  const furtherOn = quotingJar(alike, 65_000, 200, (quote, copy, records) => {
+    quote.writeUInt16LE(64_999, 8);
+    quote.writeUInt32LE(records[copy + 1]!, 16);
+  });
+  await writeFile(instance.path('mods', 'disks.jar'), onDiskOne);
+  await writeFile(instance.path('mods', 'windows.jar'), furtherOn);
+
+  const growth = await memoryGrowth(launcher.program.pid, async () => {
+    // Only where both jars are read does the one need the other, which leaves one candidate.
+    expect(await launcher.invoke('bisect_estimate', { id: instance.id })).toMatchObject({ mods: 2, candidates: 1 });
+  });
+  console.info(`reading the two jars took the launcher's memory ${Math.round(growth / 2 ** 20)} MiB higher`);
+  expect(growth).toBeLessThan(256 << 20);
 });

@@ -8,6 +8,7 @@
 #include "q7-net/url.hpp"
 #include "q7-os/files.hpp"
 #include "q7-store/instances.hpp"
+#include "tests/support/memory.hpp"
 
 #include <fstream>
 
@@ -334,25 +335,6 @@ TEST_F(ToolSaves, BedrockFilesFindNoGameHere)
     EXPECT_TRUE(test::files_below(app.paths().tmp_dir()).empty());
 }
 
-/// The highest resident size of this process so far, in KiB.
-std::uint64_t peak_resident_kib()
-{
-    const auto status = must(os::read_file("/proc/self/status"));
-    const auto at = status.find("VmHWM:");
-    return std::stoull(status.substr(at + 6));
-}
-
-/// How many MiB above the present resident size `work` takes this process at its highest; what earlier tests held
-/// does not hide it.
-std::uint64_t peak_growth_mib(const std::function<void()>& work)
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const auto before = peak_resident_kib();
-    work();
-    // The kernel's counts lag by a few pages, so the peak may read as a little below where it started.
-    return (std::max(peak_resident_kib(), before) - before) / 1024;
-}
-
 /// A ZIP of a world named "Big" whose one region file holds `bytes` that do not compress, so that the archive is as
 /// large as the world.
 fs::path incompressible_world(const test::TempDir& dir, std::uint64_t bytes)
@@ -391,7 +373,7 @@ TEST_F(ToolSaves, AWorldAsLargeAsAOneShotSaveMayBeIsHeldOnce)
     // The body is in memory already, as the request's is when the command begins.
     json::Value saved;
     const auto growth_mib =
-        peak_growth_mib([&] { saved = must(save({{"kind", "world"}, {"name", "big.zip"}}, std::move(body))); });
+        test::peak_growth_mib([&] { saved = must(save({{"kind", "world"}, {"name", "big.zip"}}, std::move(body))); });
     EXPECT_EQ(saved["path"].text(), "saves/Big");
     EXPECT_EQ(must(os::file_info(game() / "saves/Big/region/r.0.0.mca")).size, region_bytes);
     EXPECT_LT(growth_mib, 64U) << "the peak grew by " << growth_mib << " MiB";
@@ -405,7 +387,7 @@ TEST_F(ToolSaves, AHundredMebibyteWorldPassesInFlatMemory)
 
     json::Value saved;
     const auto growth_mib =
-        peak_growth_mib([&] { saved = must(save_in_parts("world", "big.zip", dir.path() / "big.zip")); });
+        test::peak_growth_mib([&] { saved = must(save_in_parts("world", "big.zip", dir.path() / "big.zip")); });
     EXPECT_EQ(saved["path"].text(), "saves/Big");
     EXPECT_EQ(must(os::file_info(game() / "saves/Big/region/r.0.0.mca")).size, 100ULL << 20);
     EXPECT_LT(growth_mib, 40U) << "the peak grew by " << growth_mib << " MiB";

@@ -10,6 +10,7 @@
 #include "q7-os/process.hpp"
 #include "tests/support/expect.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/memory.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
@@ -54,25 +55,113 @@ std::uint64_t crc_of(std::string_view bytes)
     return crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size());
 }
 
-/// An archive as older tools and stream writers leave it: `count` stored entries "<n>.txt" holding "<n>", with the
+/// What each entry of a `plain_zip` holds: its own number, or nothing, so that the directory tells no two apart.
+enum class Holding { number, nothing };
+
+/// An archive as older tools and stream writers leave it: `count` stored entries "<n>.txt" holding `holding`, with the
 /// general purpose `flags`, and no ZIP64 records whatever the count, which the end record then holds modulo 65,536.
-std::string plain_zip(std::size_t count, std::uint16_t flags = 0)
+/// `spare` records more follow the directory, and the end record counts none of them.
+std::string plain_zip(std::size_t count, std::uint16_t flags = 0, Holding holding = Holding::number,
+                      std::size_t spare = 0)
 {
     std::string local;
     std::string directory;
-    for (std::size_t n = 0; n < count; ++n) {
+    std::size_t counted_size = 0;
+    for (std::size_t n = 0; n < count + spare; ++n) {
         const auto name = std::to_string(n) + ".txt";
-        const auto data = std::to_string(n);
+        const auto data = holding == Holding::number ? std::to_string(n) : "";
         const auto fields = little_endian(flags, 2) + little_endian(0, 2) + little_endian(0) +
                             little_endian(crc_of(data)) + little_endian(data.size()) + little_endian(data.size()) +
                             little_endian(name.size(), 2) + little_endian(0, 2);
         directory += "PK\1\2" + little_endian(20, 2) + little_endian(10, 2) + fields + little_endian(0, 2) +
                      little_endian(0, 2) + little_endian(0, 2) + little_endian(0) + little_endian(local.size()) + name;
         local += "PK\3\4" + little_endian(10, 2) + fields + name + data;
+        if (n + 1 == count) {
+            counted_size = directory.size();
+        }
     }
     const auto entries = little_endian(count, 2);
-    return local + directory + "PK\5\6" + little_endian(0) + entries + entries + little_endian(directory.size()) +
+    return local + directory + "PK\5\6" + little_endian(0) + entries + entries + little_endian(counted_size) +
            little_endian(local.size()) + little_endian(0, 2);
+}
+
+/// The `bytes`-byte number at `at`.
+std::uint64_t read_little_endian(std::string_view zip, std::size_t at, std::size_t bytes)
+{
+    std::uint64_t value = 0;
+    for (std::size_t byte = bytes; byte-- > 0;) {
+        value = (value << 8U) | static_cast<unsigned char>(zip[at + byte]);
+    }
+    return value;
+}
+
+constexpr std::size_t end_record_size = 22;
+constexpr std::size_t comment_length_field = 20;
+constexpr std::size_t on_disk_field = 8;
+constexpr std::size_t entries_field = 10;
+constexpr std::size_t directory_size_field = 12;
+constexpr std::size_t directory_offset_field = 16;
+
+/// How an end record differs from the one that `plain_zip` writes.
+struct Mark {
+    std::uint16_t disk = 0;
+    std::uint16_t directory_disk = 0;
+    /// It names the directory this many records further on.
+    std::size_t records_on = 0;
+    /// It counts this many entries fewer on this disk than in all.
+    std::uint16_t fewer_on_disk = 0;
+};
+
+/// `zip`, from `plain_zip`, with its end record marked by `mark`, and a comment of copies of it, each marked by one of
+/// `quotes`.
+std::string with_end_records(std::string zip, const Mark& mark, const std::vector<Mark>& quotes = {})
+{
+    std::vector<std::size_t> records;
+    for (auto at = zip.find("PK\1\2"); at != std::string::npos; at = zip.find("PK\1\2", at + 1)) {
+        records.push_back(at);
+    }
+    const auto end = zip.substr(zip.size() - end_record_size, comment_length_field);
+    const auto marked = [&](const Mark& by) {
+        const auto on_disk = read_little_endian(end, on_disk_field, 2) - by.fewer_on_disk;
+        return end.substr(0, 4) + little_endian(by.disk, 2) + little_endian(by.directory_disk, 2) +
+               little_endian(on_disk, 2) + end.substr(entries_field, directory_offset_field - entries_field) +
+               little_endian(records[by.records_on]);
+    };
+    std::string comment;
+    for (const auto& quote : quotes) {
+        comment += marked(quote) + little_endian(0, 2);
+    }
+    zip.resize(zip.size() - end_record_size);
+    return zip + marked(mark) + little_endian(comment.size(), 2) + comment;
+}
+
+/// Quotes that name the directory one, two and so on up to `count` records further on.
+std::vector<Mark> further_on(std::size_t count, std::uint16_t fewer_on_disk = 0)
+{
+    std::vector<Mark> quotes;
+    for (std::size_t on = 1; on <= count; ++on) {
+        quotes.push_back({.records_on = on, .fewer_on_disk = fewer_on_disk});
+    }
+    return quotes;
+}
+
+/// `zip`, from `plain_zip`, with a ZIP64 end record and its locator before the end record. The ZIP64 record counts
+/// `fewer_on_disk` entries fewer on this disk than in all.
+std::string with_zip64_end(std::string zip, std::uint64_t fewer_on_disk)
+{
+    const auto end = zip.substr(zip.size() - end_record_size);
+    const auto entries = read_little_endian(end, entries_field, 2);
+    constexpr std::uint64_t zip64_end_rest = 44;
+    constexpr std::uint16_t zip64_version = 45;
+    const auto zip64_end = "PK\6\6" + little_endian(zip64_end_rest, 8) + little_endian(zip64_version, 2) +
+                           little_endian(zip64_version, 2) + little_endian(0) + little_endian(0) +
+                           little_endian(entries - fewer_on_disk, 8) + little_endian(entries, 8) +
+                           little_endian(read_little_endian(end, directory_size_field, 4), 8) +
+                           little_endian(read_little_endian(end, directory_offset_field, 4), 8);
+    const auto locator =
+        "PK\6\7" + little_endian(0) + little_endian(zip.size() - end_record_size, 8) + little_endian(1);
+    zip.resize(zip.size() - end_record_size);
+    return zip + zip64_end + locator + end;
 }
 
 /// Opens the archive and reads every entry.
@@ -254,6 +343,59 @@ TEST_F(Zip, RefusesEntriesThatShareTheirBytes)
         EXPECT_FAILS(copy_zip(archive, root / "copy.zip", keep_all), ErrorCode::parse, "overlap");
         EXPECT_FALSE(os::path_exists(root / "copy.zip"));
     }
+}
+
+TEST_F(Zip, OpensNoArchiveWhoseOnlyEndRecordIsForAnotherDisk)
+{
+    // The overlap check passes over such end records, as libzip does. Were libzip to take one, the check would not
+    // know the directory that it read.
+    const auto zip = plain_zip(3);
+    EXPECT_OK(ZipReader::from_bytes(with_zip64_end(zip, 0)));
+    for (const auto& bytes : {with_end_records(zip, {.disk = 1}), with_end_records(zip, {.directory_disk = 1}),
+                              with_end_records(zip, {.fewer_on_disk = 1}), with_zip64_end(zip, 1)}) {
+        EXPECT_FAILS(ZipReader::from_bytes(bytes), ErrorCode::parse);
+    }
+}
+
+TEST_F(Zip, AnOpenHoldsLittleHoweverOftenTheCommentQuotesTheEndRecord)
+{
+    // Empty entries look alike to the directory, so each quote names a directory that matches what libzip read:
+    // copies marked for another disk, and copies that each name it one record further on, where records go on, and
+    // count one entry fewer on this disk than in all.
+    constexpr std::size_t count = 10'000;
+    constexpr std::size_t copies = 200;
+    auto quotes = further_on(copies, 1);
+    quotes.insert(quotes.end(), copies, {.disk = 1});
+    const auto bytes = with_end_records(plain_zip(count, 0, Holding::nothing, copies), {}, quotes);
+    ASSERT_OK(os::write_file_atomic(archive, bytes));
+
+    constexpr std::uint64_t most_mib = 48;
+    const auto growth_mib = test::peak_growth_mib([&] {
+        std::array readers{ZipReader::from_bytes(bytes), ZipReader::open(archive)};
+        for (auto& zip : readers) {
+            ASSERT_OK(zip);
+            ASSERT_EQ(zip->entries().size(), count);
+            EXPECT_EQ(zip->read(zip->entries().back(), ample).value(), "");
+        }
+    });
+    EXPECT_LT(growth_mib, most_mib) << "opening " << bytes.size() / KiB << " KiB twice grew the peak by " << growth_mib
+                                    << " MiB";
+}
+
+TEST_F(Zip, RefusesMoreThanFourDirectoriesThatMatch)
+{
+    // A comment that quotes its own end record names one directory, however often.
+    EXPECT_OK(read_all(ZipReader::from_bytes(with_end_records(plain_zip(3), {}, std::vector<Mark>(1'000)))));
+
+    const auto directories = [](std::size_t count) {
+        return with_end_records(plain_zip(3, 0, Holding::nothing, count - 1), {}, further_on(count - 1));
+    };
+    EXPECT_OK(read_all(ZipReader::from_bytes(directories(4))));
+    ASSERT_OK(os::write_file_atomic(archive, directories(5)));
+    const auto refused = ZipReader::open(archive);
+    ASSERT_TRUE(test::failed(refused, ErrorCode::parse, "too many central directories"));
+    EXPECT_EQ(refused.error().context.at("path"), archive);
+    EXPECT_FAILS(ZipReader::from_bytes(directories(5)), ErrorCode::parse, "too many central directories");
 }
 
 /// What this process has read through read() and its kin so far.
