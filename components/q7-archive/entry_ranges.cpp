@@ -84,7 +84,8 @@ Result<std::optional<Directory>> directory_of(ArchiveBytes& bytes, std::string_v
         constexpr std::size_t entries_field = 10;
         constexpr std::size_t offset_field = 16;
         const auto entries = little_endian<std::uint16_t>(tail, at + entries_field);
-        // libzip reads no archive that spans several disks, and one whose disk holds fewer entries than all would.
+        // libzip takes no end record of an archive that spans disks, nor one that counts other entries on this disk
+        // than in all.
         if (little_endian<std::uint16_t>(tail, at + disk_field) != 0 ||
             little_endian<std::uint16_t>(tail, at + directory_disk_field) != 0 ||
             little_endian<std::uint16_t>(tail, at + on_disk_field) != entries) {
@@ -271,12 +272,13 @@ Result<EntryRanges> EntryRanges::of(zip_t* zip, ArchiveBytes bytes)
     ranges.entries_ = opened.size();
     const auto tail_start = archive.size() - std::min(archive.size(), tail_size);
     const std::string tail(TRY(archive.at(tail_start, tail_size, window_size)));
-    std::set<std::uint64_t> read;
+    std::set<std::uint64_t> offsets_read;
     std::size_t matched = 0;
     for (auto at = tail.find(end_signature); at != std::string::npos && at + end_size <= tail.size();
          at = tail.find(end_signature, at + 1)) {
         const auto directory = TRY(directory_of(archive, tail, at));
-        if (!directory || !counts_as_opened(*directory, opened.size()) || !read.insert(directory->offset).second) {
+        if (!directory || !counts_as_opened(*directory, opened.size()) ||
+            !offsets_read.insert(directory->offset).second) {
             continue;
         }
         auto entries = TRY(read_directory(archive, directory->offset, opened));
