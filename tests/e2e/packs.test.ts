@@ -322,7 +322,9 @@ test('a small pack whose entries share one payload or overlap in their data is r
       message: expect.stringMatching(/^broken mrpack: /) as string,
       context: { entry: overrides, overlaps: overrides },
     });
-    expect(services.requests(), form).toEqual([]);
+    // An install asks first for the loader and last for the pack's mod. The first-run screen may meanwhile still be
+    // asking after the newest release, which is no request of the pack's.
+    expect(services.requests(/fabricmc|modrinth/), form).toEqual([]);
     expect(await readdir(instances), form).toEqual([]);
   }
 });
