@@ -92,16 +92,28 @@ function filesBelow(folder: string): string[] {
 
 const sha1Of = (path: string) => digest('sha1', readFileSync(path));
 
+/** The file's bytes, or nothing when the restarted launcher has meanwhile cleared it away, as it may a record it undid. */
+function bytesIfThere(path: string): Buffer | undefined {
+  try {
+    return readFileSync(path);
+  } catch (error) {
+    if ((error as NodeJS.ErrnoException).code === 'ENOENT') return undefined;
+    throw error;
+  }
+}
+
 /** What a restarted launcher must never show: a record that cannot be read, a half-written file, a damaged object. */
 async function audit(launcher: Launcher, home: string): Promise<void> {
   const files = filesBelow(home).filter((path) => !relative(home, path).startsWith('logs/'));
   for (const path of files.filter((file) => file.endsWith('.json'))) {
-    expect(() => void JSON.parse(readFileSync(path, 'utf8')), relative(home, path)).not.toThrow();
+    const bytes = bytesIfThere(path);
+    if (bytes) expect(() => void JSON.parse(bytes.toString('utf8')), relative(home, path)).not.toThrow();
   }
   const leftovers = () => filesBelow(home).filter((path) => /\.part$/.test(path));
   await expect.poll(leftovers).toEqual([]);
   for (const path of files.filter((file) => /\/(store|assets)\/objects\/[0-9a-f]{2}\/[0-9a-f]{40}$/.test(file))) {
-    expect(sha1Of(path), relative(home, path)).toBe(path.slice(-40));
+    const bytes = bytesIfThere(path);
+    if (bytes) expect(digest('sha1', bytes), relative(home, path)).toBe(path.slice(-40));
   }
   for (const document of files.filter((file) => /\/versions\/[^/]+\/[^/]+\.json$/.test(file))) {
     const { libraries = [], downloads } = JSON.parse(readFileSync(document, 'utf8')) as {
