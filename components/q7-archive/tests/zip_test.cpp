@@ -348,12 +348,17 @@ TEST_F(Zip, RefusesEntriesThatShareTheirBytes)
 TEST_F(Zip, OpensNoArchiveWhoseOnlyEndRecordIsForAnotherDisk)
 {
     // The overlap check passes over such end records, as libzip does. Were libzip to take one, the check would not
-    // know the directory that it read.
+    // know the directory that it read. So it must be libzip that refuses them, not the check, which would find no
+    // directory to read again.
     const auto zip = plain_zip(3);
     EXPECT_OK(ZipReader::from_bytes(with_zip64_end(zip, 0)));
     for (const auto& bytes : {with_end_records(zip, {.disk = 1}), with_end_records(zip, {.directory_disk = 1}),
                               with_end_records(zip, {.fewer_on_disk = 1}), with_zip64_end(zip, 1)}) {
-        EXPECT_FAILS(ZipReader::from_bytes(bytes), ErrorCode::parse);
+        const auto opened = ZipReader::from_bytes(bytes);
+        EXPECT_FAILS(opened, ErrorCode::parse);
+        if (!opened) {
+            EXPECT_FALSE(opened.error().message.contains("read again")) << opened.error().to_string();
+        }
     }
 }
 
